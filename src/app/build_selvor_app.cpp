@@ -154,7 +154,6 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   else
     a.sidebar_view = *session.sidebar_view;
   // 10. Session values and settings.
-  a.env_editing_id = session.env_editing_id;
   a.collection_environment_ids = std::move(session.collection_environment_ids);
   a.expanded_collections = {session.expanded_collections.begin(),
                             session.expanded_collections.end()};

@@ -8,6 +8,7 @@
 #include "domain/documents/session_document.h"
 #include "domain/records/library_collection.h"
 #include "domain/records/settings.h"
+#include "features/environments/env_panel_state.h"
 #include "features/feedback/feedback_state.h"
 #include "features/import/import_scans.h"
 #include "features/request/panels/panels_state.h"
@@ -69,7 +70,6 @@ struct SelvorApp {
   panels::PanelsState panels;
 
   // Session values.
-  std::optional<std::string> env_editing_id;
   TextMap collection_environment_ids;
   std::optional<std::string> project_collection_id;
   SidebarView sidebar_view = SidebarView::history;
@@ -77,8 +77,8 @@ struct SelvorApp {
   ResponsePanelTab response_panel = ResponsePanelTab::body;
   EnvPanelTab env_panel_tab = EnvPanelTab::collection;
   std::optional<std::string> active_environment_id;
-  // The active request the environment panel last followed: tab, collection, saved request.
-  std::string env_panel_followed_request;
+  // What the environment panel picked and the list its open field is bound to.
+  sidebar::EnvPanelState env_panel;
 
   // Settings and library.
   SettingsDocument settings;

@@ -68,6 +68,42 @@ bool word_char(char c) {
          c == '.';
 }
 
+// Whether `at` stands inside a comment or a quoted text: no name is typed there. Scrivel's
+// block comments nest, JavaScript's do not.
+bool in_comment_or_text(std::string_view text, size_t at, bool nested_comments) {
+  size_t block = 0;
+  char quote = 0;
+  for (size_t i = 0; i < at; ++i) {
+    const char c = text[i];
+    const char next = i + 1 < at ? text[i + 1] : '\0';
+    if (block > 0) {
+      if (c == '*' && next == '/') {
+        --block;
+        ++i;
+      } else if (nested_comments && c == '/' && next == '*') {
+        ++block;
+        ++i;
+      }
+    } else if (quote) {
+      if (c == '\\')
+        ++i;
+      else if (c == quote || (c == '\n' && quote != '`'))
+        quote = 0;
+    } else if (c == '/' && next == '/') {
+      const size_t end = text.find('\n', i);
+      if (end == std::string_view::npos || end >= at)
+        return true;
+      i = end;
+    } else if (c == '/' && next == '*') {
+      block = 1;
+      ++i;
+    } else if (c == '"' || c == '\'' || c == '`') {
+      quote = c;
+    }
+  }
+  return block > 0 || quote != 0;
+}
+
 } // namespace
 
 std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field,
@@ -196,13 +232,30 @@ void ScriptCompletions::refresh(const FieldId &focused, std::optional<std::strin
   if (start == cursor || (start > 0 && (*text)[start - 1] == '{'))
     return close();
   std::string_view word = text->substr(start, cursor - start);
+  // A number is no name ("1" would offer sha1), and a comment or a text holds none.
+  if ((word[0] >= '0' && word[0] <= '9') ||
+      in_comment_or_text(*text, start, context.syntax == ScriptSyntax::Scrivel))
+    return close();
   auto found = script_completion_items(*catalogue, focused, word, context.response_paths);
   if (found.empty() || (found.size() == 1 && found[0].entry.name == word))
     return close();
   size_t selected = 0;
-  if (state_ && state_->field == focused && state_->start == start)
+  bool moved = false;
+  if (state_ && state_->field == focused && state_->start == start) {
     selected = std::min(state_->selected, found.size() - 1);
-  state_ = ScriptCompletionState{std::string(word), focused, start, selected};
+    moved = state_->moved;
+  }
+  state_ = ScriptCompletionState{std::string(word), focused, start, selected, moved};
+}
+
+bool ScriptCompletions::enter_accepts(const Context &context) const {
+  if (!state_)
+    return false;
+  if (state_->moved)
+    return true;
+  const auto found = items(context);
+  return state_->selected < found.size() &&
+         std::string_view(found[state_->selected].entry.name).starts_with(state_->query);
 }
 
 std::vector<ScriptCompletionRow> ScriptCompletions::rows(const Context &context) const {
@@ -228,6 +281,7 @@ void ScriptCompletions::move_selection(int delta, const Context &context) {
     return;
   long s = (static_cast<long>(state_->selected) + delta) % n;
   state_->selected = static_cast<size_t>(s < 0 ? s + n : s);
+  state_->moved = true;
 }
 
 std::optional<ScriptCompletions::Insertion>

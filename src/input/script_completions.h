@@ -54,6 +54,8 @@ struct ScriptCompletionState {
   FieldId field;
   size_t start = 0;
   size_t selected = 0;
+  // The user moved through the rows: Enter then takes the selected one.
+  bool moved = false;
 };
 
 struct ScriptCompletionRow {
@@ -80,6 +82,9 @@ public:
                const Context &context);
   std::vector<ScriptCompletionRow> rows(const Context &context) const;
   void move_selection(int delta, const Context &context);
+  // Enter takes the selected row only when the user moved to it or the typed word begins its
+  // name; otherwise Enter is the editor's newline.
+  bool enter_accepts(const Context &context) const;
 
   struct Insertion {
     FieldId field;

@@ -131,6 +131,8 @@ public:
   bool report_pastes = false;
   bool wrap = true;
   bool showing_completions = false;
+  // Set while a shown popup would take Enter; else Enter stays the editor's newline.
+  bool enter_accepts_completion = false;
   bool is_commit_message = false;
   std::string indent_unit = "  ";
   std::optional<std::string> comment_prefix;

@@ -194,7 +194,7 @@ bool tab(TextInput &t, Cx &cx) {
 }
 
 bool newline(TextInput &t, Cx &cx) {
-  if (t.is_single_line() || t.filter_newlines || t.showing_completions)
+  if (t.is_single_line() || t.filter_newlines || t.enter_accepts_completion)
     return false;
   auto [ls, len] = line_indent_at(t.text, t.sel_start);
   std::string insert = "\n";

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -34,14 +35,18 @@ private:
 };
 
 // The bytes before the first NUL, or all bytes when the peer ends without one; none on a read
-// error.
-std::optional<std::string> read_question(int connection);
+// error, or when `max_bytes` came without an end or `time_limit` passed first.
+std::optional<std::string> read_question(int connection, std::size_t max_bytes,
+                                         std::chrono::milliseconds time_limit);
 // Writes all of `bytes` (a write error stops it) and closes the connection.
 void answer_and_close(int connection, std::string_view bytes);
 
 // A new folder of mode 0700 that did not exist before; the system's text when it cannot be
 // made (an existing folder is refused, never reused).
 std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path &folder);
+// Removes the folders in `parent` named `prefix` + a process id + "-" + a counter that belong to
+// this user and whose process is gone: what a killed run left behind.
+void remove_orphaned_bridge_folders(const std::filesystem::path &parent, std::string_view prefix);
 // Where the bridge's folder goes: $XDG_RUNTIME_DIR when it is a folder, else the system's
 // temporary folder.
 std::filesystem::path runtime_folder();

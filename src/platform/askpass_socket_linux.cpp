@@ -3,9 +3,11 @@
 #include "platform/child_process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,10 +71,23 @@ AskpassSocket::Accept AskpassSocket::accept(int &connection) {
   return Accept::connection;
 }
 
-std::optional<std::string> read_question(int connection) {
+std::optional<std::string> read_question(int connection, std::size_t max_bytes,
+                                         std::chrono::milliseconds time_limit) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + time_limit;
   std::string question;
   char buffer[8192];
   for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    if (left <= 0)
+      return std::nullopt;
+    pollfd waiting{connection, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      return std::nullopt;
     ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
     if (n < 0) {
       if (errno == EINTR)
@@ -83,9 +98,13 @@ std::optional<std::string> read_question(int connection) {
       return question;
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
     if (auto nul = chunk.find('\0'); nul != std::string_view::npos) {
+      if (question.size() + nul > max_bytes)
+        return std::nullopt;
       question.append(chunk.substr(0, nul));
       return question;
     }
+    if (question.size() + chunk.size() > max_bytes)
+      return std::nullopt;
     question.append(chunk);
   }
 }
@@ -106,6 +125,32 @@ std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path
   if (::mkdir(folder.c_str(), 0700) != 0)
     return std::unexpected(os_error_text(errno));
   return {};
+}
+
+void remove_orphaned_bridge_folders(const std::filesystem::path &parent, std::string_view prefix) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(parent, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix))
+      continue;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos ||
+        rest.find_first_not_of("0123456789") != dash ||
+        rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos || dash > 9)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    // Only our own folders, never through a link, and only once their process is gone: a
+    // running instance's bridge stays.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+      continue;
+    std::error_code removing;
+    std::filesystem::remove_all(it->path(), removing);
+  }
 }
 
 std::filesystem::path runtime_folder() {

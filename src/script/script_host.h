@@ -8,6 +8,7 @@
 // (`RunSetup`, the sender, the cookie jar, the vault, the packages), its variables and the
 // requests a script may name.
 #include "script/run/assertions.h"
+#include "script/run/native_syntax.h"
 #include "script/run/request_sender.h"
 #include "script/run/run_setup.h"
 #include "script/run/run_variables.h"

@@ -151,6 +151,9 @@ void focus_field(ShellState &s, FieldId field) {
   s.focus.pending_edit_texts[1].reset();
   s.code_copied = false;
   ++s.focus.focus_generation;
+  // A field of the environment panel keeps to the list and row it opens on.
+  if (s.app)
+    sidebar::bind_focused_env_field(*s.app);
   // The response selection stays: a search step selects its match and then gives the search
   // field the focus, which must not take the match away again.
   unfold_response_rows(s);

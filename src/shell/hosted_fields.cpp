@@ -258,7 +258,8 @@ HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) 
   } else if (full_kind(kind)) {
     s.mode = InputMode::full;
   }
-  s.passes_tab = kind == FieldKind::GitCommitMessage;
+  // A form's description walks on to the next field with Tab, as the one-line fields do.
+  s.passes_tab = kind == FieldKind::GitCommitMessage || kind == FieldKind::FeedbackMessage;
   using enum FieldKind;
   s.reports_pastes = is_any(kind, {Url, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue});
   if (is_any(kind, {ScriptPreRequest, ScriptAfterResponse, ScriptTests, ScopeScript, CodeEditor}))

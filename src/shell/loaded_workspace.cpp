@@ -151,10 +151,8 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   release_outgoing_tabs(app);
   restore_tabs(app, session, loaded.tab_responses);
 
-  if (session.env_editing_id && sidebar::editing_target_exists(app, *session.env_editing_id))
-    app.env_editing_id = session.env_editing_id;
-  else
-    app.env_editing_id = sidebar::active_environment_id(app);
+  // The panel shows what the new workspace's active tab gives it.
+  app.env_panel = {};
 
   // The other workspace's runner tabs go; their runs are cut off first.
   for (auto &tab : app.shell.tabs.runner_tabs)

@@ -8,6 +8,7 @@
 #include "gui/element/scroll_handle.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -41,6 +42,8 @@ struct RunnerTab {
   std::vector<std::string> opened_request_tab_ids;
   // One row per iteration; none for a new tab.
   std::vector<OrderedStringMap> data_rows;
+  // Per row, the names whose value is no text (a JSON data file's); may be shorter.
+  std::vector<std::map<std::string, EnvVarKind, std::less<>>> data_kinds;
   // The file name the rows were read from, shown beside them.
   std::string data_file;
   // None runs the whole collection.

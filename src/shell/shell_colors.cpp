@@ -57,6 +57,10 @@ ShellColors shell_colors_of(const ThemeColors &t) {
   c.text = theme_hsla(readable_toward(t.text, t.text, surfaces, readable));
   const ThemeRgba text = theme_rgba(c.text.to_rgba());
   c.text_muted = theme_hsla(readable_toward(t.text_muted, text, surfaces, readable));
+  // The placeholder grey is the window's quiet text too (the status bar's message, an inactive
+  // tab's label, the hints under the editors), so it reads as text does; the theme's own value
+  // stays in its colours.
+  c.text_placeholder = theme_hsla(readable_toward(t.text_placeholder, text, surfaces, readable));
   c.text_accent = theme_hsla(readable_toward(t.accent, text, surfaces, readable));
   // The pills tint at 10 to 12 %; a little over 4.5, as the colour drawn is rounded to 8 bits.
   for (auto [out, colour] : {std::pair{&c.success, t.success}, std::pair{&c.warning, t.warning},

@@ -21,18 +21,22 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
                           [&](const shell::RequestTab &t) { return t.id == tab_id; });
   if (tab == tabs.end() || !shell::saved_request_for_tab(app.collections(), *tab))
     return;
-  switch (
-      shell::write_tab_into_saved_request(collections_mut_for(app, *tab->saved_request_id), *tab)) {
+  RequestState before;
+  switch (shell::write_tab_into_saved_request(collections_mut_for(app, *tab->saved_request_id),
+                                              *tab, &before)) {
   case shell::SaveOutcome::nothing_to_save:
     return;
   case shell::SaveOutcome::refused:
     set_status(app, "Could not save request", true);
     return;
-  case shell::SaveOutcome::written:
+  case shell::SaveOutcome::written: {
     // A failed write replaces this with the storage's own message.
     set_status(app, "Saved request to collection");
-    app.services.storage->save_profile_tree(app);
+    // The tab is clean only once the writer says its file is written.
+    const auto saved = app.services.storage->save_profile_tree_awaited(app);
+    shell::await_tab_save(app, *tab, std::move(before), saved);
     return;
+  }
   }
 }
 

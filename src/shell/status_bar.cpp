@@ -7,7 +7,6 @@
 #include "components/button.h"
 #include "components/icon_button.h"
 #include "domain/body/request_body.h"
-#include "domain/records/library_tree.h"
 #include "features/environments/environments.h"
 #include "features/git/git.h"
 #include "features/sidebar/sidebar.h"
@@ -20,6 +19,7 @@
 #include "shell/app_handle.h"
 #include "shell/bar_tooltip.h"
 #include "shell/panel_toggles.h"
+#include "shell/save_to_collection.h"
 #include "shell/side_panels.h"
 #include "shell/status_texts.h"
 #include "shell/tabs.h"
@@ -65,18 +65,16 @@ gui::AnyElement divider(const ShellColors &c) {
   return gui::div().w(1).h(20).flex_none().bg(c.border_variant);
 }
 
+// The save's own lookup: a request of a collection kept only in the profile, or of none, has
+// no save to offer.
 const RequestItem *saved_request_for_active_tab(const SelvorApp &app) {
   const auto &t = app.shell.tabs;
   if (t.active_request_tab_id.empty())
     return nullptr;
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  if (tab.id != t.active_request_tab_id || !tab.saved_request_id)
+  if (tab.id != t.active_request_tab_id)
     return nullptr;
-  for (const auto &col : app.collections())
-    if (!tab.collection_id || col.id == *tab.collection_id)
-      if (const RequestItem *r = find_request_in_tree(col.items, *tab.saved_request_id))
-        return r;
-  return nullptr;
+  return shell::saved_request_for_tab(app.collections(), tab);
 }
 
 gui::AnyElement update_chip(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {

@@ -16,6 +16,7 @@ std::string git_badge_text(std::size_t count) {
   return count < 100 ? std::to_string(count) : "99+";
 }
 
+// The build's own version, not a fixed "v1.0": the status bar must name what is running.
 std::string idle_status_text() { return "Selvor v" + std::string(version()); }
 
 } // namespace selvor::layout

@@ -33,9 +33,26 @@ gui::Instant now_of(const SelvorApp &app) {
 
 } // namespace
 
-bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
+namespace {
+
+// The tab's request is not the one its collection holds.
+bool differs_from_saved(const SelvorApp &app, const RequestTab &tab) {
   const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
   return saved && saved->request != tab.request;
+}
+
+} // namespace
+
+bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
+  const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
+  if (!saved)
+    return false;
+  if (saved->request != tab.request)
+    return true;
+  // Written into the collection, but not known to be on disk yet.
+  const auto &pending = app.shell.tabs.pending_saves;
+  return std::any_of(pending.begin(), pending.end(),
+                     [&](const PendingTabSave &p) { return p.tab_id == tab.id; });
 }
 
 bool tab_is_modified(const SelvorApp &app, const std::string &tab_id) {
@@ -97,7 +114,7 @@ bool follow_autosave(SelvorApp &app) {
   TabState &t = app.shell.tabs;
   const RequestTab *tab = find_tab(app, t.active_request_tab_id);
   const bool runner_shown = t.active_runner_id.has_value();
-  if (!app.settings.autosave_requests || runner_shown || !tab || !tab_is_modified(app, *tab)) {
+  if (!app.settings.autosave_requests || runner_shown || !tab || !differs_from_saved(app, *tab)) {
     t.autosave_pending_since.reset();
     return false;
   }
@@ -123,7 +140,7 @@ bool follow_autosave(SelvorApp &app) {
     app.status_message = std::move(status);
     app.status_is_error = status_error;
   }
-  if (const RequestTab *after = find_tab(app, id); after && tab_is_modified(app, *after))
+  if (const RequestTab *after = find_tab(app, id); after && differs_from_saved(app, *after))
     t.autosave_failed = std::make_pair(id, after->request);
   else
     t.autosave_failed.reset();

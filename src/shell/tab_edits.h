@@ -12,7 +12,8 @@ struct SelvorApp;
 // Main thread only.
 namespace selvor::shell {
 
-// A tab showing a request of a linked collection whose request differs from the saved one.
+// A tab showing a request of a linked collection whose request differs from the saved one, or
+// whose save is not known to be on disk yet.
 bool tab_is_modified(const SelvorApp &app, const RequestTab &tab);
 bool tab_is_modified(const SelvorApp &app, const std::string &tab_id);
 // Edits that are lost when the tab goes: a modified saved request, or any other tab whose

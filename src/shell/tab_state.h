@@ -22,6 +22,18 @@ struct ResponseView {
 
 inline constexpr std::size_t closed_tab_history_limit = 10;
 
+// A tab's save handed to the storage writer whose outcome has not come back yet.
+struct PendingTabSave {
+  std::string tab_id;
+  std::string collection_id;
+  std::string request_id;
+  // What the save put into the library, and what the library held before it (the file's).
+  RequestState written;
+  RequestState before;
+  // The count the writer's outcome of it carries.
+  std::uint64_t generation = 0;
+};
+
 // The tabs of the window: request tabs, runner tabs, the special tabs and their order.
 struct TabState {
   std::vector<RequestTab> request_tabs;
@@ -56,6 +68,8 @@ struct TabState {
   // request of the last write that left the tab modified (not tried again until it changes).
   std::optional<gui::Instant> autosave_pending_since;
   std::optional<std::pair<std::string, RequestState>> autosave_failed;
+  // Saves not known to be on disk yet, oldest first: their tabs still count as unsaved.
+  std::vector<PendingTabSave> pending_saves;
 };
 
 } // namespace selvor::shell

@@ -12,7 +12,7 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   UpkeepResult out;
   if (s.app) {
     settings_subform_fallback(*s.app);
-    sidebar::follow_active_request(*s.app);
+    sidebar::env_panel_upkeep(*s.app);
   }
   if (s.applied_background != in.theme_background) {
     s.applied_background = in.theme_background;

@@ -191,6 +191,42 @@ TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {
   EXPECT_TRUE(c.open());
 }
 
+// A name is offered only where one is typed: not for a number, not in a comment or a text.
+// Enter takes a row only when the user moved to it or the word begins its name.
+TEST(ScriptCompletions, WhereAListOpensAndWhenEnterTakesIt) {
+  struct Case {
+    const char *text;
+    bool open;
+    bool enter;
+  };
+  const Case cases[] = {
+      {"let total = 1", false, false},
+      {"let x = set_h", true, true},
+      {"// set the header: set_h", false, false},
+      {"/* set_h", false, false},
+      {"/* done */ set_h", true, true},
+      {"log(\"set_h", false, false},
+      {"log('it''s'); set_h", true, true},
+      {"x = `set_h", false, false},
+      {"// a comment\nset_h", true, true},
+      {"let header = 1; header", true, false}, // matches inside set_header: a newline
+  };
+  const auto f = field(FieldKind::ScriptPreRequest);
+  for (const auto &c : cases) {
+    ScriptCompletions list;
+    ScriptCompletions::Context cx;
+    const std::string_view text = c.text;
+    list.refresh(f, text, text.size(), cx);
+    EXPECT_EQ(list.open(), c.open) << c.text;
+    EXPECT_EQ(list.enter_accepts(cx), c.enter) << c.text;
+    if (list.open() && !c.enter) {
+      list.move_selection(1, cx);
+      list.refresh(f, text, text.size(), cx);
+      EXPECT_TRUE(list.enter_accepts(cx)) << c.text << ": moved into the list";
+    }
+  }
+}
+
 // Each parameter of an accepted call gets a sample; a blank one none.
 TEST(ScriptCompletions, AcceptedCallsTakeSampleArguments) {
   const std::pair<const char *, std::optional<std::string>> samples[] = {

@@ -171,6 +171,7 @@ TEST(TextInputActions, TabBacktabAndNewlinePassOnByTheFieldsFlagsAndTabToTheNext
     SCOPED_TRACE(c.name);
     fw.edit([&](TextInput &t, TextInput::Cx &cx) {
       t.showing_completions = c.completions;
+      t.enter_accepts_completion = c.completions;
       t.is_commit_message = c.tab_passes;
       t.filter_newlines = c.refuses_newlines;
       t.indent_unit = c.unit;
@@ -184,6 +185,17 @@ TEST(TextInputActions, TabBacktabAndNewlinePassOnByTheFieldsFlagsAndTabToTheNext
     else
       EXPECT_TRUE(fw.passed.empty()) << fw.passed.front();
   }
+  // A list shown that leaves Enter to the field: Enter is a newline.
+  fw.edit([&](TextInput &t, TextInput::Cx &) {
+    t.showing_completions = true;
+    t.enter_accepts_completion = false;
+    t.filter_newlines = false;
+  });
+  fw.passed.clear();
+  fw.set("a", 1, 1);
+  fw.keys("enter");
+  EXPECT_EQ(fw.text(), "a\n");
+  EXPECT_TRUE(fw.passed.empty());
 }
 
 TEST(TextInputActions, ClipboardCopyCutPaste) {

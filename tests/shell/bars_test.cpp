@@ -355,8 +355,18 @@ TEST(StatusBar, ProjectAndSaveState) {
   auto *tab = shell::active_request_tab_mut(f.app().shell);
   tab->saved_request_id = "r1";
   tab->collection_id = "c1";
+  // Kept only in the profile, the collection has no save to offer: a dot, no button.
   f.redraw();
   EXPECT_EQ(f.win().text_of("status-project-name").value_or(""), "Payments");
+  EXPECT_FALSE(f.has("project-save-button"));
+  EXPECT_NE(f.win().text_of("status-bar").value_or("").find("·"), std::string::npos);
+  // A request of another collection with the same id is not this tab's either.
+  collections_mut(f.app())[0].linked_path = "/work/payments";
+  tab->collection_id = "other";
+  f.redraw();
+  EXPECT_FALSE(f.has("project-save-button"));
+  tab->collection_id = "c1";
+  f.redraw();
   EXPECT_EQ(f.win().text_of("project-save-button").value_or(""), "Saved");
   f.w.shell->modified.insert(tab->id);
   f.redraw();

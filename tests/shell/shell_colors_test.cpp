@@ -17,26 +17,30 @@ namespace {
 
 ThemeRgba rgba(const gui::Hsla &c) { return theme_rgba(c.to_rgba()); }
 
-// Text, muted text (the status bar, an inactive tab's label) and the accent reach 4.5:1 on the
-// window, panel, title bar, status bar and card backgrounds; the status colours reach it as
-// text on their own faint tint ("200 OK", "2 failed"). One Light's muted grey and green and
-// Gruvbox Dark's status bar read at 2.5 to 3.1:1.
+// Text, muted text, the placeholder grey (the status bar's message, an inactive tab's label,
+// the hints under the editors) and the accent reach 4.5:1 on the window, panel, title bar,
+// status bar and card backgrounds and on a control's face; the status colours reach it as text
+// on their own faint tint ("200 OK", "2 failed"). One Light's muted grey and green and Gruvbox
+// Dark's status bar read at 2.5 to 3.1:1; One Light's placeholder grey at 2.5 on its status
+// bar and 2.7 on the sidebar's section switch.
 TEST(ShellColors, TextReadsOnItsSurfacesInEveryBuiltInTheme) {
   support::TempDir dir;
   const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
   ASSERT_FALSE(list.entries.empty());
   for (const auto &theme : list.entries) {
     const ui::ShellColors c = ui::shell_colors_of(theme.colors);
-    const std::vector<std::pair<const char *, gui::Hsla>> surfaces{
-        {"background", c.background},
-        {"panel", c.panel_background},
-        {"title bar", c.title_bar_background},
-        {"status bar", c.status_bar_background},
-        {"card", c.elevated_surface_background}};
-    for (const auto &[where, under] : surfaces) {
-      const ThemeRgba u = rgba(under);
-      for (const auto &[what, text] : {std::pair{"text", c.text}, std::pair{"muted", c.text_muted},
-                                       std::pair{"accent", c.text_accent}})
+    const std::vector<std::pair<const char *, ThemeRgba>> surfaces{
+        {"background", rgba(c.background)},
+        {"panel", rgba(c.panel_background)},
+        {"title bar", rgba(c.title_bar_background)},
+        {"status bar", rgba(c.status_bar_background)},
+        {"card", rgba(c.elevated_surface_background)},
+        {"control",
+         composite_over(theme.colors.element_background, theme.colors.panel_background)}};
+    for (const auto &[where, u] : surfaces) {
+      for (const auto &[what, text] :
+           {std::pair{"text", c.text}, std::pair{"muted", c.text_muted},
+            std::pair{"placeholder", c.text_placeholder}, std::pair{"accent", c.text_accent}})
         EXPECT_GE(contrast_ratio(composite_over(rgba(text), u), u), 4.5f)
             << theme.name << ": " << what << " on " << where;
       for (const auto &[what, status] :

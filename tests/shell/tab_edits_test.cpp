@@ -6,16 +6,22 @@
 #include "features/sidebar/request_actions.h"
 #include "gui/window/window.h"
 #include "keymap/app_actions.h"
+#include "shell/save_to_collection.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
 #include "shell/workspace_switcher.h"
+#include "support/run_command.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace selvor {
 namespace {
@@ -75,6 +81,11 @@ protected:
   }
   shell::RequestTab &active() { return *shell::active_request_tab_mut(app().shell); }
   bool modified() { return app().services.window_shell->tab_is_modified(app(), active().id); }
+  // The tab's request is written into its collection (a save was made of it).
+  bool written() {
+    const RequestItem *saved = shell::saved_request_for_tab(app().collections(), active());
+    return saved && saved->request == active().request;
+  }
   void flush() {
     w_.flush();
     w_.settle();
@@ -278,7 +289,7 @@ TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
   // The watcher's 700 ms ticks: the first that sees the edit starts the wait, the second after
   // it saves, so the save comes 1.4 to 2.1 s after the edit (each settle is 120 ms).
   int waited_ms = 0;
-  while (modified() && waited_ms < 5000) {
+  while (!written() && waited_ms < 5000) {
     w_.settle();
     waited_ms += 120;
   }
@@ -291,17 +302,18 @@ TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
       shell::active_request_tab_mut(a.shell)->request.url =
           "http://127.0.0.1:9/typing-" + std::to_string(i);
     });
-    saves += !modified();
+    saves += written();
   }
   EXPECT_GE(saves, 3);
   EXPECT_LE(saves, 5);
   act([](SelvorApp &a) {
     shell::active_request_tab_mut(a.shell)->request.url = "http://127.0.0.1:9/autosaved";
   });
-  for (int i = 0; i < 20 && modified(); ++i)
+  for (int i = 0; i < 20 && !written(); ++i)
     w_.settle();
-  EXPECT_FALSE(modified());
   flush();
+  // Clean once the writer says the file is written.
+  EXPECT_FALSE(modified());
   const auto after = files_of(folder_);
   for (const auto &[file, bytes] : before)
     if (file == "response-time/delayed-body.yml")
@@ -309,6 +321,130 @@ TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
           << after.at(file);
     else
       EXPECT_EQ(after.at(file), bytes) << file;
+}
+
+// A save that does not reach the disk is not shown as saved: the tab keeps its unsaved mark, the
+// sidebar's request stays the file's, Ctrl+W asks first, and the edit outlives a restart. Once
+// the cause is gone, the next Ctrl+S writes the file and the tab is clean.
+TEST(FailedSaves, ATabIsCleanOnlyWhenItsTextIsOnDisk) {
+  struct Cause {
+    const char *what;
+    // Run before the collection is opened: the file still reads.
+    std::function<void(const fs::path &file)> plant;
+    // Run once it is open; gives what takes the cause away again, or none.
+    std::function<std::function<void()>(const fs::path &folder)> deny;
+    bool restart;
+  };
+  const Cause causes[] = {
+      {"a duplicate key inside an example",
+       [](const fs::path &file) {
+         support::write_text_file(file, support::read_text_file(file) +
+                                            "\nexamples:\n  - name: ok\n    name: again\n"
+                                            "    response:\n      status: 200\n");
+       },
+       [](const fs::path &) { return std::function<void()>(); }, true},
+      // The mode denies writing to anyone but root; for root the folder is made immutable too
+      // (chattr +i), which refuses new entries to root as well.
+      {"a folder that denies writing", [](const fs::path &) {},
+       [](const fs::path &folder) {
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec);
+         const bool root = ::geteuid() == 0;
+         if (root) {
+           auto [status, out] = support::run_command("chattr +i '" + folder.string() + "' 2>&1");
+           EXPECT_EQ(status, 0) << out;
+         }
+         // The cause holds for this user: a new file cannot be made there.
+         EXPECT_FALSE(std::ofstream(folder / "probe.txt")) << folder;
+         return std::function<void()>([folder, root] {
+           if (root)
+             (void)support::run_command("chattr -i '" + folder.string() + "' 2>&1");
+           fs::permissions(folder, fs::perms::owner_all);
+         });
+       },
+       false},
+  };
+  for (const auto &cause : causes) {
+    SCOPED_TRACE(cause.what);
+    testing::StartedWindow w;
+    const fs::path folder = w.copy_of_fixture("usebruno__bruno");
+    const fs::path file = folder / "response-time/delayed-body.yml";
+    cause.plant(file);
+    const std::string on_disk = support::read_text_file(file);
+    w.open(folder);
+    SelvorApp &app = w.app();
+    app.settings.autosave_requests = false;
+    ASSERT_EQ(app.collections().size(), 1u);
+    const RequestItem *item = find_named(app.collections()[0].items, "delayed body");
+    ASSERT_TRUE(item);
+    const std::string request_id = item->id;
+    const std::string url = item->request.url;
+    sidebar::open_request_in_active_tab(app, request_id);
+    w.settle();
+    const std::string tab = shell::active_request_tab(app.shell).id;
+    auto saved_url = [&] {
+      const RequestItem *r = find_named(app.collections()[0].items, "delayed body");
+      return r ? r->request.url : std::string("(gone)");
+    };
+    auto keys = [&](const char *keystrokes) {
+      EXPECT_TRUE(w.window().keystrokes(keystrokes)) << keystrokes;
+      w.settle();
+    };
+    std::function<void()> undo = cause.deny(file.parent_path());
+    struct Undo {
+      std::function<void()> &fn;
+      ~Undo() {
+        if (fn)
+          fn();
+      }
+    } undo_at_end{undo};
+
+    w.click("url-field");
+    keys("end");
+    for (char c : std::string("&edited=1"))
+      w.type(std::string(1, c));
+    EXPECT_TRUE(w.shown("unsaved-mark-" + tab));
+    keys("ctrl-s");
+    w.flush();
+    w.settle();
+    EXPECT_TRUE(app.status_is_error) << app.status_message;
+    EXPECT_TRUE(app.status_message.starts_with("Could not save")) << app.status_message;
+    EXPECT_TRUE(w.shown("unsaved-mark-" + tab));
+    EXPECT_TRUE(shell::tab_is_modified(app, tab));
+    if (app.project_collection_id)
+      EXPECT_EQ(w.window().text_of("project-save-button").value_or(""), "Unsaved");
+    EXPECT_EQ(saved_url(), url);
+    EXPECT_EQ(support::read_text_file(file), on_disk);
+
+    // Ctrl+W asks before it drops the edit.
+    keys("ctrl-w");
+    EXPECT_EQ(shell::active_request_tab(app.shell).id, tab);
+    if (shell::active_request_tab(app.shell).id != tab)
+      continue;
+    EXPECT_EQ(shell::active_request_tab(app.shell).request.url, url + "&edited=1");
+    EXPECT_NE(app.status_message.find("has unsaved edits"), std::string::npos)
+        << app.status_message;
+
+    if (cause.restart) {
+      w.stop();
+      w.start();
+      w.settle();
+      SelvorApp &again = w.app();
+      EXPECT_EQ(shell::active_request_tab(again.shell).request.url, url + "&edited=1");
+      EXPECT_TRUE(shell::tab_is_modified(again, shell::active_request_tab(again.shell)));
+      EXPECT_EQ(support::read_text_file(file), on_disk);
+    } else {
+      std::exchange(undo, {})();
+      keys("ctrl-s");
+      w.flush();
+      w.settle();
+      EXPECT_FALSE(app.status_is_error) << app.status_message;
+      EXPECT_FALSE(shell::tab_is_modified(app, tab));
+      EXPECT_FALSE(w.shown("unsaved-mark-" + tab));
+      EXPECT_EQ(saved_url(), url + "&edited=1");
+      EXPECT_NE(support::read_text_file(file).find("time=1000&edited=1"), std::string::npos);
+    }
+  }
 }
 
 // Default -> Second -> Default -> Second: each workspace shows its own tabs again, its session

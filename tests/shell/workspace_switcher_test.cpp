@@ -1,3 +1,4 @@
+#include "features/environments/environments.h"
 #include "shell/switchers.h"
 #include "shell/workspace_switcher.h"
 #include "tests/shell/shell_app.h"
@@ -68,9 +69,9 @@ TEST(WorkspaceSwitcher, ArrowsWrapAndEnterOnTheEmptyCreateRowAsksForAName) {
 TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   Switcher f;
   ProfileTree staging;
-  // No environment chosen and the edited one gone: the editor opens the one in force.
+  // A list picked in the panel stays with its workspace.
   staging.environments = {{"e1", "Dev", {}, 0}, {"e2", "Live", {}, 0}};
-  staging.session.env_editing_id = "gone";
+  sidebar::set_env_editing_id(f.app(), "__globals__");
   f.storage->workspace_trees["w2"] = staging;
   move_workspace_selection(f.app(), 1);
   confirm_workspace_switcher(f.app());
@@ -81,7 +82,7 @@ TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
   EXPECT_FALSE(f.app().shell.overlays.workspace_loading);
   EXPECT_EQ(f.app().status_message, "Workspace: Staging");
-  EXPECT_EQ(f.app().env_editing_id, std::optional<std::string>("e1"));
+  EXPECT_FALSE(f.app().env_panel.pick);
   auto calls = f.storage->calls();
   auto at = [&](const std::string &c) {
     return std::find(calls.begin(), calls.end(), c) - calls.begin();

@@ -760,6 +760,13 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   // text handling.
   if (m.control || m.platform)
     return {};
+  // Text typed with no field focused (after Escape left an editor) would vanish unseen.
+  const bool typed =
+      (k.key_char && !k.key_char->empty()) || (name.size() == 1 && name[0] >= 32 && name[0] <= 126);
+  if (typed && !m.alt && focused(app).is_none()) {
+    set_status(app, std::string(typed_without_field));
+    return took("typed_without_field");
+  }
   if (k.key_char && !k.key_char->empty()) {
     if (field_keys_focused_is(app, FieldKind::Url))
       return edit(FieldEdit::insert_text, join_continued_lines(*k.key_char));

@@ -10,6 +10,9 @@ namespace selvor {
 // The last stage of the root key handler: the focused field's keys, the Enter and Escape
 // chains and typed text. Stage 8 of the outcome.
 KeyOutcome handle_focused_field_key(const RootKey &key);
+// The status shown for text typed while no field has the focus.
+inline constexpr std::string_view typed_without_field =
+    "No field has the focus: click one to type there";
 
 // A shell command's text made one line: backslash-newline continuations and carriage returns
 // removed.

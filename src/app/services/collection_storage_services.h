@@ -4,6 +4,7 @@
 #include "core/profile_tree.h"
 #include "core/storage/tree_read/secret_overlays.h"
 #include "domain/records/library_collection.h"
+#include "domain/response/last_response_mark.h"
 #include "domain/response/response_record.h"
 
 #include <cstdint>
@@ -104,12 +105,32 @@ public:
     (void)response_id;
     return std::nullopt;
   }
+  // How a kept response ended, without reading its body.
+  virtual std::optional<LastResponseMark>
+  load_stored_response_mark(const std::string &response_id) {
+    (void)response_id;
+    return std::nullopt;
+  }
 
   // Writes a collection kept inside the profile out to its own linked folder.
   virtual bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) = 0;
   virtual void sync_linked_watcher(SelvorApp &app) = 0;
   // Snapshots the persistent state and queues it for the writer thread; returns at once.
   virtual void save_profile_tree(SelvorApp &app) = 0;
+  // A save whose outcome the caller waits for (a tab is clean only once its text is on disk).
+  struct AwaitedSave {
+    enum class State : std::uint8_t {
+      done,    // no outcome follows: the storage writes no files
+      queued,  // `generation` is the count `shell::take_tree_save_result` is later given
+      refused, // nothing was queued; the status says why
+    };
+    State state = State::done;
+    std::uint64_t generation = 0;
+  };
+  virtual AwaitedSave save_profile_tree_awaited(SelvorApp &app) {
+    save_profile_tree(app);
+    return {};
+  }
   // Blocks until every job queued before the call is written. Any thread.
   virtual void flush_storage_writer() = 0;
   // Queues one machine-local file for the writer thread, which replaces it atomically in order

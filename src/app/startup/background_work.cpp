@@ -69,6 +69,17 @@ gui::Task<void> tab_responses_task(gui::WeakEntity<SelvorApp> weak, gui::Task<Ta
   });
 }
 
+// The history rows' marks ("200 \u00b7") are kept only in memory: after a restart they are read
+// back from the responses the entries kept, off the main thread.
+gui::Task<void> history_marks_task(gui::WeakEntity<SelvorApp> weak,
+                                   gui::Task<storage::HistoryMarks> read) {
+  auto marks = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    storage::remember_history_marks(app, marks);
+    cx.notify();
+  });
+}
+
 gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<ThemeList> rebuilt) {
   auto list = co_await rebuilt;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
@@ -204,10 +215,6 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
   // 4.
   if (!app.active_environment_id || !environment_exists(app, *app.active_environment_id))
     app.active_environment_id = environment_in_force(app);
-  // The editor's stored target is checked only now that its collections are here, as on a
-  // switch of workspace: a stale one gives way to the environment in force.
-  if (!app.env_editing_id || !sidebar::editing_target_exists(app, *app.env_editing_id))
-    app.env_editing_id = sidebar::active_environment_id(app);
   // 5.
   seed_playground_collection(app);
   // 6.
@@ -355,6 +362,15 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
       return out;
     });
     tab_responses_task(weak, std::move(read)).detach();
+  }
+  std::vector<std::pair<std::string, std::string>> kept;
+  (void)entity.update(
+      [&](SelvorApp &a, gui::Context<SelvorApp> &) { kept = storage::history_kept_responses(a); });
+  if (!kept.empty()) {
+    auto read = app.background().spawn([storage = services.storage, kept = std::move(kept)] {
+      return storage::read_history_marks(*storage, kept);
+    });
+    history_marks_task(weak, std::move(read)).detach();
   }
   // 2. Theme rebuild.
   auto themes = services.themes;

@@ -14,6 +14,7 @@
 #include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 #include "platform/atomic_file.h"
+#include "shell/save_to_collection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,9 @@ namespace selvor::storage {
 struct AppCollectionStorage::OutcomeSink {
   std::mutex mutex;
   RunOnApp run;
+  // Tree saves whose outcome a tab waits for: while there is one, every tree outcome goes to
+  // the main thread, a plain success too.
+  std::atomic<std::size_t> awaited{0};
 };
 
 struct AppCollectionStorage::WatchedRoots {
@@ -67,15 +71,31 @@ AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
         auto sink = weak.lock();
         const StorageStatus status = storage_status(outcome);
         // A plain success says nothing: the status keeps what the user last did or was told.
-        if (!status.is_error && outcome.set_aside.empty() && outcome.changed_outside.empty())
+        const bool show =
+            status.is_error || !outcome.set_aside.empty() || !outcome.changed_outside.empty();
+        const bool awaited =
+            sink && outcome.kind == StorageOutcome::Kind::profile_tree && sink->awaited.load() > 0;
+        if (!show && !awaited)
           return;
         if (status.is_error)
           std::fprintf(stderr, "selvor: %s\n", status.message.c_str());
         if (!sink)
           return;
+        std::optional<shell::TreeSaveResult> result;
+        if (awaited)
+          result = shell::TreeSaveResult{outcome.generation, outcome.error.has_value(),
+                                         outcome.refused_requests};
         std::lock_guard lock(sink->mutex);
         if (sink->run)
-          sink->run([status](SelvorApp &app) { show_storage_status(app, status); });
+          sink->run([status, show, result = std::move(result), weak](SelvorApp &app) {
+            if (show)
+              show_storage_status(app, status);
+            if (!result)
+              return;
+            const std::size_t settled = shell::take_tree_save_result(app, *result);
+            if (auto sink = weak.lock())
+              sink->awaited.fetch_sub(std::min(settled, sink->awaited.load()));
+          });
       });
 }
 
@@ -498,6 +518,21 @@ AppCollectionStorage::load_stored_response(const std::string &response_id) {
   return storage::load_stored_response(root, response_id);
 }
 
+std::optional<LastResponseMark>
+AppCollectionStorage::load_stored_response_mark(const std::string &response_id) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+    for (const auto &pending : responses_)
+      if (pending.response.id == response_id)
+        return LastResponseMark{pending.response.error.has_value(), pending.response.status};
+  }
+  if (root.empty())
+    return std::nullopt;
+  return storage::load_stored_response_mark(root, response_id);
+}
+
 void AppCollectionStorage::attach_main_thread(const RunOnApp &run) {
   if (auto message = locked_out(); message && run)
     run([message = *message](SelvorApp &app) { set_status(app, message, true); });
@@ -507,7 +542,19 @@ void AppCollectionStorage::attach_main_thread(const RunOnApp &run) {
 
 // A save during the start-up scan runs at once rather than after it: the writer leaves the
 // collections not read yet as they are on disk, so an edit never waits in memory for the scan.
-void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
+void AppCollectionStorage::save_profile_tree(SelvorApp &app) { (void)queue_tree_save(app); }
+
+CollectionStorageServices::AwaitedSave
+AppCollectionStorage::save_profile_tree_awaited(SelvorApp &app) {
+  // Counted before the save is queued: its outcome may come before this returns.
+  sink_->awaited.fetch_add(1);
+  if (auto generation = queue_tree_save(app))
+    return {AwaitedSave::State::queued, *generation};
+  sink_->awaited.fetch_sub(1);
+  return {AwaitedSave::State::refused, 0};
+}
+
+std::optional<std::uint64_t> AppCollectionStorage::queue_tree_save(SelvorApp &app) {
   std::filesystem::path root;
   {
     std::lock_guard lock(mutex_);
@@ -515,11 +562,11 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
   }
   if (root.empty()) {
     set_status(app, "Could not save: no data folder", true);
-    return;
+    return std::nullopt;
   }
   if (auto message = locked_out()) {
     set_status(app, *message, true);
-    return;
+    return std::nullopt;
   }
   persistence::ProfileTreeSnapshot snapshot = profile_tree_snapshot(app);
   {
@@ -558,10 +605,14 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
   const UnreadPaths unread = unread_paths();
   snapshot.unreadable_files = unread.files;
   snapshot.kept_folders = unread.folders;
-  if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app), baseline_))
+  std::uint64_t generation = 0;
+  if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app), baseline_,
+                                   &generation)) {
     set_status(app, "Could not save: the storage writer has stopped", true);
-  else
-    ++revision_;
+    return std::nullopt;
+  }
+  ++revision_;
+  return generation;
 }
 
 std::uint64_t AppCollectionStorage::data_revision() const { return revision_.load(); }

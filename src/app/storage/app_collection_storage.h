@@ -65,7 +65,10 @@ public:
   using CollectionStorageServices::keep_response;
   std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) override;
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
+  std::optional<LastResponseMark>
+  load_stored_response_mark(const std::string &response_id) override;
   void save_profile_tree(SelvorApp &app) override;
+  AwaitedSave save_profile_tree_awaited(SelvorApp &app) override;
   void flush_storage_writer() override;
   bool queue_file_save(const std::filesystem::path &path, std::string bytes) override;
   bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
@@ -79,6 +82,8 @@ public:
 
 private:
   void remember(const UnreadPaths &paths);
+  // Queues a tree save; its count, or none when nothing was queued (the status says why).
+  std::optional<std::uint64_t> queue_tree_save(SelvorApp &app);
   void lock_data_folder(const std::filesystem::path &data_folder);
   // Takes what is on disk in a linked folder as what this program knows of it: once, or
   // `again` after the folder was read back.

@@ -52,7 +52,8 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   session.script_tab = static_cast<ScriptTab>(app.shell.menus.script_tab);
   session.vars_tab = static_cast<VarsTab>(app.shell.menus.vars_tab);
   session.env_panel_tab = app.env_panel_tab;
-  session.env_editing_id = app.env_editing_id;
+  // The environment panel's list is worked out when read: the session's env_editing_id, which
+  // older versions wrote, stays unset.
   session.runner_tabs = runner::session_runner_tabs(app);
   session.active_runner_id = app.shell.tabs.active_runner_id;
 

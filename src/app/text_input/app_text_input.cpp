@@ -421,11 +421,19 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
   else
     scripts.refresh(focused, text ? std::optional<std::string_view>(*text) : std::nullopt, cursor,
                     script_context(app, focused));
+  mark_completion_keys(app);
+}
+
+void AppTextInput::mark_completion_keys(SelvorApp &app) {
   if (auto in = focused_input(app)) {
-    bool showing = templates.open() || scripts.open();
+    const bool showing = templates.open() || scripts.open();
+    const bool enter = templates.open() ||
+                       (scripts.open() &&
+                        scripts.enter_accepts(script_context(app, script_popup_field(*this, app))));
     (void)in->update([&](TextInput &t, TextInput::Cx &cx) {
-      if (t.showing_completions != showing) {
+      if (t.showing_completions != showing || t.enter_accepts_completion != enter) {
         t.showing_completions = showing;
+        t.enter_accepts_completion = enter;
         cx.notify();
       }
     });
@@ -461,6 +469,7 @@ void AppTextInput::move_completion(SelvorApp &app, int popup, int delta) {
     templates.move_selection(delta, scope.source);
   else if (popup == 1)
     scripts.move_selection(delta, script_context(app, script_popup_field(*this, app)));
+  mark_completion_keys(app);
 }
 
 void AppTextInput::accept_completion(SelvorApp &app, int popup) {
@@ -507,6 +516,7 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
     scripts.close();
   else if (popup == 2)
     app.panels.variable_suggestion.reset();
+  mark_completion_keys(app);
 }
 
 bool AppTextInput::blur_focused_input(SelvorApp &app) {

@@ -54,6 +54,8 @@ public:
   bool completion_open(const SelvorApp &app, int popup) override;
   void move_completion(SelvorApp &app, int popup, int delta) override;
   void accept_completion(SelvorApp &app, int popup) override;
+  // Tells the focused input which of its keys a shown popup takes.
+  void mark_completion_keys(SelvorApp &app);
   void close_completion(SelvorApp &app, int popup) override;
   bool blur_focused_input(SelvorApp &app) override;
   std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,

@@ -175,8 +175,11 @@ bool StorageWriter::send(Job job) {
 bool StorageWriter::queue_profile_tree(const fs::path &root,
                                        persistence::ProfileTreeSnapshot snapshot,
                                        std::vector<persistence::WorkspaceName> workspaces,
-                                       std::shared_ptr<LinkedBaseline> baseline) {
+                                       std::shared_ptr<LinkedBaseline> baseline,
+                                       std::uint64_t *generation_out) {
   const std::uint64_t generation = ++generation_;
+  if (generation_out)
+    *generation_out = generation;
   {
     std::lock_guard lock(mutex_);
     ++pending_tree_saves_[root];
@@ -311,11 +314,14 @@ void StorageWriter::loop() {
       } else if (auto *file = std::get_if<ManagedFileJob>(&*job)) {
         handle_file(*file);
       } else {
+        handling_tree_ = std::get<ProfileTreeJob>(*job).generation;
         handle_tree(std::move(std::get<ProfileTreeJob>(*job)));
+        handling_tree_ = 0;
       }
     } catch (const std::exception &e) {
       // One job failing must not stop the writer: later saves still get written.
       StorageOutcome outcome;
+      outcome.generation = std::exchange(handling_tree_, 0);
       outcome.error = std::string("internal failure: ") + e.what();
       std::fprintf(stderr, "Selvor storage writer: %s\n", outcome.error->c_str());
       report(outcome);
@@ -361,6 +367,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
       break;
     }
     finish_pending(job.root);
+    handling_tree_ = tree->generation;
     // The newest save's edits count from the oldest one merged into it.
     auto &older = job.snapshot.edits;
     auto &newer = tree->snapshot.edits;
@@ -413,6 +420,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.path = job.root;
   outcome.kept = plan.kept;
   outcome.not_written = plan.not_written;
+  outcome.refused_requests = plan.refused_requests;
   outcome.changed_outside = keep_outside_changes(plan, job.root, job.baseline.get());
   for (const auto &path : outcome.changed_outside)
     plan.render_keys.erase(path);

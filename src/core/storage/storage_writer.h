@@ -47,6 +47,8 @@ struct StorageOutcome {
   std::vector<std::filesystem::path> changed_outside;
   // Files of linked folders the edit could not be merged into, with the reason.
   std::vector<std::pair<std::filesystem::path, std::string>> not_written;
+  // The requests among them, by collection id and request id.
+  std::vector<std::pair<std::string, std::string>> refused_requests;
 };
 
 // The one line a status shows for an outcome: an error names the failure, a file set aside
@@ -70,11 +72,14 @@ public:
 
   // Each returns false when the writer is gone and the job was dropped.
   // With a baseline, the save's view of the linked folders is that baseline's when it is
-  // written (its pending folders read first), and what it writes is recorded there.
+  // written (its pending folders read first), and what it writes is recorded there. With
+  // `generation`, it is given the count the save's outcome carries (that of the newest save
+  // written with it, when several are merged).
   bool queue_profile_tree(const std::filesystem::path &root,
                           persistence::ProfileTreeSnapshot snapshot,
                           std::vector<persistence::WorkspaceName> workspaces,
-                          std::shared_ptr<LinkedBaseline> baseline = nullptr);
+                          std::shared_ptr<LinkedBaseline> baseline = nullptr,
+                          std::uint64_t *generation = nullptr);
   bool queue_managed_file(std::filesystem::path path, std::string bytes);
   bool queue_task(std::function<void()> task);
   // How many tree saves are fully written: taken before reading a linked folder.
@@ -139,6 +144,8 @@ private:
   // Writer-thread state.
   std::map<std::filesystem::path, std::uint64_t> last_written_;
   std::optional<Job> lookahead_;
+  // The tree save being written, for the outcome of one that throws.
+  std::uint64_t handling_tree_ = 0;
   std::set<std::filesystem::path> aside_done_;
   // Linked folders whose temporary files of killed writers this process has removed.
   std::set<std::filesystem::path> swept_;

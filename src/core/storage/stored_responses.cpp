@@ -85,4 +85,16 @@ std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
   return r;
 }
 
+std::optional<LastResponseMark> load_stored_response_mark(const fs::path &data_folder,
+                                                          const std::string &response_id) {
+  const auto text =
+      plain_file_bytes(persistence::response_document_path(data_folder, response_id), false);
+  if (!text)
+    return std::nullopt;
+  auto stored = read_stored_response(*text);
+  if (!stored || stored->id != response_id)
+    return std::nullopt;
+  return LastResponseMark{stored->error.has_value(), stored->status};
+}
+
 } // namespace selvor::storage

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/persistence/profile_tree_snapshot.h"
+#include "domain/response/last_response_mark.h"
 #include "domain/response/response_record.h"
 
 #include <filesystem>
@@ -20,5 +21,9 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response);
 // there or does not read.
 std::optional<ResponseRecord> load_stored_response(const std::filesystem::path &data_folder,
                                                    const std::string &response_id);
+// How a stored response ended, from its document alone (its body is not read); none when it
+// is not there or does not read.
+std::optional<LastResponseMark> load_stored_response_mark(const std::filesystem::path &data_folder,
+                                                          const std::string &response_id);
 
 } // namespace selvor::storage

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace selvor {
@@ -113,15 +114,74 @@ BridgeSettings &settings() {
 
 std::atomic<std::uint64_t> bridge_counter{0};
 
-// One question at a time: the next connection waits in the backlog until this one is
-// answered or dropped.
+constexpr std::string_view folder_prefix = "selvor-askpass-";
+
+// A run that was killed never removed its bridge's folder; the first bridge of the next run in
+// that place clears them.
+void remove_orphans_once(const std::filesystem::path &base) {
+  static std::mutex mutex;
+  static std::set<std::string> cleared;
+  std::lock_guard lock(mutex);
+  if (cleared.insert(base.string()).second)
+    platform::remove_orphaned_bridge_folders(base, folder_prefix);
+}
+
+// A question longer than git or ssh ever asks, or slower to arrive than a helper that was just
+// started sends it, is not one: its connection is closed unanswered, so that no process of the
+// user can swell the program or hold the listener.
+constexpr std::size_t question_limit = 64 * 1024;
+constexpr std::chrono::seconds question_time = std::chrono::seconds(10);
+// Connections served at once (read, or read and waiting their turn); more wait in the backlog.
+constexpr int connections_at_once = 8;
+
+struct Listening {
+  std::shared_ptr<std::atomic<bool>> stop;
+  std::shared_ptr<PromptQueue> queue;
+  std::atomic<int> connections{0};
+  // One question at a time is in flight: the others wait here, already read.
+  std::mutex in_flight;
+};
+
+void serve_question(const std::shared_ptr<Listening> &l, int connection) {
+  platform::set_current_thread_name("askpass-conn");
+  struct Served {
+    std::atomic<int> &count;
+    ~Served() { count.fetch_sub(1); }
+  } served{l->connections};
+  auto question = platform::read_question(connection, question_limit, question_time);
+  if (!question || !l->queue) {
+    platform::answer_and_close(connection, {});
+    return;
+  }
+  std::lock_guard one_at_a_time(l->in_flight);
+  if (l->stop->load()) {
+    platform::answer_and_close(connection, {});
+    return;
+  }
+  auto [reply, wait] = AskpassReply::make();
+  if (!l->queue->push(AskpassRequest{url::utf8_lossy(*question), std::move(reply)})) {
+    platform::answer_and_close(connection, {});
+    return;
+  }
+  const auto answer = wait.wait();
+  platform::answer_and_close(connection, answer.value_or(""));
+}
+
+// Each connection is read on its own thread, so one that sends nothing holds only itself.
 void listen_for_questions(platform::AskpassSocket socket,
                           const std::shared_ptr<std::atomic<bool>> &stop,
                           const std::shared_ptr<PromptQueue> &queue) {
   // Named so that a crash report or a debugger tells which thread waits on git's question; its
   // default stack is address space only, pages are committed as they are touched.
   platform::set_current_thread_name("askpass");
+  auto listening = std::make_shared<Listening>();
+  listening->stop = stop;
+  listening->queue = queue;
   while (!stop->load()) {
+    if (listening->connections.load() >= connections_at_once) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
     int connection = -1;
     const auto accepted = socket.accept(connection);
     if (accepted == platform::AskpassSocket::Accept::would_block) {
@@ -130,18 +190,8 @@ void listen_for_questions(platform::AskpassSocket socket,
     }
     if (accepted == platform::AskpassSocket::Accept::failed)
       break;
-    auto question = platform::read_question(connection);
-    if (!question || !queue) {
-      platform::answer_and_close(connection, {});
-      continue;
-    }
-    auto [reply, wait] = AskpassReply::make();
-    if (!queue->push(AskpassRequest{url::utf8_lossy(*question), std::move(reply)})) {
-      platform::answer_and_close(connection, {});
-      continue;
-    }
-    const auto answer = wait.wait();
-    platform::answer_and_close(connection, answer.value_or(""));
+    listening->connections.fetch_add(1);
+    std::thread(serve_question, listening, connection).detach();
   }
 }
 
@@ -157,12 +207,13 @@ AskpassServer::start(std::shared_ptr<PromptQueue> queue) {
   }
   const std::filesystem::path base =
       parent.empty() ? platform::runtime_folder() : std::filesystem::path(parent);
+  remove_orphans_once(base);
   // A fresh folder only: one already there (left by another process, or planted) is never
   // reused, so nobody else can hold the socket's place.
   std::filesystem::path folder;
   for (;;) {
-    folder = base / ("selvor-askpass-" + std::to_string(platform::current_process_id()) + "-" +
-                     std::to_string(bridge_counter.fetch_add(1)));
+    folder = base / (std::string(folder_prefix) + std::to_string(platform::current_process_id()) +
+                     "-" + std::to_string(bridge_counter.fetch_add(1)));
     auto made = platform::make_fresh_private_folder(folder);
     if (made)
       break;

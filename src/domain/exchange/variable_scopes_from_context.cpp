@@ -30,8 +30,8 @@ OrderedStringMap build_layer_map(const std::vector<EnvVar> &rows, VarTier tier,
 VariableScopes variable_scopes_from_context(const VariableContext &context) {
   VariableScopes scopes;
   // Two selections, not one: the collection's environment and the global one both fill the
-  // environment tier, the collection's names first; only when neither resolves do reads aimed
-  // at the environment go to the globals.
+  // environment tier, the collection's names first. When neither resolves the tier is an
+  // empty store of its own, never the globals: the peers' runners keep the two apart.
   const Environment *selected[] = {
       selected_environment(context.collection_environments,
                            context.selected_collection_environment),
@@ -58,7 +58,6 @@ VariableScopes variable_scopes_from_context(const VariableContext &context) {
       build_layer_map(context.collection_variables, VarTier::collection, scopes.declared_kinds);
   scopes.global =
       build_layer_map(context.globals.variables, VarTier::global, scopes.declared_kinds);
-  scopes.environment_to_global = !selected[0] && !selected[1];
   return scopes;
 }
 

@@ -111,6 +111,8 @@ struct Parsed {
   std::string fatal;
   // What of the auth block was left out.
   std::vector<std::string> auth_problems;
+  // A key repeated inside an example: read, but the file cannot be written back.
+  std::vector<std::string> example_problems;
 };
 
 // What a candidate's slot in its folder holds once read: nothing (not an HTTP request), a
@@ -170,6 +172,14 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   }
   if (record->http->auth) {
     out.auth_problems = record->http->auth->problems;
+  }
+  // Examples are kept raw and read leniently, so a repeated key there would pass unseen until
+  // a save refuses the file.
+  for (const auto &example : record->examples) {
+    if (auto ok = yaml::check_document_tree(example); !ok) {
+      out.example_problems.push_back("an example repeats a key: " + ok.error().text() +
+                                     "; its first value is read");
+    }
   }
   slot.holds = SlotHolds::request;
   slot.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
@@ -279,7 +289,8 @@ void gather_in_place(std::vector<CollectionNode> &items, const std::vector<std::
 // requests are then sorted and made into its items there too; results are used in walk order,
 // so the outcome does not depend on the threads.
 std::expected<std::vector<FolderRequests>, Error>
-read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile> &warnings) {
+read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile> &warnings,
+                std::vector<SkippedFile> &repeated_keys) {
   const auto &paths = walk.candidates;
   SlotsMadeInPlace<Parsed> parsed(paths.size());
   std::vector<FolderRequests> folders;
@@ -389,6 +400,9 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
     }
     for (std::string &problem : result.auth_problems) {
       warnings.push_back({paths[i].string(), std::move(problem)});
+    }
+    for (std::string &problem : result.example_problems) {
+      repeated_keys.push_back({paths[i].string(), std::move(problem)});
     }
   }
   return folders;
@@ -652,7 +666,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   for (const auto &[key, file] : walk.folder_files) {
     note_auth_problems(file.request, item_root / key / "folder.yml", warnings);
   }
-  auto groups = SELVOR_TRY(read_candidates(walk, context, warnings));
+  std::vector<SkippedFile> repeated_keys;
+  auto groups = SELVOR_TRY(read_candidates(walk, context, warnings, repeated_keys));
   std::erase_if(groups, [](const FolderRequests &g) { return !g.any; });
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
   if (groups.empty() && empty == EmptyFolder::refused) {
@@ -672,6 +687,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   for (const SkippedFile &w : warnings) {
     std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
                  w.reason.c_str());
+  }
+  for (SkippedFile &w : repeated_keys) {
+    std::fprintf(stderr, "Reading %s: %s\n", w.path.c_str(), w.reason.c_str());
+    warnings.push_back(std::move(w));
   }
   contents.warnings = std::move(warnings);
   collection.environments = read_environments(folder, contents.skipped);

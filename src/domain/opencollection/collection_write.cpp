@@ -120,8 +120,14 @@ struct Writer {
     input.base_auth = inherited_auth_from_files(auth_chain);
     input.unstated_syntax = unstated_syntax;
     auto text = render_request_file(input);
+    // A request file that cannot be written back (a key repeated inside an example, which the
+    // reader takes) is kept as the user left it, as a folder.yml is; the rest is written.
     if (!text) {
-      return std::unexpected(file.string() + ": " + text.error().message);
+      if (!left_as_is) {
+        return std::unexpected(file.string() + ": " + text.error().message);
+      }
+      left_as_is->push_back({file.string(), text.error().message});
+      return {};
     }
     if (*text) {
       if (auto ok = write_text(file, **text); !ok) {

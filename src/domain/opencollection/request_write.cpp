@@ -244,6 +244,41 @@ bool patch_kept_a_removed_key(std::string_view text, const YamlNode &root,
          });
 }
 
+// The Content-Type row the reader adds for a JSON or XML body when the file holds none: it is
+// not the file's own, so it is told by the file holding one row fewer than the request.
+std::optional<KeyValue> implied_content_type(const RequestState &old, const YamlNode &root) {
+  const YamlNode *http = root.find("http");
+  const YamlNode *headers = http && http->is_mapping() ? http->find("headers") : nullptr;
+  const std::size_t in_file = headers && headers->is_sequence() ? headers->items.size() : 0;
+  if (old.headers.size() != in_file + 1) {
+    return std::nullopt;
+  }
+  return old.headers.back();
+}
+
+// The header rows the file is to hold: an implied row nobody edited stays implied, as long as
+// the body, read back, implies the same row again.
+std::vector<KeyValue> headers_to_write(const RequestState &r,
+                                       const std::optional<KeyValue> &implied) {
+  if (!implied || r.body_mode != BodyMode::raw ||
+      (r.raw_format != RawFormat::json && r.raw_format != RawFormat::xml) ||
+      implied->value != raw_format_media_type(r.raw_format)) {
+    return r.headers;
+  }
+  std::vector<KeyValue> rows = r.headers;
+  auto at = std::find(rows.rbegin(), rows.rend(), *implied);
+  if (at == rows.rend()) {
+    return r.headers;
+  }
+  rows.erase(std::next(at).base());
+  for (const auto &row : rows) {
+    if (row.enabled && iequals_ascii(row.key, "content-type")) {
+      return r.headers;
+    }
+  }
+  return rows;
+}
+
 } // namespace
 
 std::optional<std::pair<std::string, RequestState>>
@@ -272,6 +307,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
                                                          in.fallback_name, in.unstated_syntax)
                                : std::nullopt;
   const RequestState *o = old ? &old->second : nullptr;
+  const std::optional<KeyValue> implied = o ? implied_content_type(*o, root) : std::nullopt;
   std::vector<std::string> top;
   std::vector<std::string> http_keys;
 
@@ -317,8 +353,11 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
                                              : std::optional<YamlNode>(std::move(params)));
       touch(http_keys, "params");
     }
-    if (!o || !rows_equal_ignoring_blank(r.headers, o->headers)) {
-      set_or_remove_key(http, "headers", rows_to_yaml(r.headers));
+    const std::vector<KeyValue> headers = headers_to_write(r, implied);
+    if (!o || !rows_equal_ignoring_blank(
+                  headers, implied ? std::vector<KeyValue>(o->headers.begin(), o->headers.end() - 1)
+                                   : o->headers)) {
+      set_or_remove_key(http, "headers", rows_to_yaml(headers));
       touch(http_keys, "headers");
     }
     if (!o || body_differs(r, *o)) {

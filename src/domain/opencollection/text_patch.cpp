@@ -300,9 +300,11 @@ std::optional<std::string> write_inline_scalar(std::string_view text, ScalarQuot
 }
 
 // Rewritten lines keep the quoting their file gave them: a rendered one-line `key: value`
-// whose old line (same indentation and key, taken in order) held its value plain, in single
-// or in double quotes is written in that quoting, when that quoting reads back as the same
-// text; otherwise the writer's own quoting stays.
+// whose old line (same indentation and key: the first unused one saying the same text, else
+// the first unused one) held its value plain, in single or in double quotes is written in that
+// quoting, when that quoting reads back as the same text; otherwise the writer's own quoting
+// stays. Matching the same text first keeps a row that only moved (a row above it deleted) as
+// it was written.
 void keep_old_quotes(const std::vector<std::string> &old_lines,
                      std::vector<std::string> &rendered) {
   std::vector<bool> used(old_lines.size(), false);
@@ -314,17 +316,29 @@ void keep_old_quotes(const std::vector<std::string> &old_lines,
     const auto now = read_inline_scalar(std::string_view(line).substr(colon + 2));
     if (!now)
       continue;
+    std::optional<std::size_t> match;
+    std::optional<InlineScalar> before;
     for (std::size_t i = 0; i < old_lines.size(); ++i) {
       if (used[i] || !old_lines[i].starts_with(prefix))
         continue;
-      used[i] = true;
-      const auto before = read_inline_scalar(std::string_view(old_lines[i]).substr(prefix.size()));
-      if (!before || before->quotes == now->quotes)
+      auto scalar = read_inline_scalar(std::string_view(old_lines[i]).substr(prefix.size()));
+      if (scalar && scalar->text == now->text) {
+        match = i;
+        before = std::move(scalar);
         break;
-      if (auto kept = write_inline_scalar(now->text, before->quotes))
-        line = std::string(prefix) + *kept;
-      break;
+      }
+      if (!match) {
+        match = i;
+        before = std::move(scalar);
+      }
     }
+    if (!match)
+      continue;
+    used[*match] = true;
+    if (!before || before->quotes == now->quotes)
+      continue;
+    if (auto kept = write_inline_scalar(now->text, before->quotes))
+      line = std::string(prefix) + *kept;
   }
 }
 

@@ -197,8 +197,11 @@ struct TreeWriter {
     meta.id = item.id;
     meta.time_ms = item.saved_at_ms;
     meta.response_id = item.response_id;
+    const std::size_t refused_before = plan.not_written.size();
     write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
                        unstated_syntax);
+    if (plan.not_written.size() > refused_before)
+      plan.refused_requests.emplace_back(collection_id, item.id);
     if (!uses_memo())
       return {};
     // Keys taken from a read stand for the files as they were read.

@@ -40,6 +40,8 @@ struct TreeWritePlan {
   // Files of linked folders whose text the edit could not be merged into (no longer YAML, not
   // a mapping), with the reason: left as they are, and the save says so.
   std::vector<std::pair<std::filesystem::path, std::string>> not_written;
+  // The requests among them, by collection id and request id: their edits are not on disk.
+  std::vector<std::pair<std::string, std::string>> refused_requests;
 
   // Request files made from the same inputs as when they were last written: neither rendered
   // nor written again, yet still this pass's own, so no sweep takes them.

@@ -112,6 +112,8 @@ std::vector<std::string> path_param_names(std::string_view url) {
   return names;
 }
 
+// One row per distinct name, a repeated :id counting once: two rows of one name could never
+// both be sent.
 std::vector<KeyValue> sync_path_params(std::string_view url,
                                        const std::vector<KeyValue> &existing) {
   std::vector<KeyValue> rows;

@@ -412,11 +412,48 @@ gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColor
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));
 }
 
+// Which list the rows below are: its name, and its collection's (or "Workspace").
+gui::AnyElement target_header(const std::pair<std::string, std::string> &target,
+                              const ShellColors &c) {
+  return gui::div()
+      .id("env-panel-target")
+      .flex_row()
+      .items_center()
+      .flex_none()
+      .gap(6)
+      .px(12)
+      .py(6)
+      .bg(c.elevated_surface_background)
+      .text_size(11.5f)
+      .child(gui::div().flex_none().text_color(c.text_muted).child(gui::text("Editing")))
+      .child(gui::div()
+                 .shrink()
+                 .min_w(0)
+                 .whitespace_nowrap()
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .text_color(c.text)
+                 .child(gui::text(target.first)))
+      .child(gui::div().flex_none().text_color(c.text_placeholder).child(gui::text("\u00b7")))
+      .child(gui::div()
+                 .grow()
+                 .min_w(0)
+                 .whitespace_nowrap()
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .text_color(c.text_muted)
+                 .child(gui::text(target.second)));
+}
+
 } // namespace
 
 gui::AnyElement env_scope_panel_view(const EnvScopePanelInputs &in, const ShellColors &c,
                                      const shell::ViewUpdate &update) {
   auto body = gui::div().id("environment-editor").flex_col().grow().min_h(0);
+  if (in.target) {
+    body.child(target_header(*in.target, c));
+    body.child(gui::div().w_full().h(1).flex_none().bg(c.border_variant));
+  }
   if (in.tab != EnvPanelTab::global) {
     body.child(gui::div()
                    .flex_none()

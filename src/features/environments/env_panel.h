@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -83,6 +84,8 @@ struct EnvScopePanelInputs {
   EnvPanelTab tab = EnvPanelTab::collection;
   EnvPickerInputs picker; // not drawn on the Global tier
   FieldId focused = FieldId::none();
+  // What the panel edits, and where it lives ("Stage Two", "My API"; "Globals", "Workspace").
+  std::optional<std::pair<std::string, std::string>> target;
   // The edited environment's name when it can be renamed here, and the name field's input.
   std::optional<std::string> name;
   std::optional<gui::Entity<input::TextInput>> name_input;

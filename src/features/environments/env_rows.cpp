@@ -22,8 +22,15 @@ EnvVar *row_mut(SelvorApp &app, std::size_t row) {
 } // namespace
 
 const std::string *env_row_text(const SelvorApp &app, FieldId field) {
-  const auto *rows = editing_variables(app);
-  if (!is_row_field(field.kind) || !rows || field.row >= rows->size())
+  if (!is_row_field(field.kind))
+    return nullptr;
+  // A bound field reads its own row; any other cell the list the panel shows.
+  const std::vector<EnvVar> *rows = nullptr;
+  if (const EnvFieldBinding *b = env_field_binding(app, field))
+    rows = target_variables(app, b->target);
+  else
+    rows = editing_variables(app);
+  if (!rows || field.row >= rows->size())
     return nullptr;
   const EnvVar &v = (*rows)[field.row];
   return field.kind == FieldKind::EnvVarKey ? &v.key : &v.value;
@@ -32,20 +39,37 @@ const std::string *env_row_text(const SelvorApp &app, FieldId field) {
 std::string *env_row_text_mut(SelvorApp &app, FieldId field) {
   if (!is_row_field(field.kind))
     return nullptr;
-  EnvVar *v = row_mut(app, field.row);
-  if (!v)
+  // Only a bound field writes, and only into the row it opened on; gone, it writes nothing.
+  if (!env_field_binding(app, field) && app.shell.focus.focused_field == field)
+    bind_focused_env_field(app);
+  const EnvFieldBinding *b = env_field_binding(app, field);
+  if (!b)
     return nullptr;
-  return field.kind == FieldKind::EnvVarKey ? &v->key : &v->value;
+  const auto *rows = target_variables(app, b->target);
+  if (!rows || field.row >= rows->size())
+    return nullptr;
+  const EnvVar &now = (*rows)[field.row];
+  if ((field.kind == FieldKind::EnvVarKey ? now.value : now.key) != b->row_mark)
+    return nullptr;
+  EnvVar &v = (*target_variables_mut(app, b->target))[field.row];
+  return field.kind == FieldKind::EnvVarKey ? &v.key : &v.value;
 }
 
-bool editing_linked_environment(const SelvorApp &app) {
-  if (!app.env_editing_id)
+namespace {
+
+bool linked_environment(const SelvorApp &app, const std::optional<EnvTarget> &t) {
+  if (!t || t->kind != EnvTargetKind::collection_environment || !target_variables(app, *t))
     return false;
   for (const auto &c : app.collections())
-    for (const auto &e : c.environments)
-      if (e.id == *app.env_editing_id)
-        return !c.linked_path.empty();
+    if (c.id == t->collection_id)
+      return !c.linked_path.empty();
   return false;
+}
+
+} // namespace
+
+bool editing_linked_environment(const SelvorApp &app) {
+  return linked_environment(app, env_panel_target(app));
 }
 
 void add_env_variable_row(SelvorApp &app) {
@@ -70,7 +94,10 @@ void remove_env_variable_row(SelvorApp &app, std::size_t row) {
   save_profile(app);
 }
 
-void focus_env_panel_field(SelvorApp &app, FieldId field) { shell::focus_field(app.shell, field); }
+void focus_env_panel_field(SelvorApp &app, FieldId field) {
+  shell::focus_field(app.shell, field);
+  bind_focused_env_field(app);
+}
 
 void delete_env_variable_row(SelvorApp &app, std::size_t row) {
   shell::dismiss_overlays(app.shell);
@@ -153,15 +180,19 @@ bool paste_env_rows(SelvorApp &app, std::string_view text) {
   auto parsed = parse_env_paste_rows(text);
   if (parsed.empty())
     return false;
-  auto *rows = editing_variables_mut(app);
+  // The rows go into the list of the cell pasted into.
+  const FieldId focused = app.shell.focus.focused_field;
+  std::optional<EnvTarget> target = env_panel_target(app);
+  if (const EnvFieldBinding *b = env_field_binding(app, focused))
+    target = b->target;
+  auto *rows = target ? target_variables_mut(app, *target) : nullptr;
   if (!rows)
     return false;
   // Pasted env-file lines are often secrets: in a linked collection they stay in its
   // .local.yml, out of the files that git shares, and the status says so.
-  const bool local = editing_linked_environment(app);
+  const bool local = linked_environment(app, target);
   std::size_t next = 0;
   std::size_t last = 0;
-  const FieldId focused = app.shell.focus.focused_field;
   if ((focused.kind == FieldKind::EnvVarKey || focused.kind == FieldKind::EnvVarValue) &&
       focused.row < rows->size() && (*rows)[focused.row].key.empty() &&
       (*rows)[focused.row].value.empty()) {

@@ -84,14 +84,23 @@ std::optional<std::string> environment_name_of(const SelvorApp &app, const std::
 } // namespace
 
 std::optional<std::string> renamable_environment_name(const SelvorApp &app) {
-  if (!app.env_editing_id)
+  auto t = env_panel_target(app);
+  if (!t ||
+      (t->kind != EnvTargetKind::workspace_environment &&
+       t->kind != EnvTargetKind::collection_environment) ||
+      !target_variables(app, *t))
     return std::nullopt;
-  return environment_name_of(app, *app.env_editing_id);
+  return target_names(app, *t).first;
 }
 
 void note_environment_name_typed(SelvorApp &app) {
-  if (app.env_editing_id && renamable_environment_name(app))
-    app.sidebar.env_name_typed_for = app.env_editing_id;
+  // The name field renames the environment it opened on.
+  const FieldId f = field(FieldKind::EnvName);
+  if (!env_field_binding(app, f) && app.shell.focus.focused_field == f)
+    bind_focused_env_field(app);
+  const EnvFieldBinding *b = env_field_binding(app, f);
+  if (b && target_variables(app, b->target))
+    app.sidebar.env_name_typed_for = b->target.id;
 }
 
 bool commit_environment_name(SelvorApp &app) {
@@ -169,9 +178,9 @@ bool rename_environment(SelvorApp &app, const std::string &id, const std::string
     for (auto &[collection, chosen] : app.collection_environment_ids)
       if (collection == owner_id && chosen == id)
         chosen = new_id;
-    // Set as is: the focus may stay in the name field.
-    if (app.env_editing_id == id)
-      app.env_editing_id = new_id;
+    // The panel and its name field stay on the environment: the focus may stay in the field.
+    if (new_id != id)
+      environment_id_changed(app, owner_id, id, new_id);
   }
   set_status(app, "Renamed environment: " + name);
   return true;
@@ -258,6 +267,7 @@ std::string environment_status_label(const SelvorApp &app) {
 }
 
 void select_environment_by_name(SelvorApp &app, const std::optional<std::string> &name) {
+  const auto before = env_panel_target(app);
   bool matched = false;
   if (LibraryCollection *c = active_collection_mut(app)) {
     auto it = name ? find_named(c->environments, *name) : c->environments.end();
@@ -269,7 +279,9 @@ void select_environment_by_name(SelvorApp &app, const std::optional<std::string>
   matched |= it != app.environments.end();
   app.active_environment_id =
       it == app.environments.end() ? std::nullopt : std::optional<std::string>(it->id);
-  sync_editing_with_selection(app);
+  // The panel shows the new selection's list by itself; a field open on the old one closes.
+  if (env_panel_target(app) != before)
+    release_environment_focus(app);
   // A name no tier holds clears the selection; the status says that rather than claim it.
   if (!name)
     set_status(app, "No environment");
@@ -311,13 +323,15 @@ void create_environment(SelvorApp &app, const std::string &raw_name) {
 }
 
 void delete_environment(SelvorApp &app, const std::string &id) {
-  std::optional<std::string> fallback;
+  const auto edited = env_panel_target(app);
+  std::optional<EnvTarget> fallback;
   if (auto it = find_id(app.environments, id); it != app.environments.end()) {
     std::size_t index = static_cast<std::size_t>(it - app.environments.begin());
     app.environments.erase(it);
     if (app.active_environment_id == id)
       app.active_environment_id.reset();
-    fallback = neighbour_id(app.environments, index);
+    if (auto next = neighbour_id(app.environments, index))
+      fallback = EnvTarget{EnvTargetKind::workspace_environment, {}, *next};
   } else {
     bool found = false;
     for (const auto &c : app.collections())
@@ -333,14 +347,17 @@ void delete_environment(SelvorApp &app, const std::string &id) {
       if (c.selected_environment_id &&
           find_id(c.environments, *c.selected_environment_id) == c.environments.end())
         c.selected_environment_id.reset();
-      fallback = neighbour_id(c.environments, index);
-      if (!fallback)
-        fallback = c.id;
+      auto next = neighbour_id(c.environments, index);
+      fallback = next ? EnvTarget{EnvTargetKind::collection_environment, c.id, *next}
+                      : EnvTarget{EnvTargetKind::collection_variables, c.id, {}};
       break;
     }
   }
-  if (app.env_editing_id == id)
-    app.env_editing_id = fallback;
+  // The panel that edited it goes on to its neighbour (none when it was the last workspace one).
+  if (edited && edited->id == id &&
+      (edited->kind == EnvTargetKind::workspace_environment ||
+       edited->kind == EnvTargetKind::collection_environment))
+    app.env_panel.pick = EnvPanelPick{fallback, app.env_panel_tab, env_panel_context(app)};
   release_environment_focus(app);
   set_status(app, "Deleted environment");
   save_profile(app);

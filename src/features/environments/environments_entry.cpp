@@ -83,7 +83,7 @@ EnvPickerInputs folder_picker_inputs(const SelvorApp &app) {
     in.current = scope->second->name;
   in.has_collection = col != nullptr;
   if (in.open && col)
-    collect_folder_options(col->items, col->id, app.env_editing_id, 0, in.options);
+    collect_folder_options(col->items, col->id, sidebar::env_editing_id(app), 0, in.options);
   return in;
 }
 
@@ -190,6 +190,9 @@ gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
   EnvScopePanelInputs in;
   in.tab = app.env_panel_tab;
   in.focused = app.shell.focus.focused_field;
+  if (auto target = sidebar::env_panel_target(app);
+      target && sidebar::target_variables(app, *target))
+    in.target = sidebar::target_names(app, *target);
   if (in.tab == EnvPanelTab::collection)
     in.picker = collection_picker_inputs(app);
   else if (in.tab == EnvPanelTab::folder)

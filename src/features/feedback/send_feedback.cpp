@@ -74,7 +74,9 @@ std::expected<std::string, Error> send_feedback_task(const FeedbackSubmission &s
   request.timeout_secs = 20;
   auto response = transport::HttpClient::default_client().send(request);
   if (!response) {
-    if (response.error().message.starts_with("Could not connect to"))
+    // A host that does not resolve is the usual offline case: it gets the same hint.
+    const std::string &why = response.error().message;
+    if (why.starts_with("Could not connect to") || why.starts_with("Could not find the host"))
       return std::unexpected(Error(
           fmt::format("couldn't reach the feedback server at {} — check your connection, or point "
                       "SELVOR_FEEDBACK_URL at another server",

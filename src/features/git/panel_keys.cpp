@@ -261,7 +261,7 @@ bool chord_key(SelvorApp &app, const gui::Keystroke &k) {
   const std::string &key = k.key;
   const bool shift = k.modifiers.shift;
   if (key == "d")
-    show_working_tree_diff(app, std::nullopt);
+    open_uncommitted_diff(app);
   else if (key == "g")
     start_fetch(app, false);
   else if (key == "up" && !shift)
@@ -404,6 +404,15 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   // other field, or under a dialog, is that field's or that dialog's.
   const bool panel_seen =
       git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
+  // A changes list that went out of sight (the sidebar collapsed, the panel closed) lets the key
+  // go: it must not move or stage rows the user cannot see.
+  if (!panel_seen && focused(app, FieldKind::GitChanges)) {
+    if (app.services.text_input)
+      app.services.text_input->blur_focused_input(app);
+    else
+      shell::drop_focus(app.shell);
+    return handle_project_diff_key(app, e);
+  }
   const auto focus = app.shell.focus.focused_field;
   const bool in_lists =
       focused(app, FieldKind::GitChanges) || focused(app, FieldKind::GitCommitMessage);

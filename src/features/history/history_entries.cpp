@@ -101,6 +101,28 @@ void toggle_favorite(SelvorApp &app) {
   save(app);
 }
 
+HistoryMarks read_history_marks(CollectionStorageServices &storage,
+                                const std::vector<std::pair<std::string, std::string>> &kept) {
+  HistoryMarks out;
+  for (const auto &[entry, response] : kept)
+    if (auto mark = storage.load_stored_response_mark(response))
+      out.emplace_back(entry, *mark);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> history_kept_responses(const SelvorApp &app) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const RequestItem &item : app.history)
+    if (item.response_id)
+      out.emplace_back(item.id, *item.response_id);
+  return out;
+}
+
+void remember_history_marks(SelvorApp &app, const HistoryMarks &marks) {
+  for (const auto &[entry, mark] : marks)
+    app.sends.last_responses.try_emplace(last_response_key("", entry), mark);
+}
+
 std::optional<ResponseRecord> stored_response_for_display(CollectionStorageServices &storage,
                                                           const std::string &response_id) {
   auto stored = storage.load_stored_response(response_id);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
+#include "domain/response/last_response_mark.h"
 #include "domain/response/response_record.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -32,6 +35,16 @@ std::string add_history_request(SelvorApp &app, std::string_view name,
 // Nothing for a request without a URL.
 void toggle_favorite(SelvorApp &app);
 bool active_request_is_favorite(const SelvorApp &app);
+
+// How each history entry's kept response ended, read from the stored documents (their bodies
+// stay unread): after a restart the rows show "200 \u00b7" again. Any thread.
+using HistoryMarks = std::vector<std::pair<std::string, LastResponseMark>>;
+HistoryMarks read_history_marks(CollectionStorageServices &storage,
+                                const std::vector<std::pair<std::string, std::string>> &kept);
+// The (entry id, response id) of every history entry that kept its response.
+std::vector<std::pair<std::string, std::string>> history_kept_responses(const SelvorApp &app);
+// Gives the rows their marks; a row sent again meanwhile keeps its newer one.
+void remember_history_marks(SelvorApp &app, const HistoryMarks &marks);
 
 // Puts the stored response the tab names (`response_id`) into the tab, ready to show; a tab
 // whose response is gone keeps none.

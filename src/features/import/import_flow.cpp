@@ -32,6 +32,8 @@ struct ImportRoute {
 };
 
 ImportRoute route_for(const fs::path &path) {
+  // Asked first: a folder holding both opencollection.yml and bruno.json is an OpenCollection
+  // folder, though the Bruno reading alone would name it a Bruno collection.
   if (auto folder = opencollection_folder_for(path))
     return {ImportRoute::opencollection_folder, *folder};
   if (auto bruno = importing::collection_folder_kind(path))

@@ -44,8 +44,15 @@ std::pair<char32_t, std::size_t> char_at(std::string_view s, std::size_t at) {
   return {c, len};
 }
 
+// The bidirectional controls go too, beyond the control characters: a right-to-left override
+// in a name makes "gpj.exe" show as "exe.jpg" in a file listing.
+bool bidi_control(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 bool forbidden_in_name(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi_control(c) ||
          (c < 0x80 &&
           std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos);
 }
@@ -294,7 +301,6 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
     app.active_environment_id = app.environments.empty()
                                     ? std::nullopt
                                     : std::optional<std::string>(app.environments.front().id);
-    app.env_editing_id = app.active_environment_id;
   }
   if (!app.collections().empty()) {
     app.sidebar_view = SidebarView::collections;

@@ -93,6 +93,8 @@ void import_selection(SelvorApp &app, std::uint8_t source) {
   app.services.onboarding->import_selected(app, source);
 }
 
+void import_a_file(SelvorApp &app) { app.services.onboarding->start_import(app); }
+
 void toggle_entry_at(SelvorApp &app, std::uint8_t source, std::size_t position) {
   if (source == 0) {
     toggle_entry(app.import_scans.postman, position);

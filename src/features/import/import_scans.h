@@ -74,6 +74,8 @@ void scan_source(SelvorApp &app, std::uint8_t source);
 void select_all(SelvorApp &app, std::uint8_t source);
 void clear_selection(SelvorApp &app, std::uint8_t source);
 void import_selection(SelvorApp &app, std::uint8_t source);
+// The file chooser of Import Collection, for a file exported from another client.
+void import_a_file(SelvorApp &app);
 // Checked against the list as it is now, which may have changed since the frame was drawn.
 void toggle_entry_at(SelvorApp &app, std::uint8_t source, std::size_t position);
 void toggle_group_selection(SelvorApp &app, std::uint8_t source, std::uint8_t kind);

@@ -588,6 +588,17 @@ gui::AnyElement message_card(const ShellColors &c, std::string text) {
   return card_box(c).child(line(std::move(text), 12.5f, c.text_placeholder));
 }
 
+// Nothing found to scan: the text sends the user to Import, and the button is that Import.
+gui::AnyElement not_found_card(const PageFrame &f, std::string text) {
+  return card_box(f.colors)
+      .flex_col()
+      .items_start()
+      .gap(10)
+      .child(line(std::move(text), 12.5f, f.colors.text_placeholder))
+      .child(action_button(f, "import-source-import-file", "icons/download.svg", "Import\u2026",
+                           true, [](SelvorApp &a) { import_page::import_a_file(a); }));
+}
+
 // What an empty tab says, so that a scan that found nothing is seen to have run and the user
 // knows where to look next.
 struct EmptyTexts {
@@ -610,13 +621,14 @@ constexpr EmptyTexts empty_texts[] = {
      "Yaak has no workspaces on this machine yet."},
 };
 
-gui::AnyElement empty_source(const ShellColors &c, const ImportScanState &scan,
-                             std::uint8_t source) {
+gui::AnyElement empty_source(const PageFrame &f, const ImportScanState &scan, std::uint8_t source) {
   const EmptyTexts &t = empty_texts[source];
   if (!scan.scanned)
-    return message_card(c, std::string("Press the scan button to look for ") + t.name +
-                               " data on this machine.");
-  return message_card(c, scan.found ? t.nothing_yet : t.not_found);
+    return message_card(f.colors, std::string("Press the scan button to look for ") + t.name +
+                                      " data on this machine.");
+  if (!scan.found)
+    return not_found_card(f, t.not_found);
+  return message_card(f.colors, t.nothing_yet);
 }
 
 std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t source) {
@@ -629,19 +641,19 @@ std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t sour
       return status_card(c, "Scanning for Postman data...");
     if (!scan.entries.empty())
       return postman_items(f);
-    return empty_source(c, scan, source);
+    return empty_source(f, scan, source);
   case 1:
     if (scan.running)
       return status_card(c, "Reading Bruno preferences and workspace...");
     if (!scan.entries.empty())
       return bruno_section(f);
-    return empty_source(c, scan, source);
+    return empty_source(f, scan, source);
   case 2:
     if (scan.running)
       return status_card(c, "Reading Yaak's database...");
     if (!scan.entries.empty())
       return workspace_card(f, 2);
-    return empty_source(c, scan, source);
+    return empty_source(f, scan, source);
   default: {
     const auto &scans = page;
     if (scan.running)
@@ -653,8 +665,8 @@ std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t sour
     if (scans.insomnia_error)
       return message_card(c, "Could not read Insomnia's data: " + *scans.insomnia_error);
     if (!scans.insomnia_data_found)
-      return message_card(c, "No Insomnia data found on this machine. Export a collection from "
-                             "Insomnia and use Import to bring the file in.");
+      return not_found_card(f, "No Insomnia data found on this machine. Export a collection "
+                               "from Insomnia and use Import to bring the file in.");
     return message_card(c, "Insomnia has no collections on this machine yet.");
   }
   }

@@ -75,31 +75,47 @@ std::expected<std::vector<OrderedStringMap>, Error> data_rows_from_csv(std::stri
   return rows;
 }
 
-std::expected<std::vector<OrderedStringMap>, Error> data_rows_from_json(std::string_view text) {
+std::expected<std::vector<OrderedStringMap>, Error>
+data_rows_from_json(std::string_view text, std::vector<DataKinds> *kinds) {
   auto value = parse_json(text);
   if (!value)
     return std::unexpected(value.error());
   if (!value->is_array())
     return std::unexpected(Error("The data file must hold an array of objects"));
   std::vector<OrderedStringMap> rows;
+  std::vector<DataKinds> row_kinds;
   for (const auto &item : value->items()) {
     if (!item.is_object())
       return std::unexpected(Error("The data file must hold an array of objects"));
     OrderedStringMap row;
-    for (const auto &m : item.members())
+    DataKinds kind;
+    for (const auto &m : item.members()) {
       row.set(m.name, m.value.is_string() ? m.value.text() : compact_text(m.value));
+      kind.erase(m.name);
+      if (m.value.type() == JsonValue::Type::number)
+        kind.emplace(m.name, EnvVarKind::number);
+      else if (m.value.type() == JsonValue::Type::boolean)
+        kind.emplace(m.name, EnvVarKind::boolean);
+      else if (!m.value.is_string())
+        kind.emplace(m.name, EnvVarKind::json);
+    }
     rows.push_back(std::move(row));
+    row_kinds.push_back(std::move(kind));
   }
+  if (kinds)
+    *kinds = std::move(row_kinds);
   return rows;
 }
 
 std::expected<std::vector<OrderedStringMap>, Error>
-read_data_file(const std::filesystem::path &file) {
+read_data_file(const std::filesystem::path &file, std::vector<DataKinds> *kinds) {
   auto text = read_whole_file(file);
   if (!text)
     return std::unexpected(
         Error("Could not read the data file " + file.string() + ": " + text.error().message));
-  auto rows = iequals_ascii(file.extension().string(), ".json") ? data_rows_from_json(*text)
+  if (kinds)
+    kinds->clear();
+  auto rows = iequals_ascii(file.extension().string(), ".json") ? data_rows_from_json(*text, kinds)
                                                                 : data_rows_from_csv(*text);
   // The status line shows the message alone: it names the file it is about.
   if (!rows) {

@@ -63,7 +63,8 @@ void apply_runner_data_file(SelvorApp &app, const std::string &tab_id, const std
     set_status(app, "The runner tab was closed: " + name + " was not read", true);
     return;
   }
-  auto rows = read_data_file(path);
+  std::vector<DataKinds> kinds;
+  auto rows = read_data_file(path, &kinds);
   if (!rows) {
     set_status(app, rows.error().message, true);
     return;
@@ -73,6 +74,7 @@ void apply_runner_data_file(SelvorApp &app, const std::string &tab_id, const std
     return;
   }
   tab->data_rows = std::move(*rows);
+  tab->data_kinds = std::move(kinds);
   tab->data_file = name;
   set_status(app, fmt::format("Data file {}: {} {}", name, tab->data_rows.size(),
                               tab->data_rows.size() == 1 ? "row" : "rows"));
@@ -81,6 +83,7 @@ void apply_runner_data_file(SelvorApp &app, const std::string &tab_id, const std
 void clear_runner_data_file(SelvorApp &app) {
   if (auto *tab = active_runner_tab(app)) {
     tab->data_rows.clear();
+    tab->data_kinds.clear();
     tab->data_file.clear();
   }
 }

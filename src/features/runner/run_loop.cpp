@@ -12,6 +12,7 @@
 #include "domain/url/request_url.h"
 #include "features/request/request.h"
 #include "features/runner/run_results.h"
+#include "features/runner/run_variables.h"
 #include "features/runner/runner_tabs.h"
 #include "gui/exec/foreground_executor.h"
 #include "script/script_host.h"
@@ -37,6 +38,9 @@ struct Prepared {
   send::RunContext context;
   std::string url;
   CookieList sent;
+  // The request's store as it began, for what the run keeps after it.
+  std::shared_ptr<const VariableScopes> start;
+  bool no_environment = false;
 };
 
 // What comes back from the transfer thread: the outcome without its body text, the body
@@ -209,7 +213,8 @@ private:
 std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const RunnerItem &item,
                                 std::size_t iteration,
                                 const std::shared_ptr<send::LocalFileGate> &gate,
-                                FolderPaths &paths, const RunCopies &copies) {
+                                FolderPaths &paths, const RunCopies &copies,
+                                const RunVariables &kept) {
   const LibraryCollection *collection = copies.collection;
   // Found once: the variables, the scripts and their location all read it.
   std::optional<send::FolderPath> path;
@@ -223,13 +228,19 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                                         folder->variables.end());
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
+  const auto *kinds = iteration < plan.data_kinds.size() ? &plan.data_kinds[iteration] : nullptr;
   if (iteration < plan.data_rows.size())
     for (const auto &[key, value] : plan.data_rows[iteration].entries()) {
       EnvVar row;
       row.key = key;
       row.value = value;
+      if (kinds)
+        if (auto it = kinds->find(key); it != kinds->end())
+          row.kind = it->second;
       variables.request_variables.push_back(std::move(row));
     }
+  const bool no_environment = RunVariables::no_environment(variables);
+  kept.add_rows(variables, no_environment);
   // As the send expands it (`store_variable_context`); the scopes below get the rows as written.
   const CapturedTime now = CapturedTime::now();
   VariableContext expanding = variables;
@@ -252,6 +263,8 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
   if (iteration < plan.data_rows.size())
     context.data_row = plan.data_rows[iteration].entries();
+  if (kinds)
+    context.data_kinds = *kinds;
   if (collection) {
     const std::string &id = item.request.id;
     context.inherited = send::gather_scope_scripts(*collection, path, item.request.request.runtime);
@@ -270,10 +283,13 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     resolve_body_file_paths(reads, *context.files_folder);
   p.files = send::request_local_files(reads);
   VariableScopes scopes = variable_scopes_from_context(variables);
+  kept.add_types(scopes);
   context.variables = std::move(variables);
   scopes.collection_to_global = collection == nullptr;
   scopes.folder_upward = !path || path->empty();
   context.store->update([&](VariableScopes &s) { s = std::move(scopes); });
+  p.start = context.store->snapshot();
+  p.no_environment = no_environment;
   if (collection) {
     // Built on the first script call only: it copies the whole collection, which a run of
     // thousands of requests must not do per request. The shared library keeps the collection.
@@ -367,6 +383,7 @@ struct LoopState {
   ResultsRedraw redraw;
   FolderPaths paths;
   RunCopies copies;
+  RunVariables variables;
 };
 
 gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
@@ -412,7 +429,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           at.redraw.request(app, cx);
           return;
         }
-        prepared = prepare(app, plan, item, at.iteration, gate, at.paths, at.copies);
+        prepared = prepare(app, plan, item, at.iteration, gate, at.paths, at.copies, at.variables);
         if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
           live = false;
           cx.notify();
@@ -436,6 +453,9 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
       // The exchange reads neither: they stay here for the answer's cookies.
       const std::string url = std::move(prepared->url);
       const CookieList sent = std::move(prepared->sent);
+      const auto store = prepared->context.store;
+      const auto start = std::move(prepared->start);
+      const bool no_environment = prepared->no_environment;
       // Made outside the coroutine's own expression: the lambda it builds must not live in the
       // coroutine frame as a temporary.
       auto work = start_exchange(*transfers, std::move(*prepared), bodies);
@@ -470,6 +490,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         // tab's send does; the run's scope has had the rules' values since the exchange.
         std::vector<VariableWrite> writes = std::move(outcome.variable_writes);
         outcome.variable_writes.clear();
+        at.variables.keep(start, store->snapshot(), writes, no_environment);
         writes.insert(writes.end(), std::make_move_iterator(answered.captures.begin()),
                       std::make_move_iterator(answered.captures.end()));
         const RequestState &own = item.request.request;

@@ -84,6 +84,7 @@ void run_runner_tab(SelvorApp &app, const std::string &collection_id,
   run_plan.collection_id = collection_id;
   run_plan.iteration_count = iteration_count_of(*tab);
   run_plan.data_rows = tab->data_rows;
+  run_plan.data_kinds = tab->data_kinds;
   run_plan.run_id = ++app.shell.tabs.runner_run_counter;
   run_plan.planned_total = plan->items.size() * run_plan.iteration_count;
   send::RunnerRun run;
@@ -122,6 +123,7 @@ void run_or_resume(SelvorApp &app) {
     run_plan.collection_id = tab->collection_id;
     run_plan.iteration_count = iteration_count_of(*tab);
     run_plan.data_rows = tab->data_rows;
+    run_plan.data_kinds = tab->data_kinds;
     for (const auto &r : tab->run->results)
       run_plan.completed.emplace(r.iteration, r.request_id);
     std::uint64_t pending = 0;

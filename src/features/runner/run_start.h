@@ -25,6 +25,7 @@ struct RunPlan {
   std::vector<RunnerItem> items;
   std::uint64_t iteration_count = 1;
   std::vector<OrderedStringMap> data_rows;
+  std::vector<std::map<std::string, EnvVarKind, std::less<>>> data_kinds;
   // (iteration, request id) already recorded: a resume skips them.
   std::set<CompletedKey> completed;
   std::uint64_t planned_total = 0;

@@ -209,7 +209,9 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
   const bool running = tab.run && tab.run->running();
   const bool can_run = selected > 0 || (tab.run && tab.run->stopped);
 
-  auto right = gui::div().flex_row().items_center().gap(4);
+  // Beside a side panel the page may be narrower than its buttons: they go onto a line of
+  // their own, and wrap there, rather than run under the panel with Run among them.
+  auto right = gui::div().flex_row().flex_wrap().items_center().justify_end().grow().gap(4);
   if (tree.has_folders) {
     if (tree.any_expanded)
       right.child(toolbar_button("runner-collapse-all", "Collapse all", c, update,
@@ -227,9 +229,11 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
   right.child(primary_button("runner-start", "Run", can_run, true, running, c, update,
                              runner::run_or_resume));
 
-  auto head = header(c).justify_between();
+  auto head = header(c).justify_between().flex_wrap().gap_y(8);
   head.child(gui::div()
                  .flex_row()
+                 .flex_none()
+                 .whitespace_nowrap()
                  .items_center()
                  .gap(6)
                  .text_size(13)
@@ -627,6 +631,9 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .grow()
                  .min_h(0));
   auto bar = runner_scrollbar(in, "runner-results-scrollbar", c);
+  // The results' column paints its thumb alone, in the elements' fill.
+  bar.thumb = c.element_background;
+  bar.track.reset();
   components::use_list_state(bar, state);
   area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));

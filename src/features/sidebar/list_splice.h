@@ -28,8 +28,13 @@ void splice_list_keys(gui::ListState &state, std::vector<Key> &cache, std::vecto
     ++suffix;
   std::size_t old_end = cache.size() - suffix;
   std::size_t new_count = keys.size() - suffix - prefix;
+  // A list shown from its top stays there: a row put first (the newest send) would otherwise
+  // land above the view, the rows below it keeping their places.
+  const bool at_top = state.top_item() == 0 && state.top_offset() <= 0;
   if (old_end > prefix || new_count > 0)
     state.splice(prefix, old_end, new_count);
+  if (at_top)
+    state.scroll_to(0);
   cache = std::move(keys);
 }
 

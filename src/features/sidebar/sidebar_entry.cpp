@@ -114,6 +114,30 @@ ScriptSyntax shown_script_syntax(const SelvorApp &app, ScriptKind kind) {
   return app.settings.script_syntax;
 }
 
+// A rename's field gets its own input when the rename opens, made here (the rows are built
+// later, in the list's layout): one whose edits reach the rename's text, holding the name with
+// all of it selected so that what is typed replaces it. Opening with the caret after the
+// name would have the typing appended to the old one.
+void bind_rename_input(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &rename = app.sidebar.rename;
+  if (!rename || rename->input_made)
+    return;
+  rename->input_made = true;
+  const FieldId f = field(rename->field);
+  auto input = shell::create_text_input(app, cx, f);
+  if (!input)
+    return;
+  const bool focused = app.shell.focus.focused_field == f;
+  (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+    t.set_placeholder(std::string(rename_placeholder(f.kind)), icx);
+    if (focused)
+      t.set_selection(0, t.text.size(), false, icx);
+  });
+  if (focused)
+    shell::sync_input_selection(app, shell::hosted_key(app, f), input->read());
+  window.refresh();
+}
+
 } // namespace
 
 gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
@@ -123,6 +147,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
   // A rename whose field lost the focus keeps what was typed.
   if (state.rename && app.shell.focus.focused_field.kind != state.rename->field)
     sidebar::commit_rename(app);
+  bind_rename_input(app, window, cx);
 
   SidebarInputs in;
   in.rows = sidebar_row_inputs(app);
@@ -155,20 +180,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
       layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[fade_slot], window.now());
   in.field_input = [self = &app, gui_app = &cx.app()](const FieldId &f,
                                                       input::TextInputOptions options) {
-    auto input = hosted_input(*self, *gui_app, f, std::move(options));
-    // A rename's input is made when its row is first drawn: it takes the selection the rename
-    // asked for (a new folder's placeholder name, selected to be typed over).
-    const auto &focus = self->shell.focus;
-    if (input && focus.focused_field == f && focus.focused_input_selection.has_selection &&
-        !input->read().has_selection()) {
-      const auto wanted = focus.focused_input_selection;
-      (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
-        const std::size_t a = std::min(wanted.anchor, t.text.size());
-        const std::size_t c = std::min(wanted.cursor, t.text.size());
-        t.set_selection(std::min(a, c), std::max(a, c), c < a, icx);
-      });
-    }
-    return input;
+    return hosted_input(*self, *gui_app, f, std::move(options));
   };
   in.section_pill = shell::sidebar_view_pill(app.shell, window.now());
   in.report_section = [weak = cx.weak_self()](std::size_t index, float left, float width,

@@ -56,13 +56,21 @@ struct RowCache {
   std::shared_ptr<const SidebarRowList> rows;
 };
 
-// The collection, folder or request whose name is being edited in its row.
+// The collection, folder or request whose name is being edited in its row: the field is bound
+// to it when the rename opens, and its commit writes only there.
 struct RenameTarget {
   FieldKind field = FieldKind::CollectionRename;
   std::string collection_id;
   // The folder's or request's id; the collection's for a collection.
   std::string id;
-  bool operator==(const RenameTarget &) const = default;
+  // The name the field opened with: a commit of the same text writes nothing.
+  std::string opened_with;
+  // The field's input of this rename has been made (with its text selected).
+  bool input_made = false;
+  // The same node's rename, whatever its state.
+  bool operator==(const RenameTarget &o) const {
+    return field == o.field && collection_id == o.collection_id && id == o.id;
+  }
 };
 
 // What the sidebar, the open-collection flow and the environment switcher keep between frames.

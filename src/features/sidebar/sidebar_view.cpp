@@ -98,9 +98,7 @@ std::function<gui::AnyElement()> rename_field_builder(const sidebar::SidebarStat
           update, f]() -> gui::AnyElement {
     input::TextInputOptions options;
     options.text = text;
-    options.placeholder = f.kind == FieldKind::CollectionRename ? "Collection name"
-                          : f.kind == FieldKind::FolderRename   ? "Folder name"
-                                                                : "Request name";
+    options.placeholder = std::string(rename_placeholder(f.kind));
     input::FieldViewArgs args;
     args.field = f;
     args.input = field_input(f, options);
@@ -127,6 +125,12 @@ gui::AnyElement history_empty(const ShellColors &c, bool query) {
 }
 
 } // namespace
+
+std::string_view rename_placeholder(FieldKind kind) {
+  return kind == FieldKind::CollectionRename ? "Collection name"
+         : kind == FieldKind::FolderRename   ? "Folder name"
+                                             : "Request name";
+}
 
 gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &in,
                              const ShellColors &c, const shell::ViewUpdate &update,

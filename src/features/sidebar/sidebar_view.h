@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gui {
@@ -53,6 +54,9 @@ struct SidebarInputs {
   std::function<std::optional<float>()> scrollbar_drag;
   std::function<void(std::optional<float>)> set_scrollbar_drag;
 };
+
+// The grey text of an empty rename field of the kind.
+std::string_view rename_placeholder(FieldKind kind);
 
 // The left column: section tabs, the search field and the list of the chosen section.
 gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &in,

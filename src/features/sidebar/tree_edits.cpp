@@ -214,17 +214,22 @@ void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &no
     }
 }
 
+// The field gets an input of its own when its row is next drawn (bind_rename_input), holding
+// the name, so no earlier rename's text, caret or undo history carries over.
 void start_rename(SelvorApp &app, RenameTarget target, const std::string &name) {
   close_other_menus(app);
   if (app.sidebar.new_folder_pending != target.id)
     app.sidebar.new_folder_pending.reset();
   FieldKind kind = target.field;
+  target.opened_with = name;
+  target.input_made = false;
   app.sidebar.rename = std::move(target);
   set_field_text(app, kind, name);
   shell::focus_field(app.shell, field(kind));
 }
 
-// Whatever was typed is dropped with the rename, so no later rename starts from it.
+// Whatever was typed is dropped with the rename, so no later rename starts from it. The focus
+// rests on no field: the next keys are the window's, not another field's.
 void end_rename(SelvorApp &app) {
   if (!app.sidebar.rename)
     return;
@@ -232,7 +237,7 @@ void end_rename(SelvorApp &app) {
   app.sidebar.rename.reset();
   set_field_text(app, kind, "");
   if (app.shell.focus.focused_field.kind == kind)
-    shell::focus_active_tab(app.shell);
+    shell::drop_focus(app.shell);
 }
 
 } // namespace
@@ -296,11 +301,6 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
   app.sidebar.new_folder_pending = id;
-  // The placeholder name is there to be replaced: the first key typed names the folder.
-  if (app.shell.focus.focused_field.kind == FieldKind::FolderRename) {
-    app.shell.focus.focused_input_cursor = trimmed.size();
-    app.shell.focus.focused_input_selection = {true, 0, trimmed.size()};
-  }
 }
 
 void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
@@ -337,6 +337,7 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
     tab->collection_id = collection_id;
     tab->saved_request_id = id;
   }
+  // The tab now shows the saved entry: its row is selected, as opening a request selects it.
   app.sidebar.selected_request = id;
   save_profile(app);
   set_status(app, (replaced ? "Updated request in collection: " : "Added request to collection: ") +
@@ -475,9 +476,10 @@ bool commit_rename(SelvorApp &app) {
   const bool pending = t.field == FieldKind::FolderRename && app.sidebar.new_folder_pending == t.id;
   app.sidebar.new_folder_pending.reset();
   end_rename(app);
-  // A request's name may be cleared: it takes its automatic name again.
+  // A request's name may be cleared: it takes its automatic name again. Left as it opened, it
+  // is not written.
   if (t.field == FieldKind::RequestRename)
-    return rename_request(app, t.id, name);
+    return name != trim_ascii(t.opened_with) && rename_request(app, t.id, name);
   if (name.empty() && pending) {
     delete_folder(app, t.collection_id, t.id);
     return true;

@@ -192,9 +192,8 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
     const bool ticked = connected ? v.scope.has(row.kind) && (!env || v.has_env_key) : !env;
     const bool enabled = connected && idle && (!env || v.has_env_key);
     const std::string id = "settings-sync-scope-" + ascii_lower(row.title);
-    std::string description = env && connected && !v.has_env_key
-                                  ? "Set up Environment Encryption below first."
-                                  : std::string(row.description);
+    std::string description = env && !v.has_env_key ? "Set up Environment Encryption below first."
+                                                    : std::string(row.description);
     if (row.kind == SyncScopeKind::collections && folders_stay)
       description += " Collections opened from a folder of yours stay on this machine.";
     auto line = gui::div()

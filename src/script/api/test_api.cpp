@@ -68,7 +68,8 @@ NativeResult next_request_text(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult next_request_any(const CallContext &ctx, CallArgs a) {
-  if (read_through(*a[0]).is_unit())
+  // null, written or held in a variable, stops the run as the runners' null does.
+  if (const Dynamic &v = read_through(*a[0]); v.is_unit() || is_js_null(v))
     set_next(ctx, std::nullopt);
   else
     set_next(ctx, std::string(trim_name(script_value_to_text(*a[0]))));

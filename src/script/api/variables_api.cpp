@@ -11,6 +11,7 @@
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_variables.h"
+#include "script/run/script_objects.h"
 #include "script/run/value_text.h"
 #include "script/run/var_text.h"
 #include "scrivel/types/script_map.h"
@@ -117,8 +118,10 @@ const std::string *data_row_value(const RunHandles &h, std::string_view key) {
 }
 
 NativeResult data_get(const CallContext &ctx, CallArgs a) {
-  const std::string *v = data_row_value(run_handles(ctx), trim_name(arg_text(a, 0)));
-  return Dynamic::from_text(v ? std::string_view(*v) : std::string_view());
+  auto &h = run_handles(ctx);
+  const std::string_view name = trim_name(arg_text(a, 0));
+  const std::string *v = data_row_value(h, name);
+  return v ? script::data_row_value(*h.setup, name, *v) : Dynamic::from_text("");
 }
 
 NativeResult data_has(const CallContext &ctx, CallArgs a) {
@@ -126,15 +129,14 @@ NativeResult data_has(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult data_to_map(const CallContext &ctx, CallArgs) {
-  scrivel::ScriptMap m;
-  for (const auto &[k, v] : run_handles(ctx).setup->data_row)
-    m.set(scrivel::ImmutableString(k), Dynamic::from_text(v));
-  return Dynamic::from_map(std::move(m));
+  return data_row_map(*run_handles(ctx).setup);
 }
 
 NativeResult vars_get(const CallContext &ctx, CallArgs a) {
-  if (const std::string *v = data_row_value(run_handles(ctx), trim_name(arg_text(a, 0))))
-    return Dynamic::from_text(*v);
+  auto &h = run_handles(ctx);
+  const std::string_view name = trim_name(arg_text(a, 0));
+  if (const std::string *v = data_row_value(h, name))
+    return script::data_row_value(*h.setup, name, *v);
   return get_var(ctx, a);
 }
 

@@ -272,7 +272,8 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
     return postman_json_schema(ctx, a);
   const Assertion &x = json_receiver(a);
   const Dynamic *options = a.size() > 2 ? &read_through(*a[2]) : nullptr;
-  const bool all_errors = option_on(options, "allErrors", false);
+  // The Bruno runner's validator lists every error unless told otherwise (allErrors: true).
+  const bool all_errors = option_on(options, "allErrors", true);
   if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *bad));
   // Shown as JSON.stringify writes it; one with no such text (undefined, a function) is shown

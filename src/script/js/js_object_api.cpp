@@ -641,7 +641,30 @@ NativeResult f_assert_check(const CallContext &, CallArgs a) {
   return std::unexpected(js_error("AssertionError: " + a[1]->as_string().str()));
 }
 
+// Before an array method's call on a path (o.forEach(...)): a plain object, a number, a text
+// or a boolean has no such method, and JavaScript names the callee as written. An object of
+// the emulation (tagged "__"), one that holds the member itself, undefined and null go on to
+// the call, which words their own failures.
+NativeResult f_array_method_check(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const std::string_view callee = a[1]->as_string().view();
+  const std::string_view method = callee.substr(callee.rfind('.') + 1);
+  bool lacks = v.is_int() || v.is_float() || v.is_bool() || v.is_string();
+  if (v.is(Kind::map) && !is_js_null(v)) {
+    lacks = !v.as_map().find(method);
+    for (const auto &e : v.as_map().entries())
+      if (e.key.view().starts_with("__"))
+        lacks = false;
+  }
+  if (!lacks || is_js_date(v))
+    return Dynamic();
+  return std::unexpected(js_engine_error(ctx,
+                                         "TypeError: " + std::string(callee) + " is not a function",
+                                         "TypeError: not a function"));
+}
+
 const scrivel::NativeFnDesc object_table[] = {
+    {"js_array_method_check", f_array_method_check, M | V, 2, {T::any, T::string}},
     {"js_class", f_class, 0, 1, {T::map}, T::map},
     {"js_new", f_new, V, 2, {T::any, T::array}},
     {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},

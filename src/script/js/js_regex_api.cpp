@@ -7,6 +7,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_object.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -341,6 +342,15 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
   const bool all = read_through(*a[3]).is_bool() && read_through(*a[3]).as_bool();
   if (auto e = js_method_on_nothing(ctx, *a[0], all ? "replaceAll" : "replace"))
     return std::unexpected(std::move(e));
+  // An object of the collection SDK has a replace of its own (VariableList.replace).
+  if (postman::as_pm_object(*a[0])) {
+    std::vector<Dynamic> call;
+    call.push_back(read_through(*a[0]).clone());
+    call.push_back(Dynamic::from_text(all ? "replaceAll" : "replace"));
+    call.push_back(read_through(*a[1]).clone());
+    call.push_back(read_through(*a[2]).clone());
+    return postman::call_native(ctx, "pm_call_method", std::move(call));
+  }
   const std::string text = js_string_of(*a[0]);
   const Dynamic &with = read_through(*a[2]);
   const auto pattern = pattern_of(*a[1]);

@@ -144,6 +144,9 @@ std::string number_in_radix(double value, int radix) {
 // objects (an object's own toString is called); Postman objects, Buffers and the rest keep
 // their own to_string.
 NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
+  // undefined.toString() reads a member of nothing, as in JavaScript.
+  if (auto e = js_method_on_nothing(ctx, *a[0], "toString"))
+    return std::unexpected(std::move(e));
   const Dynamic &v = read_through(*a[0]);
   if ((v.is_int() || v.is_float()) && !is_js_date(v)) {
     const double x = numeric_value(v);

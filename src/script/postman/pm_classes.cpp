@@ -1,11 +1,13 @@
 #include "script/postman/pm_classes.h"
 
 #include "base/try.h"
+#include "domain/cookie/cookie_match.h"
 #include "domain/json/reader.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/ascii.h"
 #include "domain/text/base64.h"
 #include "domain/url/percent_encoding.h"
+#include "domain/url/url.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -466,8 +468,14 @@ public:
     if (name == "toJSON")
       return NativeResult(plain_map());
     if (name == "clone") {
-      auto copy = std::make_shared<Request>(spec(), true);
+      // Every part copied as it is: the headers with their disabled rows, the body in its own
+      // mode (urlencoded stays urlencoded), the method and the auth.
+      auto copy = std::make_shared<Request>(Dynamic(), true);
+      copy->set_url(ctx, Dynamic::from_text(js_string_of(url_)));
       copy->method_ = Dynamic::from_text(ascii_upper(js_string_of(method_)));
+      copy->headers_->populate(Dynamic::from_array(headers_->copies()));
+      if (PmHandle body = as_pm_object(body_))
+        copy->body_ = pm_value(new_request_body(&ctx, body->plain_map()));
       if (js_truthy_value(auth_))
         copy->auth_ = auth_.clone();
       return NativeResult(pm_value(copy));
@@ -493,20 +501,27 @@ public:
     for (const auto &[k, v] : header_rows())
       header.push_back(make_key_value_item(k, v));
     m.set("header", Dynamic::from_array(std::move(header)));
-    if (const std::string body = body_text(); !body.empty()) {
+    // A body keeps its mode, so that a urlencoded or form body goes with its content type.
+    if (auto body = as_request_body(body_); body && body->mode() != "raw") {
+      if (!body_text().empty())
+        m.set("body", body->plain_map());
+    } else if (const std::string text = body_text(); !text.empty()) {
       ScriptMap b;
       b.set("mode", Dynamic::from_text("raw"));
-      b.set("raw", Dynamic::from_text(body));
+      b.set("raw", Dynamic::from_text(text));
       m.set("body", Dynamic::from_map(std::move(b)));
     }
     return Dynamic::from_map(std::move(m));
   }
   Dynamic plain_map() const override {
     ScriptMap m;
-    m.set("url", Dynamic::from_text(js_string_of(url_)));
-    m.set("method", method_.clone());
+    // The Url's own map, as the SDK's toJSON gives it (url.host, url.path, url.query).
+    PmHandle url = as_pm_object(url_);
+    m.set("url", url ? url->plain_map() : Dynamic::from_text(js_string_of(url_)));
+    // In the SDK's order: url, header, method, body.
     if (!headers_->items().empty())
       m.set("header", headers_->plain_map());
+    m.set("method", method_.clone());
     if (PmHandle body = as_pm_object(body_))
       m.set("body", body->plain_map());
     if (!read_through(auth_).is_unit())
@@ -1466,6 +1481,37 @@ private:
   static std::string error_text(const scrivel::EvalError &e) {
     return js_error_message(e, ScriptSyntax::postman);
   }
+
+  // A cookie whose Domain the URL's host cannot set stores nothing; the peer's jar refuses it
+  // with this reason, where the answer would otherwise be whatever cookie the jar held last.
+  static std::optional<std::string> foreign_domain(const std::string &url, const Dynamic &name) {
+    std::string domain;
+    if (const ScriptMap *m = map_of(name)) {
+      if (const Dynamic *d = m->find("domain"))
+        domain = js_string_of(read_through(*d));
+    } else if (name.is_string()) {
+      const std::string_view text = name.as_string().view();
+      for (std::size_t at = text.find(';'); at != std::string_view::npos;) {
+        const std::size_t end = text.find(';', at + 1);
+        const std::string_view piece = text.substr(at + 1, end - at - 1);
+        const std::size_t eq = piece.find('=');
+        if (eq != std::string_view::npos && ascii_lower(trim_name(piece.substr(0, eq))) == "domain")
+          domain = std::string(trim_name(piece.substr(eq + 1)));
+        at = end;
+      }
+    }
+    while (domain.starts_with('.'))
+      domain.erase(0, 1);
+    const auto parsed = url::parse_url(url);
+    if (domain.empty() || !parsed || !parsed->host)
+      return std::nullopt;
+    const std::string host = ascii_lower(parsed->host_text());
+    Cookie probe;
+    probe.domain = ascii_lower(domain);
+    if (cookie_domain_matches(probe, host, parsed->host_is_ip()))
+      return std::nullopt;
+    return fmt::format("Cookie not in this host's domain. Cookie:{} Request:{}", domain, host);
+  }
   static PmOutcome value_or_failure(NativeResult r) {
     if (r)
       return std::move(*r);
@@ -1518,6 +1564,8 @@ private:
       return value_or_failure(
           call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
     const Dynamic &value = read_through(arg(a, 2));
+    if (auto refused = foreign_domain(url, name))
+      return *refused;
     const std::vector<Cookie> before = whole_jar(ctx);
     NativeResult stored = Dynamic();
     if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {

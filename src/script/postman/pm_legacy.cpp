@@ -145,7 +145,11 @@ public:
     Args args;
     args.push_back(Dynamic::from_text(js_string_of(legacy_arg(a, 0))));
     args.push_back(Dynamic::from_map(std::move(options)));
-    return call_native(ctx, "xml_to_json", std::move(args));
+    // As the old sandbox's: no argument, or text that is no XML, gives undefined.
+    auto parsed = call_native(ctx, "xml_to_json", std::move(args));
+    if (!parsed && parsed.error()->kind != scrivel::ErrorKind::ErrorTerminated)
+      return Dynamic();
+    return parsed;
   }
 
 private:

@@ -14,6 +14,10 @@
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/run_handles.h"
+#include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/lowering_context.h"
+#include "script/translate/lowering/prepare_script.h"
+#include "scrivel/parser/parser.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -90,6 +94,56 @@ NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
   Dynamic args = read_through(*a[1]).clone();
   Dynamic *call[] = {&*found, &args};
   return ctx.call_by_name("js_call", call);
+}
+
+// The value eval was given when it is no text: the text js_eval_text hands the engine's eval
+// reads it back at once.
+thread_local Dynamic eval_kept_value;
+
+// eval's text, translated as the calling script's syntax is, for the engine's eval to run in
+// the caller's scope. A text that does not read is JavaScript's SyntaxError.
+NativeResult f_eval_text(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (!v.is_string()) {
+    eval_kept_value = v.clone();
+    return Dynamic::from_text("js_eval_kept()");
+  }
+  const bruno_script::EvalTextScope scope;
+  auto prepared = bruno_script::prepare_script_text(
+      a[1]->as_bool() ? ScriptSyntax::postman : ScriptSyntax::bruno, v.as_string().view());
+  if (!prepared.parsed)
+    return std::unexpected(js_error(
+        "SyntaxError: " + (prepared.diagnostics.empty() ? std::string("Invalid or unexpected token")
+                                                        : prepared.diagnostics.front().message)));
+  // The engine's eval runs statements in the caller's scope but defines no functions, and a
+  // JavaScript function becomes one: such a text is refused by name rather than half run.
+  scrivel::ParseOptions options;
+  options.expr_depth_limit = bruno_script::kTranslationExprDepth;
+  options.function_expr_depth_limit = bruno_script::kTranslationExprDepth;
+  if (auto parsed = scrivel::parse_script(prepared.text, options);
+      parsed && !parsed->functions.empty())
+    return std::unexpected(js_error(
+        "EvalError: eval of a text that defines functions is not supported in Selvor's scripts"));
+  for (const auto &d : prepared.diagnostics)
+    if (d.message.starts_with(bruno_script::kTranslationFails))
+      return std::unexpected(js_error("EvalError: eval cannot run this text: " +
+                                      d.message.substr(bruno_script::kTranslationFails.size())));
+  return Dynamic::from_text(std::move(prepared.text));
+}
+
+NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
+
+// A name an evaluated text may have made a global of the sandbox (`shared = {...}`); a name no
+// one made is JavaScript's ReferenceError.
+NativeResult f_eval_global(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  auto found = with_globals(ctx, [&](scrivel::ScriptMap &g) -> std::optional<Dynamic> {
+    const Dynamic *v = g.find(name);
+    return v ? std::optional<Dynamic>(v->clone()) : std::nullopt;
+  });
+  if (!found)
+    return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
+  return std::move(*found);
 }
 
 // btoa: each UTF-16 unit is one byte; a unit above 0xFF cannot be.
@@ -244,6 +298,9 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"pm_global_get", f_global_get, V, 1, {T::string}},
     {"pm_global_set", f_global_set, V, 2, {T::string, T::any}},
     {"js_call_global", f_call_global, V, 2, {T::string, T::array}},
+    {"js_eval_text", f_eval_text, V, 2, {T::any, T::boolean}},
+    {"js_eval_kept", f_eval_kept, V, 0, {}},
+    {"js_eval_global", f_eval_global, V, 1, {T::string}},
     {"pm_require_module", f_require_module, V, 1, {T::string}},
     {"btoa", f_btoa, P, 1, {T::string}, T::string},
     {"atob", f_atob, P, 1, {T::string}, T::string},

@@ -1,5 +1,7 @@
 #include "script/postman/pm_sdk.h"
 
+#include "domain/dynamic/captured_time.h"
+#include "domain/dynamic/dynamic_variables.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/ascii.h"
@@ -27,10 +29,10 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 using Args = std::vector<Dynamic>;
 
-constexpr std::array<std::string_view, 13> class_names = {
-    "VariableScope", "Request",      "Response",   "Url",         "CookieList",
-    "HeaderList",    "PropertyList", "Collection", "RequestBody", "Header",
-    "Cookie",        "QueryParam",   "Item"};
+constexpr std::array<std::string_view, 16> class_names = {
+    "VariableScope", "Request",    "Response",    "Url",         "CookieList", "HeaderList",
+    "PropertyList",  "Collection", "RequestBody", "Header",      "Cookie",     "QueryParam",
+    "Item",          "Property",   "Variable",    "VariableList"};
 
 const Dynamic *entry(const Dynamic &map, std::string_view key) {
   const ScriptMap *m = map_of(map);
@@ -284,6 +286,335 @@ Dynamic variable_scope_from(const Dynamic &argument) {
   return pm_value(scope);
 }
 
+// The SDK's Variable: a key, a value kept through its type, and the flag that hides it from
+// substitutions.
+class SdkVariable final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Variable"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "key")
+      return key.clone();
+    if (name == "value")
+      return value.clone();
+    if (name == "type")
+      return Dynamic::from_text(type);
+    if (name == "disabled")
+      return disabled ? Dynamic::from_bool(true) : Dynamic();
+    for (std::string_view m : {"get", "set", "valueOf", "toString", "cast", "toJSON"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
+                            Dynamic v) override {
+    if (name == "value")
+      value = std::move(v);
+    else if (name == "key")
+      key = std::move(v);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "get")
+      return NativeResult(cast(value));
+    if (name == "cast")
+      return NativeResult(cast(arg_or_undefined(a, 0)));
+    if (name == "set" || (name == "valueOf" && !a.empty())) {
+      value = cast(arg_or_undefined(a, 0));
+      if (name == "set")
+        return NativeResult(Dynamic());
+    }
+    if (name == "valueOf")
+      return NativeResult(cast(value));
+    if (name == "toString")
+      return NativeResult(Dynamic::from_text(text_form()));
+    if (name == "toJSON")
+      return NativeResult(plain_map());
+    return std::nullopt;
+  }
+  std::vector<std::string> own_keys() const override { return {"type", "value", "key"}; }
+  Dynamic plain_map() const override {
+    ScriptMap m;
+    m.set("type", Dynamic::from_text(type));
+    m.set("value", value.clone());
+    m.set("key", key.clone());
+    if (disabled)
+      m.set("disabled", Dynamic::from_bool(true));
+    return Dynamic::from_map(std::move(m));
+  }
+  // null reads "null"; undefined reads "".
+  std::string text_form() const override {
+    const Dynamic v = cast(value);
+    if (is_js_null(v))
+      return "null";
+    return v.is_unit() ? std::string() : js_string_of(v);
+  }
+  // The type's own conversion: string, boolean and number convert, any keeps the value (the
+  // SDK's array and object types, which go through JSON, are kept as given here).
+  Dynamic cast(const Dynamic &given) const {
+    const Dynamic &v = read_through(given);
+    if (type == "string")
+      return Dynamic::from_text(js_string_of(v));
+    if (type == "boolean")
+      return Dynamic::from_bool(js_truthy_value(v));
+    if (type == "number")
+      return js_number_value(js_number_of(v));
+    return v.clone();
+  }
+  // From {key, value, type, disabled}; a type the SDK does not know leaves "any".
+  void update(const Dynamic &definition) {
+    const ScriptMap *m = map_of(definition);
+    if (!m || is_js_null(definition))
+      return;
+    if (const Dynamic *k = m->find("key"))
+      key = read_through(*k).clone();
+    if (const Dynamic *t = m->find("type")) {
+      const std::string name = ascii_lower(js_string_of(read_through(*t)));
+      for (std::string_view known : {"string", "boolean", "number", "any", "array", "object"})
+        if (name == known)
+          type = name;
+    }
+    if (const Dynamic *v = m->find("value"))
+      value = cast(*v);
+    if (const Dynamic *d = m->find("disabled"))
+      disabled = js_truthy_value(read_through(*d));
+  }
+  Dynamic key, value;
+  std::string type = "any";
+  bool disabled = false;
+};
+
+std::shared_ptr<SdkVariable> as_sdk_variable(const Dynamic &v) {
+  return std::dynamic_pointer_cast<SdkVariable>(as_pm_object(read_through(v)));
+}
+
+std::shared_ptr<SdkVariable> sdk_variable_from(const Dynamic &definition) {
+  if (auto given = as_sdk_variable(definition))
+    return given;
+  auto v = std::make_shared<SdkVariable>();
+  v->update(read_through(definition));
+  return v;
+}
+
+class SdkVariableList;
+std::shared_ptr<SdkVariableList> as_sdk_variable_list(const Dynamic &v);
+
+// Where a substitution looks a name up: VariableLists, plain objects, and the dynamic values
+// last, in the order given.
+std::optional<Dynamic> find_substitution(const Array &sources, std::string_view key);
+
+// {{name}} tokens filled from the sources, again and again while a pass fills one (a value may
+// hold tokens of its own), as the SDK's substitutor does, at most 19 passes.
+std::string substitute_text(std::string_view text, const Array &sources) {
+  std::string value(text);
+  for (int pass = 0; pass < 19; ++pass) {
+    std::string out;
+    std::size_t done = 0;
+    bool replaced = false;
+    for (std::size_t open = value.find("{{"); open != std::string::npos;) {
+      const std::size_t close = value.find_first_of("{}", open + 2);
+      if (close == std::string::npos)
+        break;
+      if (value[close] == '{') {
+        open = value.find("{{", close);
+        continue;
+      }
+      if (value.compare(close, 2, "}}") != 0) {
+        open = value.find("{{", close + 1);
+        continue;
+      }
+      if (auto found = find_substitution(
+              sources, std::string_view(value).substr(open + 2, close - open - 2))) {
+        out.append(value, done, open - done);
+        out += js_string_of(*found);
+        done = close + 2;
+        replaced = true;
+      }
+      open = value.find("{{", close + 2);
+    }
+    if (!replaced)
+      break;
+    out.append(value, done, std::string::npos);
+    value = std::move(out);
+  }
+  return value;
+}
+
+// Property.replaceSubstitutionsIn: a deep copy of the object with its texts filled.
+Dynamic substitute_in(const Dynamic &given, const Array &sources) {
+  const Dynamic &v = read_through(given);
+  if (v.is_string())
+    return Dynamic::from_text(substitute_text(v.as_string().view(), sources));
+  if (v.is(Kind::array)) {
+    Array out;
+    for (const Dynamic &item : v.as_array())
+      out.push_back(substitute_in(item, sources));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (v.is(Kind::map) && !is_js_null(v)) {
+    ScriptMap out = v.as_map().clone();
+    for (auto &e : out.entries())
+      e.value = substitute_in(e.value, sources);
+    return Dynamic::from_map(std::move(out));
+  }
+  return v.clone();
+}
+
+// The SDK's VariableList: Variables by key, a key added again replacing the one held.
+class SdkVariableList final : public PmClass {
+public:
+  std::string_view class_name() const override { return "VariableList"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "has", "one", "all", "count", "toObject", "replace",
+                               "substitute", "add", "append", "clear", "toJSON"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &self,
+                                          std::string_view name, Args &a) override {
+    const std::string key = js_string_of(arg_or_undefined(a, 0));
+    if (name == "get") {
+      auto v = one(key);
+      return NativeResult(v ? v->cast(v->value) : Dynamic());
+    }
+    if (name == "has")
+      return NativeResult(Dynamic::from_bool(one(key) != nullptr));
+    if (name == "one") {
+      auto v = one(key);
+      return NativeResult(v ? pm_value(v) : Dynamic());
+    }
+    if (name == "all") {
+      Array out;
+      for (const auto &v : members)
+        out.push_back(pm_value(v));
+      return NativeResult(Dynamic::from_array(std::move(out)));
+    }
+    if (name == "count")
+      return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(members.size())));
+    if (name == "toObject") {
+      ScriptMap m;
+      for (const auto &v : members)
+        m.set(scrivel::ImmutableString(js_string_of(v->key)), v->cast(v->value));
+      return NativeResult(Dynamic::from_map(std::move(m)));
+    }
+    if (name == "toJSON") {
+      Array out;
+      for (const auto &v : members)
+        out.push_back(v->plain_map());
+      return NativeResult(Dynamic::from_array(std::move(out)));
+    }
+    if (name == "add" || name == "append") {
+      add(arg_or_undefined(a, 0));
+      return NativeResult(Dynamic());
+    }
+    if (name == "clear") {
+      members.clear();
+      return NativeResult(Dynamic());
+    }
+    if (name == "replace" || name == "substitute") {
+      Array sources;
+      sources.push_back(pm_value(self));
+      if (a.size() > 1 && !read_through(a[1]).is_unit()) {
+        const Dynamic &more = read_through(a[1]);
+        if (more.is(Kind::array))
+          for (const Dynamic &s : more.as_array())
+            sources.push_back(read_through(s).clone());
+        else
+          sources.push_back(more.clone());
+      }
+      const Dynamic &target = read_through(arg_or_undefined(a, 0));
+      if (name == "replace")
+        return NativeResult(
+            target.is_string() && !target.as_string().empty()
+                ? Dynamic::from_text(substitute_text(target.as_string().view(), sources))
+                : target.clone());
+      return NativeResult(map_of(target) && !is_js_null(target) ? substitute_in(target, sources)
+                                                                : target.clone());
+    }
+    return std::nullopt;
+  }
+  Dynamic plain_map() const override {
+    Array out;
+    for (const auto &v : members)
+      out.push_back(v->plain_map());
+    return Dynamic::from_array(std::move(out));
+  }
+  // A key already held is replaced in its place.
+  void add(const Dynamic &definition) {
+    auto v = sdk_variable_from(definition);
+    const std::string key = js_string_of(v->key);
+    for (auto &m : members)
+      if (js_string_of(m->key) == key) {
+        m = v;
+        return;
+      }
+    members.push_back(std::move(v));
+  }
+  // add keeps one member per key.
+  std::shared_ptr<SdkVariable> one(std::string_view key) const {
+    for (const auto &m : members)
+      if (js_string_of(m->key) == key)
+        return m;
+    return nullptr;
+  }
+  std::vector<std::shared_ptr<SdkVariable>> members;
+};
+
+std::shared_ptr<SdkVariableList> as_sdk_variable_list(const Dynamic &v) {
+  return std::dynamic_pointer_cast<SdkVariableList>(as_pm_object(read_through(v)));
+}
+
+std::optional<Dynamic> find_substitution(const Array &sources, std::string_view key) {
+  for (const Dynamic &given : sources) {
+    const Dynamic &source = read_through(given);
+    if (auto list = as_sdk_variable_list(source)) {
+      if (auto v = list->one(key); v && !v->disabled)
+        return Dynamic::from_text(v->text_form());
+      continue;
+    }
+    if (as_pm_object(source))
+      continue;
+    const ScriptMap *m = map_of(source);
+    if (!m || is_js_null(source))
+      continue;
+    if (const Dynamic *v = m->find(key)) {
+      // undefined and null leave the token; any other value reads as its text.
+      const Dynamic &value = read_through(*v);
+      if (value.is_unit() || is_js_null(value))
+        return std::nullopt;
+      return value.clone();
+    }
+  }
+  if (key.starts_with('$'))
+    if (auto generated = dynamic_variable_value(key, CapturedTime::now(), system_random_fill))
+      return Dynamic::from_text(*generated);
+  return std::nullopt;
+}
+
+// Property.replaceSubstitutions(text, sources...) and replaceSubstitutionsIn(object, sources):
+// an array argument is the list of sources itself.
+NativeResult property_static(std::string_view method, const Args &a) {
+  Array sources;
+  const Dynamic &first = read_through(arg_or_undefined(a, 1));
+  if (first.is(Kind::array)) {
+    for (const Dynamic &s : first.as_array())
+      sources.push_back(read_through(s).clone());
+  } else if (method == "replaceSubstitutions") {
+    for (std::size_t i = 1; i < a.size(); ++i)
+      sources.push_back(read_through(a[i]).clone());
+  } else {
+    sources.push_back(first.clone());
+  }
+  const Dynamic &target = read_through(arg_or_undefined(a, 0));
+  if (method == "replaceSubstitutions")
+    return target.is_string() && !target.as_string().empty()
+               ? Dynamic::from_text(substitute_text(target.as_string().view(), sources))
+               : target.clone();
+  return map_of(target) && !is_js_null(target) ? substitute_in(target, sources) : target.clone();
+}
 } // namespace
 
 std::string new_uuid() {
@@ -369,6 +700,10 @@ constexpr Static statics[] = {
     {"Cookie", "isCookie"},
     {"QueryParam", "parse"},
     {"QueryParam", "unparse"},
+    {"Property", "replaceSubstitutions"},
+    {"Property", "replaceSubstitutionsIn"},
+    {"Variable", "isVariable"},
+    {"VariableList", "isVariableList"},
 };
 
 class SdkConstructor final : public PmClass {
@@ -399,6 +734,8 @@ public:
       return NativeResult(name_ == "Url" ? url_parse_map(v) : query_param_parse(v));
     if (method == "unparse")
       return NativeResult(query_param_unparse(v));
+    if (name_ == "Property")
+      return property_static(method, a);
     return NativeResult(Dynamic::from_bool(is_instance(v, of)));
   }
   std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &,
@@ -432,6 +769,18 @@ public:
       return NativeResult(collection_from(ctx, arg_or_undefined(a, 0)));
     if (name_ == "VariableScope")
       return NativeResult(variable_scope_from(arg_or_undefined(a, 0)));
+    if (name_ == "Variable")
+      return NativeResult(pm_value(sdk_variable_from(arg_or_undefined(a, 0))));
+    if (name_ == "VariableList") {
+      auto list = std::make_shared<SdkVariableList>();
+      const Dynamic &items = read_through(arg_or_undefined(a, 1));
+      if (items.is(Kind::array))
+        for (const Dynamic &item : items.as_array())
+          list->add(item);
+      else if (!items.is_unit() && !is_js_null(items))
+        list->add(items);
+      return NativeResult(pm_value(list));
+    }
     return std::nullopt;
   }
 
@@ -448,6 +797,10 @@ private:
       return list && list->kind() == PmListKind::header;
     if (name_ == "RequestBody")
       return as_request_body(v) != nullptr;
+    if (name_ == "Variable")
+      return as_sdk_variable(v) != nullptr;
+    if (name_ == "VariableList")
+      return as_sdk_variable_list(v) != nullptr;
     if (name_ == "Header" || name_ == "Cookie")
       return false;
     // A constructor object bears its class's name without being one of its objects.
@@ -475,10 +828,26 @@ public:
   }
 };
 
-constexpr std::string_view static_names[] = {"isUrl",        "parse",          "unparse",
-                                             "isRequest",    "isResponse",     "isVariableScope",
-                                             "isCollection", "isPropertyList", "isCookieList",
-                                             "isHeaderList", "isHeader",       "isCookie"};
+constexpr std::string_view static_names[] = {"replaceSubstitutions",
+                                             "replaceSubstitutionsIn",
+                                             "isVariable",
+                                             "isVariableList",
+                                             "valueOf",
+                                             "cast",
+                                             "replace",
+                                             "substitute",
+                                             "isUrl",
+                                             "parse",
+                                             "unparse",
+                                             "isRequest",
+                                             "isResponse",
+                                             "isVariableScope",
+                                             "isCollection",
+                                             "isPropertyList",
+                                             "isCookieList",
+                                             "isHeaderList",
+                                             "isHeader",
+                                             "isCookie"};
 
 } // namespace
 

@@ -591,6 +591,21 @@ std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text,
   return std::unexpected("unsupported operator: " + op);
 }
 
+namespace {
+
+// How the Bruno runner's chai words a failed comparison of numbers.
+std::optional<std::string_view> number_comparison_words(std::string_view op) {
+  static constexpr std::pair<std::string_view, std::string_view> words[] = {
+      {"eq", "to equal"},        {"neq", "to not equal"}, {"gt", "to be above"},
+      {"gte", "to be at least"}, {"lt", "to be below"},   {"lte", "to be at most"}};
+  for (const auto &[name, text] : words)
+    if (name == op)
+      return text;
+  return std::nullopt;
+}
+
+} // namespace
+
 TestResult assertion_test_result(const RuntimeAssertion &row,
                                  const std::optional<std::string> &value,
                                  const ResponseOperands &response) {
@@ -609,6 +624,12 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
     t.error = outcome.error().message;
   } else if (*outcome) {
     t.passed = true;
+  } else if (auto words = number_comparison_words(op);
+             words && operand->type() == JsonValue::Type::number && decimal(value.value_or(""))) {
+    // The words of the peer's chai check for a number, the value that came first: real tests
+    // quote "expected 3 to equal 20".
+    t.error = "expected " + assertion_value_text(*operand) + " " + std::string(*words) + " " +
+              std::string(trim(value.value_or("")));
   } else {
     t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
   }

@@ -78,6 +78,8 @@ struct ScriptRunSetup {
   // Finishes a text as a send expands it; without one texts stay as they are.
   TemplateExpander expander;
   NamePairs data_row;
+  // The row's names whose value is no text: a JSON data file's numbers, booleans and objects.
+  std::map<std::string, VarType, std::less<>> data_types;
   std::string event_name = "before-request";
   ScriptSyntax syntax = ScriptSyntax::scrivel;
   ScriptRunInfo info;

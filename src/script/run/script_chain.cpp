@@ -191,7 +191,7 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
   // The tiers as pm.environment and pm.globals list them now, before this script runs.
   maps.environment = map_of_view(tier_vars_view(*run.handles->context, *setup.tiers, 2));
   maps.globals = map_of_view(tier_vars_view(*run.handles->context, *setup.tiers, 4));
-  maps.data = map_of_view(pairs_to_script_map(setup.data_row));
+  maps.data = map_of_view(data_row_map(setup));
   maps.request = postman::legacy_request_map(*in.request, setup.info, in.url);
   auto out = postman::legacy_object_globals(run.pm, in.res != nullptr, std::move(maps),
                                             postman::pm_root_cookies(run.pm));
@@ -231,7 +231,7 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
     return run.info->clone();
   }
   if (name == "data")
-    return pairs_to_script_map(setup.data_row);
+    return data_row_map(setup);
   if (!run.res)
     return std::nullopt;
   if (name == "res")
@@ -507,7 +507,7 @@ void push_native_constants(EngineRun &run, const RequestState &request, ResSourc
       if (const Dynamic *c = res_object->as_map().find("cookies"))
         cookies = c->clone();
     run.scope.push_constant("info", build_info_object(setup.info));
-    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    run.scope.push_constant("data", data_row_map(setup));
     if (res_object)
       run.scope.push_constant("cookies", std::move(cookies));
     return;
@@ -519,13 +519,13 @@ void push_native_constants(EngineRun &run, const RequestState &request, ResSourc
       cookies = c->clone();
     run.scope.push_constant("res", std::move(res));
     run.scope.push_constant("info", build_info_object(setup.info));
-    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    run.scope.push_constant("data", data_row_map(setup));
     run.scope.push_constant("req", build_req_object(request));
     run.scope.push_constant("cookies", std::move(cookies));
   } else {
     run.scope.push_constant("req", build_req_object(request));
     run.scope.push_constant("info", build_info_object(setup.info));
-    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    run.scope.push_constant("data", data_row_map(setup));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "script/js/js_null.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
+#include "script/run/var_text.h"
 #include "scrivel/types/script_map.h"
 
 #include <memory>
@@ -169,6 +170,22 @@ Dynamic pairs_to_script_map(const NamePairs &rows) {
   ScriptMap m;
   for (const auto &[k, v] : rows)
     m.set(ImmutableString(k), Dynamic::from_text(v));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic data_row_value(const ScriptRunSetup &setup, std::string_view name, std::string_view text) {
+  auto it = setup.data_types.find(name);
+  if (it == setup.data_types.end())
+    return Dynamic::from_text(text);
+  return typed_text_to_value(text, it->second, setup.syntax != ScriptSyntax::scrivel);
+}
+
+Dynamic data_row_map(const ScriptRunSetup &setup) {
+  if (setup.data_types.empty())
+    return pairs_to_script_map(setup.data_row);
+  ScriptMap m;
+  for (const auto &[k, v] : setup.data_row)
+    m.set(ImmutableString(k), data_row_value(setup, k, v));
   return Dynamic::from_map(std::move(m));
 }
 

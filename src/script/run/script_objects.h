@@ -14,5 +14,11 @@ scrivel::Dynamic build_res_object(const ExchangeResponse &response);
 std::uint64_t response_header_size(const ExchangeResponse &response);
 scrivel::Dynamic build_info_object(const ScriptRunInfo &info);
 scrivel::Dynamic pairs_to_script_map(const NamePairs &rows);
+// A data row's value as scripts read it: its text, or the number, boolean or JSON value a
+// JSON data file held.
+scrivel::Dynamic data_row_value(const ScriptRunSetup &setup, std::string_view name,
+                                std::string_view text);
+// The whole data row as a script map of those values.
+scrivel::Dynamic data_row_map(const ScriptRunSetup &setup);
 
 } // namespace selvor::script

@@ -128,7 +128,8 @@ TEST(RootKeys, StateAndKeyGiveTheStageAndOperationThatTookIt) {
        "move_to_start"},
       {"typed letter", [](AppWindow &w) { focus(w, FieldKind::Url); }, "a", no_app_action, 8,
        "insert_text"},
-      {"typed letter with nothing focused", none, "a", no_app_action, 0, ""},
+      // Not lost unseen: the status bar says no field took it.
+      {"typed letter with nothing focused", none, "a", no_app_action, 8, "typed_without_field"},
       {"editing key of a self-handled field",
        [](AppWindow &w) {
          focus(w, FieldKind::Url);

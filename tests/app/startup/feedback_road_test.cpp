@@ -29,7 +29,7 @@ TEST(MainRoad, TheFeedbackFormMarksItsFirstInvalidField) {
   const std::string log = support::read_text_file(out);
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
   EXPECT_NE(log.find("passed: "), std::string::npos) << log;
-  EXPECT_TRUE(fs::exists(dir.path() / "shots" / "26-feedback-errors.png"));
+  EXPECT_TRUE(fs::exists(dir.path() / "shots" / "33-feedback-errors.png"));
 }
 
 } // namespace

@@ -510,4 +510,23 @@ TEST(MainRoad, CtrlLSelectsTheUrlAndNoKeyIsLost) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A Scrivel syntax error tints its line and is said under the editor while typing; text typed
+// after Escape left the editor is told to have reached no field.
+TEST(MainRoad, AScriptSyntaxErrorShowsInTheEditor) {
+  auto r = selvor::testing::run_window_check("script_editor_errors.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// The newest send shows at the top of a history longer than the sidebar, and after a restart
+// every row still says how its response ended.
+TEST(MainRoad, TheHistoryShowsItsNewestSendAndKeepsStatusesOverARestart) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/history_newest_send.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

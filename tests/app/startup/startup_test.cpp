@@ -188,35 +188,6 @@ TEST(CollectionInstall, HeadersFirstThenFullCollectionsAndOneMadeMeanwhileIsKept
   EXPECT_EQ(app.collections().size(), 4u);
 }
 
-// The editor's stored target is judged once the collections are in: one that names a
-// collection environment still there is kept, one gone gives way to the environment in force.
-TEST(CollectionInstall, TheEditorsStoredTargetIsKeptOnlyWhileItStillExists) {
-  struct Case {
-    std::optional<std::string> stored;
-    std::optional<std::string> expected;
-  };
-  const Case cases[] = {
-      {"b/oc-env-dev", "b/oc-env-dev"}, // a collection's environment, read with it
-      {"b", "b"},                       // the collection itself
-      {"__globals__", "__globals__"},
-      {"b/oc-env-gone", "ws-staging"}, // deleted on disk meanwhile
-      {std::nullopt, "ws-staging"},
-  };
-  for (const auto &c : cases) {
-    SelvorApp app;
-    app.services = default_app_services();
-    app.services.storage = std::make_shared<RecordingStorage>();
-    app.collections_loading = true;
-    app.environments = {{"ws-staging", "Staging", {}, 0}};
-    app.active_environment_id = "ws-staging";
-    app.env_editing_id = c.stored;
-    LibraryCollection b = collection("b", 0, true);
-    b.environments = {{"b/oc-env-dev", "Dev", {}, 0}};
-    install_loaded_collections(app, {std::move(b)}, {});
-    EXPECT_EQ(app.env_editing_id, c.expected) << c.stored.value_or("(none)");
-  }
-}
-
 TEST(CollectionInstall, SortsByOrderThenIdBytes) {
   std::vector<LibraryCollection> list{collection("b", 1, false), collection("Z", 1, false),
                                       collection("a", 0, false), collection("c", -3, false)};

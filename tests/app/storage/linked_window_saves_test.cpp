@@ -7,10 +7,12 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -25,7 +27,8 @@ struct Run {
 
 // `window run` on an X server of its own; leak checks are off for the child, whose X client
 // libraries keep allocations to the end.
-Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::path &collection) {
+Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::path &collection,
+                 const std::string &vars = "") {
   const fs::path out = dir / "out.txt";
   const std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
                           " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) "
@@ -34,7 +37,7 @@ Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::pat
                           (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario).string() +
                           " --data " + (dir / "data").string() + " --shots " +
                           (dir / "shots").string() + " --var 'COLLECTION=" + collection.string() +
-                          "' > " + out.string() + " 2>&1";
+                          "'" + vars + " > " + out.string() + " 2>&1";
   Run r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -115,6 +118,53 @@ TEST(LinkedWindowSaves, ABrokenFolderFileStopsNoSaveAndFoldersWithoutRequestsSta
   fs::create_directories(dir.path() / "made");
   r = run_scenario("linked_new_folder_restart.json", dir.path() / "made", collection);
   ASSERT_EQ(r.status, 0) << r.out;
+}
+
+// A save the writer cannot make is not shown as made, for a file the merge refuses (a duplicate
+// key inside an example) and for a folder that cannot be written (its mode denies writing; as
+// root, where the mode does not, the folder is made immutable with chattr +i): the tab keeps
+// its unsaved mark, Ctrl+W asks first, the edit comes back after a restart and no file of the
+// copy changes.
+TEST(LinkedWindowSaves, AFailedSaveKeepsTheTabUnsavedAndTheEdit) {
+  struct Cause {
+    const char *what;
+    bool duplicate_key;
+  };
+  for (const Cause cause : {Cause{"a duplicate key inside an example", true},
+                            Cause{"a folder that cannot be written", false}}) {
+    SCOPED_TRACE(cause.what);
+    support::TempDir dir;
+    const fs::path collection = dir.path() / "bruno";
+    fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+             fs::copy_options::recursive);
+    const fs::path file = collection / "response-time/delayed-body.yml";
+    if (cause.duplicate_key)
+      support::write_text_file(file, support::read_text_file(file) +
+                                         "\nexamples:\n  - name: ok\n    name: again\n"
+                                         "    response:\n      status: 200\n");
+    git(collection, "init -q");
+    git(collection, "add -A");
+    git(collection, "commit -q -m fixture");
+    const fs::path folder = file.parent_path();
+    const bool root = ::geteuid() == 0;
+    if (!cause.duplicate_key) {
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      if (root) {
+        auto [status, out] = support::run_command("chattr +i '" + folder.string() + "' 2>&1");
+        ASSERT_EQ(status, 0) << out;
+      }
+      ASSERT_FALSE(std::ofstream(folder / "probe.txt")) << "the folder still takes new files";
+    }
+    auto r =
+        run_scenario("linked_failed_save.json", dir.path(), collection, " --var TAB=request-tab-1");
+    if (!cause.duplicate_key) {
+      if (root)
+        (void)support::run_command("chattr -i '" + folder.string() + "' 2>&1");
+      fs::permissions(folder, fs::perms::owner_all);
+    }
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(git(collection, "status --porcelain --untracked-files=all"), "");
+  }
 }
 
 } // namespace

@@ -1497,7 +1497,7 @@ TEST_F(StoredStartup, TheNameFieldRenamesALinkedEnvironmentAndItsFile) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(app().status_message, "Renamed environment: Staging");
   EXPECT_FALSE(app().status_is_error);
-  EXPECT_EQ(app().env_editing_id, "lnk/oc-env-staging");
+  EXPECT_EQ(sidebar::env_editing_id(app()), "lnk/oc-env-staging");
   EXPECT_EQ(collection("lnk").selected_environment_id, "lnk/oc-env-staging");
   EXPECT_EQ(app().shell.focus.focused_field, name_field); // typing goes on
   EXPECT_EQ(status(), "R  environments/Local.yml -> environments/Staging.yml\n");

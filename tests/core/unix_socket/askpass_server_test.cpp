@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace selvor {
 namespace {
@@ -80,6 +87,102 @@ TEST(AskpassServer, MakesAFreshPrivateFolderPerBridgeAndRemovesIt) {
   auto b = AskpassServer::start(queue);
   ASSERT_TRUE(b);
   EXPECT_EQ((*b)->folder(), first_folder.substr(0, cut + 1) + std::to_string(counter + 2));
+}
+
+// A folder left by a run that was killed goes at the next start; a running process's folder,
+// another name and a link stay.
+TEST(AskpassServer, ClearsTheFoldersOfKilledRuns) {
+  Parent parent;
+  const pid_t dead = ::fork();
+  if (dead == 0)
+    ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path base = parent.dir.path();
+  const auto folder = [&](const std::string &name) { return base / name; };
+  const fs::path orphan = folder("selvor-askpass-" + std::to_string(dead) + "-3");
+  const fs::path running = folder("selvor-askpass-" + std::to_string(::getppid()) + "-0");
+  const fs::path other = folder("selvor-askpass-notes");
+  const fs::path link = folder("selvor-askpass-" + std::to_string(dead) + "-4");
+  for (const auto &f : {orphan, running, other})
+    fs::create_directories(f);
+  support::write_text_file(orphan / "askpass.sock", "");
+  fs::create_directory_symlink(other, link);
+  auto server = AskpassServer::start(std::make_shared<PromptQueue>());
+  ASSERT_TRUE(server) << server.error();
+  EXPECT_FALSE(fs::exists(orphan));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+int connect_to(const std::string &path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Neither a question with no end nor a connection that sends nothing holds the listener: a
+// real question asked after them is answered while the silent one is still open.
+TEST(AskpassServer, AnEndlessOrSilentConnectionDoesNotHoldTheNextQuestion) {
+  Parent parent;
+  auto queue = std::make_shared<PromptQueue>();
+  auto server = AskpassServer::start(queue);
+  ASSERT_TRUE(server) << server.error();
+  const std::string path = (*server)->socket_path();
+
+  const int endless = connect_to(path);
+  ASSERT_GE(endless, 0);
+  const std::string chunk(64 * 1024, 'q');
+  std::size_t sent = 0;
+  while (sent < 64 * 1024 * 1024) {
+    ssize_t n = ::send(endless, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (n <= 0)
+      break;
+    sent += static_cast<std::size_t>(n);
+  }
+  EXPECT_LT(sent, 4u * 1024 * 1024) << "the listener read on past any question's size";
+  char byte = 0;
+  EXPECT_LE(::recv(endless, &byte, 1, MSG_DONTWAIT), 0) << "no answer";
+  ::close(endless);
+
+  const int silent = connect_to(path);
+  ASSERT_GE(silent, 0);
+  std::atomic<bool> done{false};
+  std::vector<std::string> questions;
+  std::thread answerer([&] {
+    while (!done) {
+      for (auto &request : queue->take_all()) {
+        questions.push_back(request.prompt);
+        request.reply.fill("pw");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto helper = std::async(std::launch::async, [&] {
+    return platform::run_child(
+        {built_selvor(), {"Password: "}, {}, {{"SELVOR_ASKPASS_SOCKET", path}}, {}});
+  });
+  const bool answered = helper.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  pollfd still{silent, POLLIN, 0};
+  EXPECT_EQ(::poll(&still, 1, 0), 0) << "the silent connection is still open, unanswered";
+  ::close(silent);
+  auto out = helper.get();
+  done = true;
+  answerer.join();
+  EXPECT_TRUE(answered) << "the question waited for the silent connection";
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->exit_code, 0) << out->err;
+  EXPECT_EQ(out->out, "pw");
+  ASSERT_FALSE(questions.empty());
+  EXPECT_EQ(questions.size(), 1u) << "only the real question reaches the user";
+  EXPECT_EQ(questions.back(), "Password: ");
 }
 
 TEST(AskpassServer, RefusesASocketPathTooLong) {

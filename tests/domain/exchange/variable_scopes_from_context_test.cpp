@@ -75,7 +75,8 @@ TEST(VariableScopesFromContext, Layers) {
   context.selected_global_environment.reset();
   auto none = variable_scopes_from_context(context);
   EXPECT_TRUE(none.environment.empty());
-  EXPECT_TRUE(none.environment_to_global);
+  // The environment tier stays its own: its writes never reach the globals.
+  EXPECT_FALSE(none.environment_to_global);
 }
 
 } // namespace

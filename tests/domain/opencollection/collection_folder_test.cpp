@@ -541,12 +541,16 @@ TEST(ReadCollectionFolder, FoldersWithoutRequestsAreShownOrSaid) {
   EXPECT_EQ(skipped.size(), 5u);
 }
 
-// A folder.yml that does not read stops no other file from being saved: it is left as it is
-// and named.
-TEST(WriteCollectionFolder, AFolderFileThatDoesNotReadIsLeftAsItIs) {
+// A file that does not read back stops no other file from being saved: a folder.yml that does
+// not read, and a request file whose example repeats a key (read, with a warning naming it). Each
+// is left as it is and named.
+TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
   const std::string broken = "info:\n  name: [x\n";
+  const std::string repeated = "http:\n  url: /dup\nexamples:\n  - name: one\n    name: two\n";
   TempFolder folder({
       {root_file, "info:\n  name: Shop\n"},
+      {"a/dup.yml", repeated},
+      {"a/edit.yml", ok_request},
       {"bad/folder.yml", broken},
       {"bad/in.yml", ok_request},
       {"good/folder.yml", "info:\n  name: Good\n"},
@@ -554,24 +558,43 @@ TEST(WriteCollectionFolder, AFolderFileThatDoesNotReadIsLeftAsItIs) {
   });
   auto contents = read_collection_folder(folder.path);
   ASSERT_TRUE(contents) << contents.error();
+  ASSERT_EQ(contents->warnings.size(), 1u);
+  EXPECT_TRUE(contents->warnings[0].path.ends_with("a/dup.yml")) << contents->warnings[0].path;
+  EXPECT_EQ(contents->warnings[0].reason,
+            "an example repeats a key: duplicate entry with key \"name\" at line 5 column 5; its "
+            "first value is read");
   auto collection = contents->collections[0];
-  for (auto &node : collection.items)
-    if (auto *f = std::get_if<FolderNode>(&node); f && f->id == "oc-folder-good")
-      std::get<RequestItem>(f->children[0]).request.url = "/edited";
+  for (auto &node : collection.items) {
+    auto *f = std::get_if<FolderNode>(&node);
+    ASSERT_TRUE(f);
+    for (auto &child : f->children)
+      if (auto *r = std::get_if<RequestItem>(&child); r)
+        r->request.url = "/edited";
+  }
   std::vector<SkippedFile> left_as_is;
   auto written = write_collection_folder(fs::canonical(folder.path), collection, &left_as_is);
   ASSERT_TRUE(written) << written.error();
-  ASSERT_EQ(left_as_is.size(), 1u);
-  EXPECT_TRUE(left_as_is[0].path.ends_with("bad/folder.yml")) << left_as_is[0].path;
+  std::map<std::string, std::string> left;
+  for (const auto &file : left_as_is)
+    left[fs::path(file.path).lexically_relative(fs::canonical(folder.path)).generic_string()] =
+        file.reason;
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left["a/dup.yml"],
+            "invalid YAML: duplicate entry with key \"name\" at line 5 column 5");
+  EXPECT_TRUE(left.contains("bad/folder.yml"));
   EXPECT_EQ(support::read_text_file(folder.path / "bad/folder.yml"), broken);
-  EXPECT_NE(support::read_text_file(folder.path / "good/edit.yml").find("/edited"),
-            std::string::npos);
+  EXPECT_EQ(support::read_text_file(folder.path / "a/dup.yml"), repeated);
+  for (const char *edited : {"a/edit.yml", "bad/in.yml", "good/edit.yml"})
+    EXPECT_NE(support::read_text_file(folder.path / edited).find("/edited"), std::string::npos)
+        << edited;
 
   const auto [status, out] =
       support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe collection roundtrip '" +
                            folder.path.string() + "' 2>&1");
   EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("a/dup.yml: an example repeats a key: "), std::string::npos) << out;
   EXPECT_NE(out.find("Left as it is: "), std::string::npos) << out;
+  EXPECT_NE(out.find("a/dup.yml: invalid YAML: "), std::string::npos) << out;
   EXPECT_NE(out.find("bad/folder.yml: "), std::string::npos) << out;
 }
 
@@ -635,11 +658,16 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_LT(messages.size(), 3000u);
 
   // So does the copy that `sidebar open` opens: the links stay links, and the sidebar names
-  // them without their target's content.
+  // them without their target's content; a relative link out of the folder still points at
+  // its target from the copy, so it is named as in the folder itself.
   TempFolder named(
       {{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request}, {"sub/b.yml", ok_request}});
   fs::create_symlink(outside.path() / "secret.txt", named.path / "passwd.yml");
   fs::create_directory_symlink(outside.path(), named.path / "sub" / "out");
+  fs::create_directory_symlink(
+      fs::canonical(outside.path()).lexically_relative(fs::canonical(named.path / "sub")),
+      named.path / "sub" / "rel");
+  ASSERT_TRUE(fs::is_directory(named.path / "sub" / "rel"));
   const auto [open_status, rows] =
       support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
                            named.path.string() + "' 2>&1");
@@ -647,6 +675,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_EQ(rows.find("secret-content"), std::string::npos) << rows;
   EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/rel: " + link), std::string::npos) << rows;
 }
 
 } // namespace

@@ -7,13 +7,20 @@
 #include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 
 #include <functional>
 #include <sstream>
 
 namespace selvor::opencollection {
 namespace {
+
+namespace fs = std::filesystem;
 
 RequestFileInput input_for(const std::string &existing, std::string name = "r") {
   RequestFileInput in;
@@ -259,6 +266,80 @@ TEST(RenderRequestFile, AnExampleBodyIsTypedByItsHeaderOrItsText) {
     ASSERT_TRUE(body);
     EXPECT_EQ(body->find("type")->text, c.type) << c.body.substr(0, 20);
   }
+}
+
+// A real file with a JSON body and no Content-Type row: the reader shows the row the body
+// implies, and a save writes only the rows the user edited. The implied row stays implied unless
+// it is edited itself or the body no longer implies it.
+TEST(RenderRequestFile, HeaderEditsWriteOnlyTheEditedRows) {
+  const std::string fixture = support::read_text_file(
+      fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+      "opencollection/JoeriCappelaereCLP__API_Collections/POST/Material number.yml");
+  const std::string accept = "    - name: Accept\n      value: application/json\n";
+  ASSERT_NE(fixture.find(accept), std::string::npos);
+  auto replaced = [&](const std::string &from, const std::string &to) {
+    std::string text = fixture;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char *what;
+    std::function<void(RequestState &)> change;
+    std::optional<std::string> expected; // none: nothing to write
+  };
+  const Case cases[] = {
+      {"a row's value", [](RequestState &r) { r.headers[1].value = "application/xml"; },
+       replaced(accept, "    - name: Accept\n      value: application/xml\n")},
+      {"a row added",
+       [](RequestState &r) {
+         r.headers.push_back({"X-Trace", "on", "", true});
+       },
+       replaced(accept, accept + "    - name: X-Trace\n      value: on\n")},
+      {"a row added and deleted again",
+       [](RequestState &r) {
+         r.headers.push_back({"X-Trace", "on", "", true});
+         r.headers.pop_back();
+       },
+       std::nullopt},
+      {"a row deleted", [](RequestState &r) { r.headers.erase(r.headers.begin()); },
+       replaced("    - name: X-CSRF-Token\n      value: \"{{X-CSRF_Token}}\"\n", "")},
+      {"the implied row edited",
+       [](RequestState &r) { r.headers[2].value = "application/vnd.api+json"; },
+       replaced(accept,
+                accept + "    - name: Content-Type\n      value: application/vnd.api+json\n")},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in = input_for(fixture, "Material number");
+    ASSERT_EQ(in.request.headers.size(), 3u);
+    ASSERT_EQ(in.request.headers[2].key, "Content-Type");
+    c.change(in.request);
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << c.what << ": " << text.error();
+    if (!c.expected) {
+      EXPECT_FALSE(*text) << c.what << ":\n" << **text;
+      continue;
+    }
+    ASSERT_TRUE(*text) << c.what;
+    EXPECT_EQ(**text, *c.expected) << c.what;
+    // Read again, the file gives the rows as edited (the implied one comes last).
+    auto back = decode_existing_request(**text, AuthState{}, "r");
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_TRUE(std::is_permutation(back->second.headers.begin(), back->second.headers.end(),
+                                    in.request.headers.begin(), in.request.headers.end()))
+        << c.what;
+  }
+
+  // A row added and saved, then deleted and saved again, as the tab holds them: the file is
+  // back to its bytes.
+  RequestFileInput in = input_for(fixture, "Material number");
+  in.request.headers.push_back({"X-Trace", "on", "", true});
+  auto added = render_request_file(in);
+  ASSERT_TRUE(added && *added);
+  in.existing = **added;
+  in.request.headers.pop_back();
+  auto deleted = render_request_file(in);
+  ASSERT_TRUE(deleted && *deleted);
+  EXPECT_EQ(**deleted, fixture);
 }
 
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {

@@ -46,7 +46,7 @@ TEST(EnvPanel, CollectionVariablesAreAddedTypedToggledAndRemoved) {
   w.settle();
   w.click("collection-menu-variables");
   EXPECT_TRUE(app.layout.env_panel_open);
-  EXPECT_EQ(app.env_editing_id, cid);
+  EXPECT_EQ(sidebar::env_editing_id(app), cid);
   EXPECT_EQ(app.status_message, "Collection variables: bruno-yml-testbench");
   EXPECT_EQ(text_of(w, "env-collection-picker"), "bruno-yml-testbench");
 

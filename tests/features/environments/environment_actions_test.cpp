@@ -4,6 +4,7 @@
 #include "domain/records/library_tree.h"
 #include "domain/template/template.h"
 #include "features/environments/env_editing.h"
+#include "features/environments/env_rows.h"
 #include "features/environments/env_switcher.h"
 #include "features/environments/environment_actions.h"
 #include "features/request/send/send_scope.h"
@@ -129,19 +130,19 @@ TEST_F(Envs, DeletingMovesTheEditorAndClearsSelections) {
   activate();
   workspace_env("w-only", "Only");
   app.active_environment_id = "w-only";
-  app.env_editing_id = "w-only";
+  set_env_editing_id(app, "w-only");
   app.shell.focus.focused_field = field(FieldKind::EnvVarKey, 0);
   delete_environment(app, "w-only");
-  EXPECT_EQ(app.env_editing_id, std::nullopt);
+  EXPECT_EQ(env_editing_id(app), std::nullopt);
   EXPECT_EQ(app.active_environment_id, std::nullopt);
   EXPECT_TRUE(app.shell.focus.focused_field.is_none());
   EXPECT_EQ(app.status_message, "Deleted environment");
 
   collection_env("c-a", "A");
   col().selected_environment_id = "c-a";
-  app.env_editing_id = "c-a";
+  set_env_editing_id(app, "c-a");
   delete_environment(app, "c-a");
-  EXPECT_EQ(app.env_editing_id, "col");
+  EXPECT_EQ(env_editing_id(app), "col");
   EXPECT_EQ(col().selected_environment_id, std::nullopt);
 
   int saves = storage->saves();
@@ -268,19 +269,20 @@ TEST_F(Envs, EditorFollowsTheSelection) {
   workspace_env("w-dev", "Dev");
   app.env_panel_tab = EnvPanelTab::collection;
   select_environment_by_name(app, "Dev");
-  EXPECT_EQ(app.env_editing_id, "c-dev");
+  EXPECT_EQ(env_editing_id(app), "c-dev");
   app.env_panel_tab = EnvPanelTab::global;
   select_environment_by_name(app, std::nullopt);
-  EXPECT_EQ(app.env_editing_id, "__globals__");
+  EXPECT_EQ(env_editing_id(app), "__globals__");
   EXPECT_EQ(scope_kind_of_editing_id(app, "__folder__:nocolon"), EnvPanelTab::collection);
   EXPECT_EQ(scope_kind_of_editing_id(app, "__folder__:col:f"), EnvPanelTab::folder);
   EXPECT_EQ(scope_kind_of_editing_id(app, "w-dev"), EnvPanelTab::global);
   // Opening the panel on a deleted target falls back to the environment in force.
-  app.env_editing_id = "gone";
   col().selected_environment_id = "c-dev";
+  set_env_editing_id(app, "gone");
+  EXPECT_EQ(env_editing_id(app), std::nullopt);
   toggle_environment_panel(app);
   EXPECT_TRUE(app.layout.env_panel_open);
-  EXPECT_EQ(app.env_editing_id, "c-dev");
+  EXPECT_EQ(env_editing_id(app), "c-dev");
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::collection);
 }
 
@@ -302,6 +304,7 @@ TEST_F(Envs, OpeningThePanelClosesTheSyncPanel) {
 TEST_F(Envs, RenamingTheEditedEnvironment) {
   // Typed into the name field, then committed (Enter, or the field left).
   auto rename_edited_environment = [&](const char *typed) {
+    focus_env_panel_field(app, field(FieldKind::EnvName));
     app.shell.field_texts[FieldKind::EnvName] = typed;
     note_environment_name_typed(app);
     return commit_environment_name(app);
@@ -311,13 +314,13 @@ TEST_F(Envs, RenamingTheEditedEnvironment) {
   workspace_env("w-qa", "QA");
   collection_env("c-dev", "Dev");
   collection_env("c-prod", "Prod");
-  app.env_editing_id = "__globals__";
+  set_env_editing_id(app, "__globals__");
   EXPECT_EQ(renamable_environment_name(app), std::nullopt);
   EXPECT_FALSE(rename_edited_environment("Other"));
-  app.env_editing_id = "col"; // the collection's own variables have no name to change
+  set_env_editing_id(app, "col"); // the collection's own variables have no name to change
   EXPECT_EQ(renamable_environment_name(app), std::nullopt);
 
-  app.env_editing_id = "w-dev";
+  set_env_editing_id(app, "w-dev");
   struct Case {
     const char *typed;
     const char *status; // empty: renamed
@@ -343,9 +346,9 @@ TEST_F(Envs, RenamingTheEditedEnvironment) {
   EXPECT_EQ(app.status_message, "Renamed environment: Prod");
   EXPECT_FALSE(app.status_is_error);
   EXPECT_TRUE(rename_edited_environment("prod"));
-  EXPECT_EQ(app.env_editing_id, "w-dev");
+  EXPECT_EQ(env_editing_id(app), "w-dev");
 
-  app.env_editing_id = "c-dev";
+  set_env_editing_id(app, "c-dev");
   EXPECT_FALSE(rename_edited_environment("PROD"));
   EXPECT_EQ(app.status_message,
             "Another environment of Shop is named \"PROD\" \u2014 it stays \"Dev\"");
@@ -355,34 +358,36 @@ TEST_F(Envs, RenamingTheEditedEnvironment) {
   col().linked_path = "/somewhere";
   col().environments = {{"col/oc-env-dev", "Dev", {}, 0}, {"col/oc-env-qa-1", "QA 1", {}, 0}};
   col().selected_environment_id = "col/oc-env-dev";
-  app.env_editing_id = "col/oc-env-dev";
+  set_env_editing_id(app, "col/oc-env-dev");
   EXPECT_FALSE(rename_edited_environment("QA-1"));
   EXPECT_EQ(app.status_message, "\"QA-1\" would share a file with the environment \"QA 1\" "
                                 "\u2014 it stays \"Dev\"");
   EXPECT_TRUE(rename_edited_environment("Staging"));
   EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
   EXPECT_EQ(col().selected_environment_id, "col/oc-env-staging");
-  EXPECT_EQ(app.env_editing_id, "col/oc-env-staging");
+  EXPECT_EQ(env_editing_id(app), "col/oc-env-staging");
   EXPECT_TRUE(rename_edited_environment("staging"));
   EXPECT_EQ(col().environments[0].name, "staging");
   EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
 
   // Nothing is renamed while the name is typed; the commit renames the environment it was
   // typed for, even when the editor moved on to another before the field was left.
+  focus_env_panel_field(app, field(FieldKind::EnvName));
   app.shell.field_texts[FieldKind::EnvName] = "Stag";
   note_environment_name_typed(app);
   EXPECT_EQ(col().environments[0].name, "staging");
   app.shell.field_texts[FieldKind::EnvName] = "Live";
-  app.env_editing_id = "col/oc-env-qa-1";
+  set_env_editing_id(app, "col/oc-env-qa-1");
   EXPECT_TRUE(commit_environment_name(app));
   EXPECT_EQ(col().environments[0].name, "Live");
   EXPECT_EQ(col().environments[1].name, "QA 1");
-  EXPECT_EQ(app.env_editing_id, "col/oc-env-qa-1");
+  EXPECT_EQ(env_editing_id(app), "col/oc-env-qa-1");
   EXPECT_FALSE(commit_environment_name(app));
 }
 
-// The open panel on the collection or folder tier follows the active request into another
-// collection or folder; a target picked in the panel stays while the request does.
+// The panel on the collection tier shows the active request's collection; a list picked in
+// the panel holds while that request and the selections stay, and a field open on a list the
+// panel no longer shows closes. The global tier does not follow the request.
 TEST_F(Envs, ThePanelFollowsTheActiveRequest) {
   activate();
   LibraryCollection other;
@@ -392,37 +397,42 @@ TEST_F(Envs, ThePanelFollowsTheActiveRequest) {
   other.selected_environment_id = "o-local";
   app.library->push_back(other);
   collection_env("c-dev", "Dev");
+  col().environments[0].variables.push_back({"host", "dev.test"});
   col().selected_environment_id = "c-dev";
   app.layout.env_panel_open = true;
   app.env_panel_tab = EnvPanelTab::collection;
-  app.env_editing_id = "c-dev";
-  follow_active_request(app);
-  EXPECT_EQ(app.env_editing_id, "c-dev");
+  EXPECT_EQ(env_editing_id(app), "c-dev");
   // Picked in the panel: another collection's variables stay while the request is the same.
-  app.env_editing_id = "other";
-  follow_active_request(app);
-  EXPECT_EQ(app.env_editing_id, "other");
+  set_env_editing_id(app, "other");
+  env_panel_upkeep(app);
+  EXPECT_EQ(env_editing_id(app), "other");
+  EXPECT_EQ(editing_collection(app)->name, "Other");
 
   shell::RequestTab tab;
   tab.id = "request-tab-2";
   tab.collection_id = "other";
   app.shell.tabs.request_tabs.push_back(tab);
   app.shell.tabs.active_request_tab_id = "request-tab-2";
-  app.env_editing_id = "c-dev";
-  app.shell.focus.focused_field = field(FieldKind::EnvVarValue, 0);
-  follow_active_request(app);
-  EXPECT_EQ(app.env_editing_id, "o-local");
+  env_panel_upkeep(app);
+  EXPECT_EQ(env_editing_id(app), "o-local");
+  EXPECT_EQ(target_names(app, *env_panel_target(app)),
+            (std::pair<std::string, std::string>{"Local", "Other"}));
+
+  // Back on the first collection's request: its chosen environment. A value field open there
+  // closes once another request shows another list.
+  app.shell.tabs.active_request_tab_id = "request-tab-1";
+  EXPECT_EQ(env_editing_id(app), "c-dev");
+  focus_env_panel_field(app, field(FieldKind::EnvVarValue, 0));
+  env_panel_upkeep(app);
+  EXPECT_EQ(app.shell.focus.focused_field, field(FieldKind::EnvVarValue, 0));
+  app.shell.tabs.active_request_tab_id = "request-tab-2";
+  env_panel_upkeep(app);
   EXPECT_TRUE(app.shell.focus.focused_field.is_none());
 
-  // Back on the first collection's request: its chosen environment; the global tier stays.
-  app.shell.tabs.active_request_tab_id = "request-tab-1";
-  follow_active_request(app);
-  EXPECT_EQ(app.env_editing_id, "c-dev");
   app.env_panel_tab = EnvPanelTab::global;
-  app.env_editing_id = "__globals__";
-  app.shell.tabs.active_request_tab_id = "request-tab-2";
-  follow_active_request(app);
-  EXPECT_EQ(app.env_editing_id, "__globals__");
+  EXPECT_EQ(env_editing_id(app), "__globals__");
+  app.shell.tabs.active_request_tab_id = "request-tab-1";
+  EXPECT_EQ(env_editing_id(app), "__globals__");
 }
 
 // A tier is in use through a selected environment that exists, whatever its variables, else

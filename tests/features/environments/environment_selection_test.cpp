@@ -102,7 +102,7 @@ TEST(EnvironmentSelection, AddingAVariableToAnEnvironmentChoosesIt) {
   EXPECT_EQ(shop(app).selected_environment_id, "c-stage");
   EXPECT_EQ(app.active_environment_id, "w-dev");
   EXPECT_EQ(app.status_message, "Activated Staging");
-  EXPECT_EQ(app.env_editing_id, "c-stage");
+  EXPECT_EQ(env_editing_id(app), "c-stage");
 }
 
 // The places offered for a missing name: environments that define it (not the chosen ones),
@@ -144,7 +144,7 @@ TEST(EnvironmentSelection, TheVariablesOfAGoneCollectionAreNoError) {
   EXPECT_EQ(app.status_message, "Collection variables");
   edit_collection_variables(app, "col");
   EXPECT_EQ(app.status_message, "Collection variables: Shop");
-  EXPECT_EQ(app.env_editing_id, "col");
+  EXPECT_EQ(env_editing_id(app), "col");
 }
 
 } // namespace

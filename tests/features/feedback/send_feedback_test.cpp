@@ -43,10 +43,15 @@ TEST(SendFeedback, MessagesForWhatCannotBeSent) {
   s.screenshots = {dir.path() / "gone.png"};
   EXPECT_EQ(send_feedback_task(s).error().message, "gone.png: No such file or directory");
   s.screenshots.clear();
-  s.endpoint = "http://127.0.0.1:" + std::to_string(support::free_port()) + "/feedback";
-  EXPECT_EQ(send_feedback_task(s).error().message,
-            "couldn't reach the feedback server at " + s.endpoint +
-                " — check your connection, or point SELVOR_FEEDBACK_URL at another server");
+  // A refused connection and a host that does not resolve both point at SELVOR_FEEDBACK_URL.
+  for (const std::string &endpoint :
+       {"http://127.0.0.1:" + std::to_string(support::free_port()) + "/feedback",
+        std::string("http://feedback.invalid/feedback")}) {
+    s.endpoint = endpoint;
+    EXPECT_EQ(send_feedback_task(s).error().message,
+              "couldn't reach the feedback server at " + s.endpoint +
+                  " — check your connection, or point SELVOR_FEEDBACK_URL at another server");
+  }
 
   setenv("SELVOR_FEEDBACK_URL", "   ", 1);
   EXPECT_EQ(feedback_base_url(), "https://feedback.selvor.app/feedback");

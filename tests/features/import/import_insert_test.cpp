@@ -7,6 +7,7 @@
 #include "app/selvor_app.h"
 #include "app/startup/recording_storage.h"
 #include "domain/uuid/uuid.h"
+#include "features/environments/env_editing.h"
 #include "support/process.h"
 #include "support/uuid_text.h"
 
@@ -47,6 +48,10 @@ TEST(SanitizeFileName, NamesBecomeSafeFileNames) {
       {letters, std::string(200, 'a')},
       {accents, accents.substr(0, 200)},
       {"caf\u00e9 \U0001F600", "caf\u00e9 \U0001F600"},
+      // Bidirectional controls, which make a listing show another name than the file's.
+      {"photo\u202egpj.exe", "photo-gpj.exe"},
+      {"\u200f\u2067a\u2069\u061c\u200e\u202a\u202d", "a-----"},
+      {"\u200dzwj \u2060wj", "\u200dzwj \u2060wj"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
@@ -230,7 +235,8 @@ TEST_F(InsertTest, CollectionsGetFoldersOfTheirOwnAndShowOpened) {
   // No workspace environment was chosen: the imported one is.
   ASSERT_EQ(app.environments.size(), 1u);
   EXPECT_EQ(app.active_environment_id, app.environments[0].id);
-  EXPECT_EQ(app.env_editing_id, app.environments[0].id);
+  app.env_panel_tab = EnvPanelTab::global;
+  EXPECT_EQ(sidebar::env_editing_id(app), app.environments[0].id);
   EXPECT_EQ(s.status, "Imported \"API\": 4 requests, 1 environment");
   EXPECT_EQ(s.environment_count, 1u);
 }

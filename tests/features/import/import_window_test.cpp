@@ -171,9 +171,12 @@ TEST(ImportWindow, ImportSourcesPageBringsEachClientsDataOver) {
 // what the scan found (nothing, and where to look next), or that no scan has run yet.
 TEST(ImportWindow, ImportDataSaysWhatItsScanFound) {
   support::TempDir dir;
-  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
-                                             "scenarios/settings_import_nothing_found.json",
-                                         dir.path(), "");
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/settings_import_nothing_found.json", dir.path(),
+      " --var EXPORT=" + (fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+                          "postman/DannyDainton__All-Things-Postman__Restful_"
+                          "Booker_Collection.postman_collection.json")
+                             .string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

@@ -1,7 +1,7 @@
-// The runner's newman table: each case of tests/fixtures/runner/newman is a collection run
-// written once for newman and for Selvor; Selvor's run reads as newman 6.2.2 reported it
-// (NAME.out, made by generate.sh), or as NAME.selvor.out where the folder's README says why
-// Selvor differs.
+// The runner's peer tables: each case of tests/fixtures/runner/newman (Postman scripts) and
+// tests/fixtures/runner/bru (Bruno scripts) is a collection run written once for the peer and
+// for Selvor; Selvor's run reads as newman 6.2.2 or bru 4.3.0 reported it (NAME.out, made by
+// generate.sh), or as NAME.selvor.out where the folder's README says why Selvor differs.
 #include "core/storage/tree_read/workspace_reader.h"
 #include "features/runner/data_file.h"
 #include "features/runner/run_start.h"
@@ -20,21 +20,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path table() { return fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/runner/newman"; }
+struct TableCase {
+  fs::path table;
+  std::string name;
+};
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto &e : fs::directory_iterator(table() / "selvor"))
-    if (e.is_directory())
-      names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+void PrintTo(const TableCase &c, std::ostream *out) {
+  *out << c.table.filename().string() << "/" << c.name;
 }
 
-std::vector<std::string> expected_lines(const std::string &name) {
-  auto file = table() / "expected" / (name + ".selvor.out");
+std::vector<TableCase> case_names(const std::string &peer) {
+  const auto table = fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/runner" / peer;
+  std::vector<TableCase> cases;
+  for (const auto &e : fs::directory_iterator(table / "selvor"))
+    if (e.is_directory())
+      cases.push_back({table, e.path().filename().string()});
+  std::sort(cases.begin(), cases.end(),
+            [](const TableCase &a, const TableCase &b) { return a.name < b.name; });
+  return cases;
+}
+
+std::vector<std::string> expected_lines(const fs::path &table, const std::string &name) {
+  auto file = table / "expected" / (name + ".selvor.out");
   if (!fs::exists(file))
-    file = table() / "expected" / (name + ".out");
+    file = table / "expected" / (name + ".out");
   std::istringstream in(support::read_text_file(file));
   std::vector<std::string> out;
   for (std::string line; std::getline(in, line);)
@@ -53,22 +62,32 @@ const FolderNode *folder_named(const std::vector<CollectionNode> &nodes, const s
   return nullptr;
 }
 
-class NewmanRunnerTable : public ::testing::TestWithParam<std::string> {};
+class RunnerPeerTable : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(NewmanRunnerTable, RunReadsAsNewmanReported) {
-  const std::string name = GetParam();
+TEST_P(RunnerPeerTable, RunReadsAsThePeerReported) {
+  const auto &[table, name] = GetParam();
   support::TempDir dir;
   const auto folder = dir.path() / name;
-  fs::copy(table() / "selvor" / name, folder, fs::copy_options::recursive);
-  support::write_text_file(folder / "environments/E.yml",
-                           "name: E\nvariables:\n  - name: host\n    value: \"" +
-                               support::HttpbinPeer::shared().url("") + "\"\n");
+  fs::copy(table / "selvor" / name, folder, fs::copy_options::recursive);
+  const std::string origin = support::HttpbinPeer::shared().url("");
+  // A case with no environment holds the host as a collection variable.
+  const bool environment = fs::exists(folder / "environments");
+  if (environment) {
+    support::write_text_file(folder / "environments/E.yml",
+                             "name: E\nvariables:\n  - name: host\n    value: \"" + origin +
+                                 "\"\n");
+  } else {
+    std::string text = support::read_text_file(folder / "opencollection.yml");
+    text.replace(text.find("{{HTTPBIN}}"), 11, origin);
+    support::write_text_file(folder / "opencollection.yml", text);
+  }
   storage::LoadFailures failures;
   auto collection =
       storage::load_linked_collection(LinkedCollection{"c1", folder.string()}, {}, failures);
   ASSERT_TRUE(collection);
-  ASSERT_FALSE(collection->environments.empty());
-  collection->selected_environment_id = collection->environments.front().id;
+  ASSERT_EQ(collection->environments.empty(), !environment);
+  if (environment)
+    collection->selected_environment_id = collection->environments.front().id;
   std::optional<std::string> folder_id;
   if (name == "next_outside")
     folder_id = folder_named(collection->items, "F")->id;
@@ -77,10 +96,11 @@ TEST_P(NewmanRunnerTable, RunReadsAsNewmanReported) {
   collections_mut(f.app()).push_back(std::move(*collection));
   f.update([&](SelvorApp &a, gui::App &) { open_runner_tab(a, "c1", folder_id); });
   auto &tab = f.app().shell.tabs.runner_tabs.front();
-  if (name == "iterations")
-    tab.iterations = 2;
-  if (const auto data = table() / "selvor" / (name + ".csv"); fs::exists(data))
-    tab.data_rows = read_data_file(data).value();
+  if (const auto count = table / "selvor" / (name + ".iterations"); fs::exists(count))
+    tab.iterations = std::stoi(support::read_text_file(count));
+  for (const char *kind : {".csv", ".json"})
+    if (const auto data = table / "selvor" / (name + kind); fs::exists(data))
+      tab.data_rows = read_data_file(data, &tab.data_kinds).value();
   f.update([](SelvorApp &a, gui::App &) { run_or_resume(a); });
   ASSERT_TRUE(f.run_until([&] { return tab.run && !tab.run->running(); }));
 
@@ -93,11 +113,13 @@ TEST_P(NewmanRunnerTable, RunReadsAsNewmanReported) {
     for (const auto &t : r.outcome ? r.outcome->test_results : r.tests)
       got.push_back(t.passed ? "PASS " + t.name : "FAIL " + t.name + ": " + t.error.value_or(""));
   }
-  EXPECT_EQ(got, expected_lines(name));
+  EXPECT_EQ(got, expected_lines(table, name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Newman, NewmanRunnerTable, ::testing::ValuesIn(case_names()),
-                         [](const auto &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Newman, RunnerPeerTable, ::testing::ValuesIn(case_names("newman")),
+                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bru, RunnerPeerTable, ::testing::ValuesIn(case_names("bru")),
+                         [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace selvor::runner

@@ -374,6 +374,35 @@ TEST(RunnerPage, TheResultsPageDrawsEachKindOfResult) {
   }
 }
 
+// The results' scrollbar paints one thumb in the elements' fill and no track.
+TEST(RunnerPage, TheResultsScrollbarPaintsItsThumbAlone) {
+  RunnerPage f;
+  write_request(f.root / "a.yml", "a", 1, "http://127.0.0.1:9/");
+  f.open();
+  const ui::ShellColors c = ui::shell_colors_of(theme_colors(f.w.app()));
+  send::RunnerRun run;
+  run.label = "Many";
+  for (int i = 0; i < 80; ++i)
+    run.results.push_back(sent("r" + std::to_string(i), 200, "OK", 10));
+  run.planned_total = run.results.size();
+  f.tab().run = run;
+  f.tab().show_results = true;
+  f.w.settle();
+  auto window = f.w.window();
+  ASSERT_TRUE(window.hover("runner-results-scroll-area"));
+  f.w.test().advance_clock(std::chrono::seconds(1));
+  f.w.settle();
+  auto bar = window.find("runner-results-scrollbar");
+  ASSERT_TRUE(bar);
+  std::vector<gui::Hsla> fills;
+  for (const auto *q : window.window().scene().all<gui::QuadPrimitive>())
+    if (bar->contains(q->bounds.center()) && q->bounds.size.width <= 6.5f &&
+        q->background.color.a > 0)
+      fills.push_back(q->background.color);
+  ASSERT_EQ(fills.size(), 1u) << "one thumb, no track";
+  EXPECT_EQ(fills[0], c.element_background);
+}
+
 // The fills the page paints: the status tints under the pills and badges, and the primary
 // button's fill at rest, under the pointer and held, in both of its modes.
 TEST(RunnerPage, TintsAndThePrimaryButtonsFills) {

@@ -58,4 +58,27 @@ TEST(RunnerWindow, TheSummaryKeepsItsWordsBesideThePanel) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// With the environment panel open at the window's first size, the Run button of a folder with
+// subfolders stays on the page, beside the panel, and starts the run.
+TEST(RunnerWindow, TheRunButtonStaysBesideTheEnvironmentPanel) {
+  support::TempDir dir;
+  const auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  fs::create_directories(collection / "checks/deeper");
+  support::write_text_file(collection / "checks/folder.yml",
+                           "info:\n  name: checks\n  type: folder\n  seq: 1\n");
+  support::write_text_file(collection / "checks/deeper/folder.yml",
+                           "info:\n  name: deeper\n  type: folder\n  seq: 1\n");
+  for (const char *file : {"checks/c1.yml", "checks/deeper/c2.yml"})
+    support::write_text_file(collection / file,
+                             "info:\n  name: c\n  type: http\n  seq: 2\nhttp:\n  method: GET\n"
+                             "  url: \"http://127.0.0.1:9/c\"\n");
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/runner_run_beside_panel.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

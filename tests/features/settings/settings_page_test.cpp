@@ -146,6 +146,10 @@ TEST(SettingsPage, SyncSectionWithoutARepo) {
   EXPECT_NE(f.text("settings-git-sync-status").find("No repo connected yet."), std::string::npos);
   EXPECT_FALSE(f.has("settings-sync-now"));
   EXPECT_EQ(f.text("settings-sync-change-url"), "Connect\u2026");
+  // With no key yet the disabled Environments row says why, connected or not.
+  EXPECT_NE(f.text("settings-sync-scope-environments-row")
+                .find("Set up Environment Encryption below first."),
+            std::string::npos);
   // Every scope row shows the defaults and does nothing; Configure does nothing either.
   f.click("settings-sync-scope-history-row");
   f.click("settings-sync-scope-environments-row");

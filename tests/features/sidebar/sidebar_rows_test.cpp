@@ -187,6 +187,20 @@ TEST(SpliceListKeys, KeepsUnchangedPrefixAndSuffix) {
   EXPECT_EQ(state.height_of(5), 50);
 }
 
+// The newest send goes first: a list shown from its top shows it; a list scrolled down keeps
+// the rows it showed.
+TEST(SpliceListKeys, ARowPutFirstShowsWhileTheListIsAtItsTop) {
+  gui::ListState state;
+  std::vector<int> cache;
+  splice_list_keys(state, cache, {3, 2, 1});
+  splice_list_keys(state, cache, {4, 3, 2, 1});
+  EXPECT_EQ(state.top_item(), 0u);
+  state.scroll_to(2, 5);
+  splice_list_keys(state, cache, {5, 4, 3, 2, 1});
+  EXPECT_EQ(state.top_item(), 3u);
+  EXPECT_EQ(state.top_offset(), 5);
+}
+
 TEST(RequestTexts, AgeAndEndpointAndLabelFitting) {
   const std::uint64_t now = 1'000'000'000'000;
   struct Age {

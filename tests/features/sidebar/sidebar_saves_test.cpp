@@ -39,7 +39,7 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
       {"favorite remove", [](SelvorApp &a) { remove_favorite(a, "f"); },
        [](const SelvorApp &a) { return a.favorites.empty(); }},
       {"editor target", [](SelvorApp &a) { set_env_editing_id(a, "__globals__"); },
-       [](const SelvorApp &a) { return a.env_editing_id == "__globals__"; }},
+       [](const SelvorApp &a) { return env_editing_id(a) == "__globals__"; }},
       {"environment panel", [](SelvorApp &a) { toggle_environment_panel(a); },
        [](const SelvorApp &a) { return a.layout.env_panel_open; }},
       {"collection delete", [](SelvorApp &a) { AppSidebar().delete_collection(a, "c1"); },

@@ -173,7 +173,7 @@ test("no error is null", function () {
   parse("<a>1</a>", function (err, r) { seen = err; });
   expect(seen).to.equal(null);
 });)",
-     {"FAIL a module the scripts do not give: require('fs') is not supported in Selvor's scripts",
+     {"FAIL a module the scripts do not give: Cannot find module fs",
       "FAIL a BigInt: BigInt is not supported in Selvor's scripts", "PASS no error is null"}},
 };
 

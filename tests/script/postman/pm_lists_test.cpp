@@ -637,4 +637,25 @@ jar.get(pm.request.headers, "a").catch(e => console.log(e));
                                       "a 1", "TypeError: CookieJar.get() requires a valid url"}));
 }
 
+// A cookie whose Domain the URL's host cannot set is refused with the peer's reason, by text or
+// by object, and nothing is stored; it is not answered with the cookie the jar held last.
+TEST(PmCookieJar, ACookieForAnotherDomainIsRefused) {
+  const auto refused = [](const std::string &cookie, const std::string &host) {
+    return "Cookie not in this host's domain. Cookie:" + cookie + " Request:" + host;
+  };
+  EXPECT_EQ(
+      console_of(R"(
+const jar = pm.cookies.jar();
+jar.set("https://a.test/", "a", "1");
+jar.set("https://a.test/", "x=1; Domain=other.test", (e, c) => console.log("text", e, c));
+jar.set("https://a.test/", {name: "y", value: "2", domain: "other.test"}, (e, c) => console.log("object", e, c));
+jar.set("https://sub.a.test/", "z=3; Domain=.A.test").then(c => console.log("parent", c.name, c.domain));
+jar.set("http://127.0.0.1/", "w=4; Domain=127.0.0.2").catch(e => console.log("ip", e));
+jar.getAll("   ").then(l => console.log("jar", l.map("name").join(",")));
+)"),
+      (std::vector<std::string>{"parent z a.test", "ip " + refused("127.0.0.2", "127.0.0.1"),
+                                "jar a,z", "text " + refused("other.test", "a.test") + " undefined",
+                                "object " + refused("other.test", "a.test") + " undefined"}));
+}
+
 } // namespace

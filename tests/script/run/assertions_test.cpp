@@ -159,7 +159,7 @@ TEST(AssertionRows, RowNamesAndFailureTexts) {
   auto t = assertion_test_result(row, row.value, response());
   EXPECT_EQ(t.name, "res.status  equals  201");
   EXPECT_FALSE(t.passed);
-  EXPECT_EQ(t.error, "expected res.status  equals  201");
+  EXPECT_EQ(t.error, "expected 200 to equal 201");
   row.description = "created";
   EXPECT_EQ(assertion_test_result(row, row.value, response()).name, "created");
   selvor::RuntimeAssertion undefined{"res.body.nothing", "isUndefined", std::nullopt, "", false};

@@ -214,7 +214,7 @@ TEST(ScriptChains, AfterResponseRowsComeInScopeAndPhaseOrder) {
                                    "id pass",
                                    "collection test pass"};
   EXPECT_EQ(names, want);
-  EXPECT_EQ(result.test_results[3].error, "expected res.status eq 201");
+  EXPECT_EQ(result.test_results[3].error, "expected 200 to equal 201");
   EXPECT_NE(result.test_results[0].error->find("broken"), std::string::npos);
   // The local "seen" was promoted to the environment tier for the next requests of the run.
   ASSERT_FALSE(result.promoted.empty());

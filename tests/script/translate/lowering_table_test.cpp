@@ -43,9 +43,7 @@ const std::vector<Case> &cases() {
       {"a require behind an arrow is translated",
        B,
        "const f = () => require(\"form-data\");",
-       "let f = js_named_fn(\"f\", || ({ throw \"TypeError: require('form-data') is not supported "
-       "in "
-       "Selvor's scripts\"; () }));\n",
+       "let f = js_named_fn(\"f\", || ({ throw \"Error: Cannot find module form-data\"; }));\n",
        {"unsupported require('form-data')"}},
       {"statements before the unavailable require stay",
        B,
@@ -232,8 +230,9 @@ const std::vector<Case> &cases() {
       {"a pattern as a value is a RegExp object; Math functions as values are functions",
        B,
        "const r = /a+/gi;\nxs.map(Math.floor);\nxs.map(Math.max);",
-       "let r = js_regexp(#{pattern: \"a+\", flags: \"gi\"});\nxs.map(|x| js_math(\"floor\", "
-       "[x]));\nxs.map(|a, b| js_math(\"max\", [a, b]));\n",
+       "let r = js_regexp(#{pattern: \"a+\", flags: \"gi\"});\n({ xs.js_array_method_check("
+       "\"xs.map\"); xs.map(|x| js_math(\"floor\", [x])) });\n({ xs.js_array_method_check("
+       "\"xs.map\"); xs.map(|a, b| js_math(\"max\", [a, b])) });\n",
        {}},
       {"equality",
        B,
@@ -441,7 +440,8 @@ const std::vector<Case> &cases() {
       {"string methods",
        B,
        "s.toUpperCase();\ns.trim();\narr.map(g);\ns.replaceAll(a, b);\ns.replace();",
-       "s.to_upper();\ns.js_trim();\narr.map(g);\njs_replace(s, a, b, true);\n"
+       "s.to_upper();\ns.js_trim();\n({ arr.js_array_method_check(\"arr.map\"); arr.map(g) "
+       "});\njs_replace(s, a, b, true);\n"
        "js_replace(s, (), (), false);\n",
        {}},
       {"require in postman mode",
@@ -452,7 +452,7 @@ const std::vector<Case> &cases() {
       {"require in bruno mode",
        B,
        "require(\"chance\");",
-       "({ throw \"TypeError: require('chance') is not supported in Selvor's scripts\"; () });\n",
+       "({ throw \"Error: Cannot find module chance\"; });\n",
        {"unsupported require('chance')"}},
       // Flagged wherever the require stands, not only in a declaration.
       {"a require of fs in a call chain",
@@ -604,8 +604,8 @@ const std::vector<Case> &cases() {
       {"an unknown module",
        B,
        "const fs = require('fs');",
-       "// TODO (script): require('fs') has no Scrivel equivalent\nlet fs = ({ throw \"TypeError: "
-       "require('fs') is not supported in Selvor's scripts\"; () });\n",
+       "// TODO (script): require('fs') has no Scrivel equivalent\nlet fs = ({ throw \"Error: "
+       "Cannot find module fs\"; });\n",
        {"unsupported require('fs')"}},
       {"uuid and nanoid members",
        B,

@@ -247,8 +247,9 @@ int run_runner(probe::Args args) {
     return 2;
   }
   std::vector<OrderedStringMap> rows;
+  std::vector<runner::DataKinds> kinds;
   if (o->data) {
-    auto read = runner::read_data_file(*o->data);
+    auto read = runner::read_data_file(*o->data, &kinds);
     if (!read) {
       std::fprintf(stderr, "%s\n", read.error().text().c_str());
       return 1;
@@ -260,6 +261,7 @@ int run_runner(probe::Args args) {
     return 1;
   auto &app = s.app();
   runner::active_runner_tab(app)->data_rows = std::move(rows);
+  runner::active_runner_tab(app)->data_kinds = std::move(kinds);
   s.update([](SelvorApp &a) { runner::run_or_resume(a); });
 
   const auto start = Clock::now();

@@ -25,16 +25,27 @@ std::expected<FolderCopy, selvor::Error> copy_to_temporary_folder(const std::str
   if (copy.path.filename().empty())
     copy.path = copy.temp->path() / "folder";
   // Links are copied as links: the reader then meets them as it would in the folder itself,
-  // and nothing a link points at outside the folder is copied in.
+  // and nothing a link points at outside the folder is copied in. A relative link that leaves
+  // the folder would point at nothing from the copy, so it gets the absolute path of its target.
   fs::create_directories(copy.path, ec);
+  const fs::path root = fs::absolute(dir, ec).lexically_normal();
   fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::directory_entry &entry = *it;
     const fs::path target = copy.path / entry.path().lexically_relative(dir);
     std::error_code kind_ec;
-    if (entry.is_symlink(kind_ec))
-      fs::copy_symlink(entry.path(), target, ec);
-    else if (entry.is_directory(kind_ec))
+    if (entry.is_symlink(kind_ec)) {
+      const fs::path points_at = fs::read_symlink(entry.path(), ec);
+      if (ec)
+        break;
+      const fs::path resolved =
+          (root / entry.path().lexically_relative(dir)).parent_path() / points_at;
+      const fs::path inside = resolved.lexically_normal().lexically_relative(root);
+      if (points_at.is_relative() && (inside.empty() || *inside.begin() == ".."))
+        fs::create_symlink(resolved.lexically_normal(), target, ec);
+      else
+        fs::copy_symlink(entry.path(), target, ec);
+    } else if (entry.is_directory(kind_ec))
       fs::create_directory(target, ec);
     else if (entry.is_regular_file(kind_ec))
       fs::copy_file(entry.path(), target, ec);

@@ -20,6 +20,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -137,10 +142,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 17> actions{
-    "idle",          "click",        "double_click", "right_click", "type",     "keys",
-    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart",  "pause",
-    "scroll",        "check_layout", "hover",        "resize",      "clipboard"};
+constexpr std::array<std::string_view, 19> actions{
+    "idle",          "click",    "double_click", "right_click", "type_at_once", "type",  "keys",
+    "answer_dialog", "wait_for", "expect",       "expect_file", "restart",      "pause", "scroll",
+    "check_layout",  "hover",    "resize",       "clipboard",   "files_changed"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -163,6 +168,84 @@ std::string read_file(const fs::path &p, bool &ok) {
   std::ifstream in(p, std::ios::binary);
   ok = static_cast<bool>(in);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of a git working copy that differ from its last commit, untracked ones one by
+// one. Git runs without a shell: the path comes from the scenario.
+std::optional<std::vector<std::string>> changed_files(const std::string &repo) {
+  int out[2];
+  if (pipe(out) != 0)
+    return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> argv_text{"git",         "-C", repo,           "status",
+                                     "--porcelain", "-z", "--no-renames", "--untracked-files=all"};
+  std::vector<char *> argv;
+  for (auto &a : argv_text)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  // Each entry is "XY path" ended by a NUL.
+  std::vector<std::string> files;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end - at > 3)
+      files.push_back(text.substr(at + 3, end - at - 3));
+    at = end + 1;
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Empty when the copy's changed files are those the step names ("only": paths, a path ending
+// in "/" standing for every file below it, each matching one at least; or "none": true).
+std::string check_files_changed(const json &v) {
+  const std::string repo = v["repo"].get<std::string>();
+  auto files = changed_files(repo);
+  if (!files)
+    return "git status failed in " + repo;
+  std::vector<std::string> wanted;
+  if (v.contains("only"))
+    wanted = v["only"].get<std::vector<std::string>>();
+  else if (!v.value("none", false))
+    return "the step names neither \"only\" nor \"none\"";
+  auto listed = [](const std::vector<std::string> &paths) {
+    std::string out;
+    for (const auto &p : paths)
+      out += (out.empty() ? "" : ", ") + p;
+    return out.empty() ? std::string("nothing") : out;
+  };
+  auto covers = [](const std::string &pattern, const std::string &file) {
+    return pattern.ends_with('/') ? file.starts_with(pattern) : file == pattern;
+  };
+  if (wanted.empty() && !files->empty())
+    return "changed " + listed(*files) + ", where nothing was to change";
+  for (const auto &f : *files)
+    if (std::none_of(wanted.begin(), wanted.end(),
+                     [&](const std::string &p) { return covers(p, f); }))
+      return "changed " + listed(*files) + ", not only " + listed(wanted);
+  for (const auto &p : wanted)
+    if (std::none_of(files->begin(), files->end(),
+                     [&](const std::string &f) { return covers(p, f); }))
+      return "changed " + listed(*files) + ", without " + p;
+  return {};
 }
 
 // What a condition found: empty when it holds, else why not.
@@ -485,11 +568,25 @@ private:
       longest_gap_ = {};
     w->draw();
     if (action == "click" || action == "double_click" || action == "right_click") {
-      // An element's id presses its centre; {"element", "x", "y"} a point from its top left.
-      const std::string id = v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
-      auto *r = probe::find_element(*w, id);
-      if (!r)
-        return fail(label, "no element with id " + id);
+      // An element's id presses its centre; {"element", "x", "y"} a point from its top left;
+      // {"prefix"} the first element whose id begins so (an id made at run time).
+      const gui::ElementRecord *r = nullptr;
+      if (v.is_object() && v.contains("prefix")) {
+        const std::string prefix = v["prefix"].get<std::string>();
+        for (const auto &e : w->elements())
+          if (e.visible && e.id.starts_with(prefix)) {
+            r = &e;
+            break;
+          }
+        if (!r)
+          return fail(label, "no element with an id beginning " + prefix);
+      } else {
+        const std::string id =
+            v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
+        r = probe::find_element(*w, id);
+        if (!r)
+          return fail(label, "no element with id " + id);
+      }
       gui::Point at = r->bounds.center();
       if (v.is_object())
         at = {r->bounds.origin.x + v.value("x", 0.0f), r->bounds.origin.y + v.value("y", 0.0f)};
@@ -509,9 +606,15 @@ private:
       w->dispatch(gui::ScrollWheelEvent{
           r->bounds.center(), {v.value("dx", 0.0f), v.value("dy", 0.0f)}, {}});
     } else if (action == "type") {
-      // Key by key, as the platform delivers typing.
+      // As a person types: each key, then the frame it brings, before the next key.
+      return type_keys(typed_keys(v.get<std::string>()), 0);
+    } else if (action == "type_at_once") {
+      // Every key between two frames: only where a person's typing cannot be had key by key.
       for (auto &k : typed_keys(v.get<std::string>()))
         w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "files_changed") {
+      if (auto why = check_files_changed(v); !why.empty())
+        return fail(label, why);
     } else if (action == "keys") {
       auto parsed = gui::parse_keystrokes(v.get<std::string>());
       if (!parsed)
@@ -609,6 +712,34 @@ private:
     }
     w->refresh();
     finish_step();
+  }
+
+  // Key `i`, then waits for a frame drawn after it before the next.
+  void type_keys(std::vector<gui::Keystroke> keys, size_t i) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    if (i >= keys.size()) {
+      w->refresh();
+      return finish_step();
+    }
+    w->dispatch(gui::KeyDownEvent{keys[i], false});
+    w->refresh();
+    const auto frames = w->frame_count();
+    frame_after(frames, 0,
+                [this, keys = std::move(keys), i]() mutable { type_keys(std::move(keys), i + 1); });
+  }
+
+  // Waits until a frame later than `frames` is drawn and no further one is asked for.
+  void frame_after(uint64_t frames, int tries, std::function<void()> then) {
+    tick([this, frames, tries, then = std::move(then)]() mutable {
+      auto *w = window();
+      if (!w)
+        return fail(current_label(), "the window is gone");
+      if ((w->frame_count() <= frames || w->frame_requested()) && tries < 100)
+        return frame_after(frames, tries + 1, std::move(then));
+      then();
+    });
   }
 
   void wait_for_size(gui::Size want, gui::Instant deadline) {

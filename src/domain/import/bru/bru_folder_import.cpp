@@ -53,6 +53,19 @@ std::string stem_of(const std::string &name) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+constexpr std::string_view link_skipped = "Skipped: a link: links are not followed";
+
+// A link the walk would have read had it been a file or folder of its own: a .bru file or a
+// folder. Only its own kind is looked at, nothing through it is read.
+bool names_a_dropped_link(const fs::path &entry) {
+  if (link_type(entry) != fs::file_type::symlink)
+    return false;
+  if (extension_of(entry.filename().string()) == "bru")
+    return true;
+  std::error_code error;
+  return fs::is_directory(entry, error);
+}
+
 void add_folder_warnings(std::vector<BruFileWarning> &warnings, ImportResult &result) {
   for (BruFileWarning &warning : warnings)
     add_warning(result, std::move(warning.subject), std::move(warning.message));
@@ -105,10 +118,17 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
   for (const fs::path &entry : *entries) {
     const std::string name = display(entry.filename());
     const fs::file_type type = link_type(entry);
-    // Links are not followed; fifos, sockets and devices are no files to read (a fifo would
-    // block the import for good).
-    if (type != fs::file_type::directory && type != fs::file_type::regular)
+    // Links are not followed, but said; fifos, sockets and devices are no files to read (a fifo
+    // would block the import for good).
+    if (type != fs::file_type::directory && type != fs::file_type::regular) {
+      if (names_a_dropped_link(entry) &&
+          std::find(ignore.begin(), ignore.end(), name) == ignore.end()) {
+        path.push_back(name);
+        add_skipped(result, joined_path(path), std::string(link_skipped));
+        path.pop_back();
+      }
       continue;
+    }
     if (type == fs::file_type::regular) {
       if (extension_of(name) != "bru" || name == "folder.bru" ||
           (depth == 0 && name == "collection.bru"))
@@ -206,6 +226,12 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
   JsonValue environments = JsonValue::array();
   const fs::path environments_folder = path / "environments";
   if (link_type(environments_folder) == fs::file_type::directory) {
+    if (auto entries = list_folder(environments_folder))
+      for (const fs::path &entry : *entries)
+        if (names_a_dropped_link(entry))
+          add_skipped(folder_report,
+                      fmt::format("{} / {} / {}", name, "environments", display(entry.filename())),
+                      std::string(link_skipped));
     for (const fs::path &file : bru_environment_files(environments_folder)) {
       const std::string file_name = display(file.filename());
       auto text = read_whole_file(file);

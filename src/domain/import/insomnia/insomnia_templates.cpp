@@ -192,7 +192,9 @@ double insomnia_sort_key(const JsonValue &resource) {
   if (!resource.is_object())
     return 0;
   auto is_number = [](const JsonValue *v) { return v && v->type() == JsonValue::Type::number; };
-  // A `metaSortKey` that is no number (null, text) leaves the place to `meta.sortKey`.
+  // A `metaSortKey` that is no number (null, text) leaves the place to `meta.sortKey`, where the
+  // strict reading would give 0: a resource with a sort key of either kind keeps its place
+  // instead of moving to the front of its folder.
   if (const JsonValue *key = resource.find("metaSortKey"); is_number(key))
     return std::strtod(key->text().c_str(), nullptr);
   const JsonValue *meta = resource.find("meta");

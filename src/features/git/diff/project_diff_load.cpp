@@ -195,6 +195,13 @@ void open_diff_target(SelvorApp &app, const DiffTarget &target,
   show_working_tree_diff(app, focus ? focus : target.path);
 }
 
+void open_uncommitted_diff(SelvorApp &app) {
+  if (!panel(app).status)
+    return;
+  shell::dismiss_overlays(app.shell);
+  open_diff_target(app, DiffTarget{}, std::nullopt);
+}
+
 void show_project_diff_page(SelvorApp &app) {
   auto &git = panel(app);
   // The page shows the record there is: a commit's or a stash's diff stays what it was.

@@ -18,6 +18,8 @@ namespace selvor::collection_git {
 // `focus`: the file the page shows first (else the target's own path).
 void open_diff_target(SelvorApp &app, const DiffTarget &target,
                       const std::optional<std::string> &focus = std::nullopt);
+// The page of every uncommitted change, whatever page (one file, a scope, a branch) was open.
+void open_uncommitted_diff(SelvorApp &app);
 // Brings the page of the present record to the front; nothing without one.
 void show_project_diff_page(SelvorApp &app);
 void show_working_tree_diff(SelvorApp &app, const std::optional<std::string> &reveal);

@@ -332,7 +332,7 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
         .on_mouse_down(gui::MouseButton::left,
                        [update](const gui::MouseDownEvent &, gui::Window &w) {
                          w.stop_propagation();
-                         update([](SelvorApp &a) { cg::show_working_tree_diff(a, std::nullopt); });
+                         update([](SelvorApp &a) { cg::open_uncommitted_diff(a); });
                        });
   auto left = gui::div().flex_row().items_center().gap(4).min_w(0).overflow_hidden().child(
       std::move(view_diff));

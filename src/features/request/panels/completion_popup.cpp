@@ -14,13 +14,9 @@ namespace selvor::ui {
 
 namespace {
 
-// Below the box that holds the field; presses inside stop there.
+// The card; presses inside stop there.
 gui::Div popup_frame(const ShellColors &c) {
   return gui::div()
-      .absolute()
-      .top(gui::layout::Length::percent(100))
-      .left(0)
-      .mt(4)
       .flex_col()
       .gap(1)
       .p(3)
@@ -42,6 +38,18 @@ void follow_selection(const panels::PanelsState::CompletionList &list, std::size
   list.scroll.scroll_to_item(position);
 }
 
+// Hangs 4 px below the box that holds the field, from its left edge, shifted left where it
+// would run off the window (a script editor on the right of a narrow window).
+gui::AnyElement below_field(gui::Div card) {
+  return gui::AnyElement(
+      gui::div()
+          .absolute()
+          .top(gui::layout::Length::percent(100))
+          .left(0)
+          .size(0)
+          .child(gui::anchored_here({0, 4}, gui::AnchorCorner::top_left, 8, std::move(card))));
+}
+
 } // namespace
 
 std::optional<gui::AnyElement> completions_popup(const panels::PanelsState &panels,
@@ -61,7 +69,7 @@ std::optional<gui::AnyElement> completions_popup(const panels::PanelsState &pane
         follow_selection(panels.template_completions, i);
       popup.child(template_suggestion_row(update, rows[i], c));
     }
-    return gui::AnyElement(gui::deferred(std::move(popup)));
+    return below_field(std::move(popup));
   }
   if (in.scripts) {
     auto popup = popup_frame(c)
@@ -76,7 +84,7 @@ std::optional<gui::AnyElement> completions_popup(const panels::PanelsState &pane
         follow_selection(panels.script_completions, i);
       popup.child(script_completion_row(update, i, rows[i], c));
     }
-    return gui::AnyElement(gui::deferred(std::move(popup)));
+    return below_field(std::move(popup));
   }
   if (in.variable) {
     auto popup = popup_frame(c).min_w(200).child(
@@ -90,7 +98,7 @@ std::optional<gui::AnyElement> completions_popup(const panels::PanelsState &pane
             .child(gui::text("Add \u201c" + *in.variable + "\u201d to\u2026")));
     for (std::size_t i = 0; i < in.targets.size(); ++i)
       popup.child(var_suggestion_row(update, i, in.targets[i], *in.variable, c));
-    return gui::AnyElement(gui::deferred(std::move(popup)));
+    return below_field(std::move(popup));
   }
   return std::nullopt;
 }

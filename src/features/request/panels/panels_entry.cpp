@@ -54,8 +54,15 @@ std::vector<std::size_t> script_diagnostic_lines(const RequestState &r, ScriptKi
         written = &s;
     }
   const ScriptSyntax syntax = written ? written->syntax : fallback;
-  if (!shown || syntax == ScriptSyntax::scrivel || trim_ascii(shown->code).empty())
+  if (!shown || trim_ascii(shown->code).empty())
     return {};
+  // A Scrivel script has nothing to translate; what stops it is a syntax error, and a send
+  // would fail on that line.
+  if (syntax == ScriptSyntax::scrivel) {
+    if (auto error = script::native_syntax_error(shown->code); error && error->line)
+      return {*error->line};
+    return {};
+  }
   // The prepared scripts' cache holds what the editor's diagnostics list shows; a tint goes
   // on the line each one starts on, none for those without a place.
   const std::string &code = shown->code;

@@ -58,6 +58,16 @@ struct PendingSearchStep {
   bool backwards = false;
 };
 
+// Where a tab's response body was left: the search's match (or the selection) and the scroll.
+// Taken back when the tab is shown again with the same text, which a parked body has only
+// once it is restored.
+struct ResponsePlace {
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
+  gui::ScrollHandle::ListPosition scroll;
+  // The size of the text it was left on.
+  std::size_t shown_bytes = 0;
+};
+
 // What the request and response panels keep between frames. Main thread only.
 struct PanelsState {
   // Request tab bar.
@@ -99,6 +109,9 @@ struct PanelsState {
   // search (open, query) until it is shown again.
   std::string response_search_tab;
   std::map<std::string, std::pair<bool, std::string>> tab_response_searches;
+  // The places of the other open tabs, and the shown tab's until its text is ready.
+  std::map<std::string, ResponsePlace> tab_response_places;
+  std::optional<ResponsePlace> pending_response_place;
   bool response_search_case_sensitive = false;
   bool response_search_whole_word = false;
   std::optional<ResponseSelection> response_selection;

@@ -10,6 +10,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
+#include "script/script_host.h"
 #include "shell/field_text.h"
 
 #include <fmt/format.h>
@@ -137,6 +138,16 @@ gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpda
                                      "{} after this one.",
                                      more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
                                      more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
+  // What a send would stop on, said under the line tint so it needs no send to be seen.
+  if (syntax == ScriptSyntax::scrivel && !is_blank(code))
+    if (auto error = script::native_syntax_error(code))
+      column.child(gui::div()
+                       .id("script-syntax-errors")
+                       .text_size(11.5f)
+                       .text_color(c.error)
+                       .child(gui::text(error->line ? fmt::format("\u2022 Line {}: {}",
+                                                                  *error->line + 1, error->message)
+                                                    : fmt::format("\u2022 {}", error->message))));
   const auto warnings = panels::script_warning_lines(r, *shell::script_kind_of(kind), in.syntax);
   if (warnings.empty())
     return column;

@@ -8,6 +8,7 @@
 #include "features/request/send/capture_vars.h"
 #include "features/request/send/last_responses.h"
 #include "features/request/send/project_requests.h"
+#include "features/request/send/response_actions.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "script/script_host.h"
@@ -26,13 +27,6 @@ shell::RequestTab *find_tab(SelvorApp &app, std::string_view id) {
     if (t.id == id)
       return &t;
   return nullptr;
-}
-
-std::string_view content_type(const std::vector<HeaderPair> &headers) {
-  for (const auto &h : headers)
-    if (iequals_ascii(h.name, "content-type"))
-      return h.value;
-  return {};
 }
 
 // Returning a large body's pages to the system can take longer than a frame: a transfer
@@ -75,14 +69,23 @@ gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string 
 
 } // namespace
 
+std::string_view response_content_type(const std::vector<HeaderPair> &headers) {
+  for (const auto &h : headers)
+    if (iequals_ascii(h.name, "content-type"))
+      return h.value;
+  return {};
+}
+
 bool is_large_json_response(const ResponseRecord &response) {
-  if (response.body.size() <= max_formatted_body_bytes)
+  return is_large_json_body(response_content_type(response.headers), response.body);
+}
+
+bool is_large_json_body(std::string_view type, std::string_view body) {
+  if (body.size() <= max_formatted_body_bytes)
     return false;
-  std::string_view type = content_type(response.headers);
   if (!type.empty())
     if (ascii_lower(type).find("json") != std::string::npos)
       return true;
-  std::string_view body = response.body;
   while (body.starts_with("\xEF\xBB\xBF"))
     body.remove_prefix(3);
   while (!body.empty() && is_blank_char(body.front()))
@@ -181,6 +184,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     message += " · " + *response.note;
   if (tab)
     tab->last_response = std::move(response);
+  forget_response_place(app, tab_id);
   shell::unfold_response_rows(app.shell);
   if (active) { // a new body starts at its top, not where the previous one was scrolled to
     app.panels.response_rows_scroll.set_list_position({});
@@ -234,6 +238,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
   if (deferred && tab) {
+    state.json_format_tried[tab_id] = tab->last_response->version;
     // The formatting reads the light copy's body, the same text as the tab's.
     spawn_json_format(app, std::move(tab_id), revision, ready.light->body.share(), cx);
   }
@@ -242,17 +247,30 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
 void queue_json_prettify(SelvorApp &app, const std::string &tab_id) {
   auto *tab = find_tab(app, tab_id);
   if (!tab || !tab->last_response || tab->last_response->error ||
-      !is_large_json_response(*tab->last_response))
+      app.sends.sending.contains(tab_id))
     return;
-  std::string_view head = tab->last_response->body;
-  if (head.substr(0, 4096).find('\n') != std::string_view::npos)
-    return; // already formatted
+  const ResponseRecord &r = *tab->last_response;
+  // A parked body is empty here: its text comes back formatted with the restore.
+  if (r.formatted() || !is_large_json_response(r))
+    return;
+  // The body stays as received, so a line break near its start says nothing about how it is
+  // shown: every road formats a large JSON body, as a send does, and it keeps one look.
+  auto [tried, fresh] = app.sends.json_format_tried.try_emplace(tab_id, r.version);
+  if (!fresh && tried->second == r.version)
+    return;
+  tried->second = r.version;
   auto &queue = app.sends.json_format_queue;
   if (std::find(queue.begin(), queue.end(), tab_id) == queue.end())
     queue.push_back(tab_id);
 }
 
 void drain_json_prettify_queue(SelvorApp &app, gui::App &cx) {
+  // A stored response reaches its tab by several roads (a restored session, the sidebar, a
+  // reload of a linked file): the tab shown is checked here, whichever brought it.
+  if (!app.shell.tabs.active_request_tab_id.empty())
+    queue_json_prettify(app, app.shell.tabs.active_request_tab_id);
+  if (app.sends.json_format_queue.empty())
+    return;
   auto queue = std::exchange(app.sends.json_format_queue, {});
   for (auto &id : queue) {
     const std::uint64_t revision = bump_response_revision(app, id);

@@ -41,15 +41,20 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse res
 
 // A body over the formatting bound that looks like JSON by media type or first character.
 bool is_large_json_response(const ResponseRecord &response);
+// The same for a body and the value of its first Content-Type header.
+bool is_large_json_body(std::string_view content_type, std::string_view body);
+// The value of the first Content-Type header, or empty.
+std::string_view response_content_type(const std::vector<HeaderPair> &headers);
 
 // The light copy a project request entry and the stored response keep: no line index or
 // captures.
 ResponseRecord copy_tab_response(const ResponseRecord &response);
 
-// Queues the tab's stored response for background formatting when it is large, unformatted
-// JSON.
+// Queues the tab's response for background formatting when it is large JSON not shown
+// formatted yet, and not tried at this version.
 void queue_json_prettify(SelvorApp &app, const std::string &tab_id);
-// Starts the formatting of every queued tab; the root view calls it on each render.
+// Starts the formatting of every queued tab, the shown one first queued when it needs it; the
+// root view calls it on each render.
 void drain_json_prettify_queue(SelvorApp &app, gui::App &cx);
 // Pretty-prints the tab's body off the main thread; the result lands only while the tab's
 // response revision still equals `revision`.

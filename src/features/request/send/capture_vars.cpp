@@ -131,6 +131,10 @@ bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
       break;
     case VarTarget::environment:
       target = environment_rows(app, collection());
+      // With no environment a script's environment is the send's own: its writes are not
+      // the globals'. A capture rule still falls back to them.
+      if (target.kind != VarTarget::environment && !w.capture)
+        continue;
       break;
     case VarTarget::collection:
       if (auto *c = collection())

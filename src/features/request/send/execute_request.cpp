@@ -71,6 +71,8 @@ ChainContext chain_of(RunContext &context) {
   chain.base.info.iteration = context.iteration;
   chain.base.info.iteration_count = context.iteration_count;
   chain.base.data_row = context.data_row;
+  for (const auto &[name, kind] : context.data_kinds)
+    chain.base.data_types.emplace(name, static_cast<script::VarType>(kind));
   chain.base.collection_root = context.collection_root;
   chain.base.cookie_jar = context.jar;
   chain.base.cookie_url = context.url_text;

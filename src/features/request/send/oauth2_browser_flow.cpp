@@ -41,40 +41,72 @@ std::expected<std::shared_ptr<LoopbackListener>, Error> listen_on(const OAuth2Ca
       fmt::format("Can't listen on {}:{} for the callback: {}", t.host, t.port, why));
 }
 
-// One accepted connection: read its target, answer it. The target when it ends the wait.
-std::optional<std::string> serve_connection(LoopbackConnection &conn, const std::string &path,
-                                            bool implicit) {
+constexpr std::string_view state_mismatch =
+    "the callback's state didn't match this run — ignoring it";
+constexpr std::string_view no_code = "the callback carried no authorization code";
+
+// Why a callback on the right path does not belong to this run, or empty when it does. A
+// stranger's request is only answered: the listener waits on for the real browser, so any local
+// process that guesses the port cannot end the sign-in. So a callback without a code ends
+// nothing either, and neither does the bridge page's answer to a redirect without a fragment,
+// which carries no state.
+std::string_view foreign_callback(std::string_view target, bool implicit,
+                                  const std::string &state) {
+  auto q = parse_oauth2_callback_query(target);
+  if (implicit) {
+    auto got = parse_implicit_callback(target, unix_seconds_now());
+    return (got ? got->state : q.state) == state ? "" : state_mismatch;
+  }
+  if (q.state != state)
+    return state_mismatch;
+  if (q.error.empty() && q.code.empty())
+    return no_code;
+  return "";
+}
+
+struct Served {
+  std::optional<std::string> target; // set when the callback ends the wait
+  std::string ignored;               // why a callback was answered and ignored
+};
+
+// One accepted connection: read its target, answer it.
+Served serve_connection(LoopbackConnection &conn, const std::string &path, bool implicit,
+                        const std::string &state) {
   auto bytes = conn.receive(4096, 5000);
   auto target = bytes ? request_target_of(*bytes) : std::nullopt;
   if (!target) {
     conn.send_all(callback_response("404 Not Found", not_found_page()));
-    return std::nullopt;
+    return {};
   }
   std::size_t q = target->find('?');
   std::string_view own_path = std::string_view(*target).substr(0, q);
   std::string_view query = q == std::string::npos ? "" : std::string_view(*target).substr(q + 1);
   if (own_path != path) {
     conn.send_all(callback_response("404 Not Found", not_found_page()));
-    return std::nullopt;
+    return {};
   }
   if (implicit && query.empty()) {
     conn.send_all(callback_response("200 OK", fragment_bridge_page()));
-    return std::nullopt;
+    return {};
+  }
+  if (auto why = foreign_callback(*target, implicit, state); !why.empty()) {
+    conn.send_all(callback_response("400 Bad Request", ignored_callback_page(why)));
+    return {std::nullopt, std::string(why)};
   }
   conn.send_all(callback_response("200 OK", signed_in_page()));
-  return target;
+  return {std::move(target), {}};
 }
 
 bool is_web_url(std::string_view url) {
   return starts_with_iequals_ascii(url, "https://") || starts_with_iequals_ascii(url, "http://");
 }
 
-gui::Task<std::optional<std::string>> serve_task(gui::App &cx,
-                                                 std::shared_ptr<LoopbackConnection> conn,
-                                                 std::string path, bool implicit) {
-  return cx.background().spawn([conn = std::move(conn), path = std::move(path), implicit] {
-    return serve_connection(*conn, path, implicit);
-  });
+gui::Task<Served> serve_task(gui::App &cx, std::shared_ptr<LoopbackConnection> conn,
+                             std::string path, bool implicit, std::string state) {
+  return cx.background().spawn(
+      [conn = std::move(conn), path = std::move(path), implicit, state = std::move(state)] {
+        return serve_connection(*conn, path, implicit, state);
+      });
 }
 
 gui::Task<std::expected<OAuth2Token, Error>> token_task(gui::App &cx, OAuth2TokenRequest request) {
@@ -94,7 +126,8 @@ struct FlowValues {
   std::string authorize_url;
 };
 
-gui::Task<std::expected<std::string, Error>> loopback_listener(gui::App &cx, FlowValues &v) {
+gui::Task<std::expected<std::string, Error>> loopback_listener(gui::WeakEntity<SelvorApp> weak,
+                                                               gui::App &cx, FlowValues &v) {
   if (!cx.platform().open_url(v.authorize_url))
     co_return std::unexpected("Couldn't open a browser: no program took the address");
   auto &fg = cx.foreground();
@@ -114,26 +147,31 @@ gui::Task<std::expected<std::string, Error>> loopback_listener(gui::App &cx, Flo
     std::shared_ptr<LoopbackConnection> conn = std::move(*accepted);
     // Tasks are made before they are awaited: g++ 12 mishandles lambda temporaries inside
     // a co_await expression.
-    auto serving = serve_task(cx, std::move(conn), v.path, v.implicit);
+    auto serving = serve_task(cx, std::move(conn), v.path, v.implicit, v.run.state);
     auto served = co_await std::move(serving);
-    if (served)
-      co_return std::move(*served);
+    if (served.target)
+      co_return std::move(*served.target);
+    if (!served.ignored.empty())
+      (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &c) {
+        if (app.sends.oauth_run && app.sends.oauth_run->run_id == v.run_id) {
+          set_status(app, "OAuth: " + served.ignored, true);
+          c.notify();
+        }
+      });
   }
 }
 
 gui::Task<void> oauth_callback_task(gui::WeakEntity<SelvorApp> weak, gui::App &cx, FlowValues v) {
-  auto target = co_await loopback_listener(cx, v);
+  auto target = co_await loopback_listener(weak, cx, v);
   v.listener.reset(); // the port is free again
   OAuth2Outcome outcome{v.tab_id, std::unexpected(Error{"cancelled"})};
   if (!target) {
     outcome.result = std::unexpected(target.error());
   } else if (v.implicit) {
+    // The listener let through only a callback with this run's state.
     auto got = parse_implicit_callback(*target, unix_seconds_now());
     if (!got)
       outcome.result = std::unexpected(got.error());
-    else if (got->state != v.run.state)
-      outcome.result =
-          std::unexpected(Error{"the callback's state didn't match this run — ignoring it"});
     else
       outcome.result = got->token;
   } else {
@@ -141,11 +179,6 @@ gui::Task<void> oauth_callback_task(gui::WeakEntity<SelvorApp> weak, gui::App &c
     if (!q.error.empty()) {
       outcome.result = std::unexpected(
           Error{q.error + (q.error_description.empty() ? "" : " — " + q.error_description)});
-    } else if (q.state != v.run.state) {
-      outcome.result =
-          std::unexpected(Error{"the callback's state didn't match this run — ignoring it"});
-    } else if (q.code.empty()) {
-      outcome.result = std::unexpected(Error{"the callback carried no authorization code"});
     } else {
       (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) {
         if (app.sends.oauth_run && app.sends.oauth_run->run_id == v.run_id)
@@ -176,6 +209,12 @@ std::string callback_response(std::string_view status, std::string_view body) {
 
 std::string_view not_found_page() {
   return "<!doctype html><meta charset=utf-8><title>Selvor</title><body>Not found.";
+}
+
+std::string ignored_callback_page(std::string_view why) {
+  return fmt::format("{}<p>Selvor got a sign-in answer that isn't its own: {}.</p><p>It is "
+                     "still waiting for the right one.</p>",
+                     page_head, why);
 }
 
 std::string_view signed_in_page() {

@@ -19,6 +19,8 @@ void start_oauth2_browser_flow(SelvorApp &app);
 std::string callback_response(std::string_view status, std::string_view body);
 std::string_view not_found_page();
 std::string_view signed_in_page();
+// The answer to a callback that is not this run's (`why` says how), which the run ignores.
+std::string ignored_callback_page(std::string_view why);
 std::string_view fragment_bridge_page();
 
 // The target of a request line "GET <target> ...", or none for anything else.

@@ -34,11 +34,70 @@ void close_response_search(SelvorApp &app) {
     shell::drop_focus(app.shell);
 }
 
+namespace {
+
+const shell::RequestTab *open_tab(const SelvorApp &app, const std::string &id) {
+  for (const auto &t : app.shell.tabs.request_tabs)
+    if (t.id == id)
+      return &t;
+  return nullptr;
+}
+
+// The place of the tab being left, as the last frame showed it: the selection made on its
+// text and the scroll the list still holds. A place not yet taken back stays as it was.
+void leave_response_place(SelvorApp &app, const std::string &left) {
+  panels::PanelsState &p = app.panels;
+  auto place = std::exchange(p.pending_response_place, std::nullopt);
+  if (!place) {
+    const shell::RequestTab *tab = open_tab(app, left);
+    if (!tab || !tab->last_response || tab->last_response->version == 0)
+      return;
+    const ResponseRecord &r = *tab->last_response;
+    place.emplace();
+    if (const auto &sel = p.response_selection; sel && sel->response_version == r.version)
+      place->selection = std::pair{sel->anchor, sel->head};
+    place->scroll = p.response_rows_scroll.list_position();
+    place->shown_bytes = shown_response_size(r);
+  }
+  p.tab_response_places[left] = *place;
+}
+
+} // namespace
+
+void take_back_response_place(SelvorApp &app) {
+  panels::PanelsState &p = app.panels;
+  if (!p.pending_response_place)
+    return;
+  // A parked text is empty until its restore lands; one still being formatted has another
+  // size. Either way the place waits for the text it was made on.
+  const ResponseRecord *r = panels::active_response(app);
+  if (!r || r->version == 0 || shown_response_size(*r) != p.pending_response_place->shown_bytes)
+    return;
+  const panels::ResponsePlace place = *std::exchange(p.pending_response_place, std::nullopt);
+  if (place.selection)
+    panels::set_response_selection(app, place.selection->first, place.selection->second);
+  // The list still counts the rows of what it showed last (none while the text was parked),
+  // which would clamp the position: it learns this text's count first.
+  auto &scroll = p.response_rows_scroll;
+  if (scroll.list_item_height() > 0)
+    scroll.set_list_layout(scroll.viewport(), scroll.list_item_height(),
+                           panels::visible_response_rows(app)->size());
+  scroll.set_list_position(place.scroll);
+}
+
+void forget_response_place(SelvorApp &app, const std::string &tab_id) {
+  app.panels.tab_response_places.erase(tab_id);
+  if (app.panels.response_search_tab == tab_id)
+    app.panels.pending_response_place.reset();
+}
+
 void follow_response_search_tab(SelvorApp &app) {
   panels::PanelsState &p = app.panels;
   const std::string &shown = app.shell.tabs.active_request_tab_id;
-  if (p.response_search_tab == shown)
+  if (p.response_search_tab == shown) {
+    take_back_response_place(app);
     return;
+  }
   // The first tab shown takes the search as it is.
   if (p.response_search_tab.empty()) {
     p.response_search_tab = shown;
@@ -46,14 +105,18 @@ void follow_response_search_tab(SelvorApp &app) {
   }
   p.tab_response_searches[p.response_search_tab] = {p.response_search_open,
                                                     panels::response_search_query(app)};
-  std::erase_if(p.tab_response_searches, [&](const auto &e) {
-    return std::ranges::none_of(app.shell.tabs.request_tabs,
-                                [&](const shell::RequestTab &t) { return t.id == e.first; });
-  });
+  leave_response_place(app, p.response_search_tab);
+  auto closed = [&](const auto &e) { return !open_tab(app, e.first); };
+  std::erase_if(p.tab_response_searches, closed);
+  std::erase_if(p.tab_response_places, closed);
   std::pair<bool, std::string> next;
   if (auto it = p.tab_response_searches.find(shown); it != p.tab_response_searches.end()) {
     next = std::move(it->second);
     p.tab_response_searches.erase(it);
+  }
+  if (auto it = p.tab_response_places.find(shown); it != p.tab_response_places.end()) {
+    p.pending_response_place = it->second;
+    p.tab_response_places.erase(it);
   }
   p.response_search_tab = shown;
   p.response_search_open = next.first;
@@ -63,6 +126,7 @@ void follow_response_search_tab(SelvorApp &app) {
   p.response_search_seen = next.second;
   if (app.shell.focus.focused_field.kind == FieldKind::ResponseSearch && !next.first)
     shell::drop_focus(app.shell);
+  take_back_response_place(app);
 }
 
 void select_all_response(SelvorApp &app) {

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "domain/url/percent_encoding.h"
+#include "features/request/send/apply_response.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 
@@ -122,6 +123,8 @@ gui::Task<void> finish_restore(gui::WeakEntity<SelvorApp> weak, std::string tab_
     } else {
       format_response_body(r);
     }
+    // The restore tried the formatter already: a body that is not JSON is not tried again.
+    state.json_format_tried[tab_id] = r.version;
     ++state.body_revision;
     cx.notify();
   });
@@ -152,7 +155,14 @@ void restore_parked_response(SelvorApp &app, const std::string &tab_id, gui::App
   if (it == app.sends.parked.end())
     return;
   app.sends.parking.insert(tab_id);
-  auto work = cx.background().spawn([parked = it->second] {
+  // Decided as on every other road that shows a body: a large JSON body is shown formatted.
+  std::string content_type;
+  bool may_format = false;
+  if (auto *tab = open_tab(app, tab_id); tab && tab->last_response) {
+    content_type = response_content_type(tab->last_response->headers);
+    may_format = !tab->last_response->error;
+  }
+  auto work = cx.background().spawn([parked = it->second, content_type, may_format] {
     Restored out;
     auto text = read_back(parked.body);
     auto raw = parked.raw ? read_back(parked.raw) : std::optional<std::string>();
@@ -163,8 +173,7 @@ void restore_parked_response(SelvorApp &app, const std::string &tab_id, gui::App
     out.text = url::utf8_lossy(*text);
     out.raw = std::move(raw);
     if (out.text.size() > max_formatted_body_bytes) {
-      std::string_view head = std::string_view(out.text).substr(0, 4096);
-      if (head.find('\n') == std::string_view::npos)
+      if (may_format && is_large_json_body(content_type, out.text))
         out.formatted = format_large_json(out.text);
       if (!out.formatted)
         out.index = index_body_text(out.text);
@@ -183,6 +192,7 @@ void upkeep_parked_responses(SelvorApp &app, gui::App &cx) {
     known.insert(t.id);
   std::erase_if(state.parked, [&](const auto &e) { return !known.contains(e.first); });
   std::erase_if(state.parking, [&](const auto &id) { return !known.contains(id); });
+  std::erase_if(state.json_format_tried, [&](const auto &e) { return !known.contains(e.first); });
 
   const std::string &active = app.shell.tabs.active_request_tab_id;
   auto consider = [&](const shell::RequestTab &tab) {

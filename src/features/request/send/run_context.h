@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ struct RunContext {
   std::int64_t iteration = 0;
   std::int64_t iteration_count = 1;
   std::vector<std::pair<std::string, std::string>> data_row;
+  // The row's names whose value is no text.
+  std::map<std::string, EnvVarKind, std::less<>> data_kinds;
   // Why the send's token step failed before the pipeline ran, if it did.
   std::optional<std::string> token_failure;
   // Set by the pipeline.

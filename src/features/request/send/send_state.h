@@ -108,6 +108,9 @@ struct SendState {
   std::uint64_t body_revision = 0;
   // Tabs whose large JSON body waits for background formatting, in order, no repeats.
   std::vector<std::string> json_format_queue;
+  // The display version each tab's large JSON body was last given to the formatter at: a body
+  // that is not JSON after all is tried once, not at every frame.
+  std::map<std::string, std::uint64_t> json_format_tried;
   std::optional<std::string> last_project_request_id;
   // The light copies the project request entries keep, by entry id; shared, never changed.
   std::map<std::string, std::shared_ptr<const ResponseRecord>> project_responses;

@@ -57,6 +57,13 @@ struct CallParts {
   bool this_bound = false;      // the callback binds the call's thisArg: it takes two arguments
 };
 
+std::string dotted(const std::vector<std::string> &path) {
+  std::string out;
+  for (const std::string &p : path)
+    out += (out.empty() ? "" : ".") + p;
+  return out;
+}
+
 // A function literal whose lowered parameter list gathers the call's arguments into one list
 // (a rest parameter, or a function that reads `arguments`).
 bool gathering_closure(const LoweringContext &ctx, const CallParts &c, std::size_t i) {
@@ -530,8 +537,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
   // JavaScript's toString: a number's own text ((-0).toString() is "0", 5.0 is "5") and
   // radix, an array's items joined, an object's own toString.
+  // The receiver is read as a value: a missing member is undefined, whose toString throws.
   if (m == "toString" && n <= 1 && (object_path.empty() || object_path[0] != "Buffer"))
-    return "js_to_string(" + r + (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
+    return "js_to_string(" + (c.receiver.empty() ? lower_expression(ctx, object_id) : r) +
+           (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {
@@ -766,9 +775,14 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     // A name known only when the script runs is looked up then: it loads or fails aloud.
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
       return "pm_require_module(js_string(" + c.lowered[0] + "))";
-    if (!ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+    // A package the script host does not carry is not installed: the Bruno runner fails the
+    // script there, in its words.
+    if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
         !is_supported_module(ctx, trimmed_module(ctx.node(c.args[0]).text)))
-      return unsupported_member("require('" + trimmed_module(ctx.node(c.args[0]).text) + "')");
+      return "({ throw " +
+             quote_script_string("Error: Cannot find module " +
+                                 trimmed_module(ctx.node(c.args[0]).text)) +
+             "; })";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
@@ -779,8 +793,29 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
            lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
   }
   if (callee.kind == JsKind::MemberExpression)
-    if (auto text = method_call(ctx, c))
+    if (auto text = method_call(ctx, c)) {
+      // An array's own methods called on a path that may hold another value: checked first,
+      // so that a plain object fails as JavaScript words it ("o.forEach is not a function")
+      // rather than running a Scrivel method of the same name.
+      if (c.path.size() >= 2 && !may_name_library(ctx, c.path[0]) &&
+          !one_of(c.path[0], {"_", "pm", "postman", "bru", "req", "res", "this", "console",
+                              "Object", "Array", "JSON", "Math", "Promise"}) &&
+          one_of(c.path.back(), {"forEach", "map", "filter", "reduce", "some", "every", "find",
+                                 "findIndex", "flatMap"}))
+        // Called as a method, the check takes the receiver in place: an array is not copied.
+        return "({ " + lower_receiver(ctx, callee.a) + ".js_array_method_check(" +
+               quote_script_string(dotted(c.path)) + "); " + *text + " })";
       return *text;
+    }
+  // eval(text) runs the text, translated when it runs, in the caller's scope (Scrivel's eval
+  // keeps what the text declares there); a value that is no text is the result itself.
+  if (callee.kind == JsKind::Identifier && callee.text == "eval" && !local(ctx, "eval") &&
+      !c.spread && c.spread_array.empty()) {
+    if (c.lowered.empty())
+      return "()";
+    return "eval(js_eval_text(" + c.lowered[0] + ", " + (ctx.postman_mode ? "true" : "false") +
+           "))";
+  }
   c.general = true;
   const std::string lowered_callee = lower_expression(ctx, n.a);
   // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
@@ -795,9 +830,22 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
     return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
+  // A function an evaluated text declared is a variable of the scope by the time the call runs.
+  const auto from_eval = [&](std::string call) {
+    if (!ctx.names_from_eval || local(ctx, callee.text))
+      return call;
+    return "(if is_def_var(" + quote_script_string(lowered_callee) + ") { js_call(" +
+           lowered_callee + ", " + generic_arguments(ctx, c) + ", " +
+           quote_script_string(callee.text) + ") } else { " + call + " })";
+  };
   if (ctx.postman_mode)
-    return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
-           ")";
+    return from_eval("js_call_global(" + quote_script_string(callee.text) + ", " +
+                     generic_arguments(ctx, c) + ")");
+  if (ctx.names_from_eval && !local(ctx, callee.text))
+    return from_eval(c.spread || !c.spread_array.empty()
+                         ? "js_call(Fn(" + quote_script_string(lowered_callee) + "), " +
+                               generic_arguments(ctx, c) + ")"
+                         : lowered_callee + "(" + joined(c.lowered) + ")");
   // A Scrivel call has no spread: the function is called by its name with the built array.
   if (c.spread || !c.spread_array.empty())
     return "js_call(Fn(" + quote_script_string(lowered_callee) + "), " + generic_arguments(ctx, c) +

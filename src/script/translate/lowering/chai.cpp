@@ -266,6 +266,12 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
       unsupported_chain(ctx, n.start, n.end, "chai matcher");
       return std::nullopt;
     }
+    // keys("a", ..., "z") past the four names a call can carry: one array, which chai reads
+    // the same way.
+    if ((s.name == "keys" || s.name == "key") && s.args.size() > 4) {
+      text += suffix + "([" + chai_join(s.args) + "])";
+      continue;
+    }
     text += suffix + "(" + chai_join(s.args) + ")";
   }
   return text;

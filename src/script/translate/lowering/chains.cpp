@@ -73,7 +73,15 @@ std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
       // A method call keeps its receiver.
       if (i + 1 < links.size() && ctx.node(links[i + 1]).kind == JsKind::CallExpression &&
           !ctx.node(links[i + 1]).has(flag::optional) && access.starts_with('.')) {
-        step = "__o" + access + "(" + args_of(ctx.node(links[i + 1])) + ")";
+        const std::string args = args_of(ctx.node(links[i + 1]));
+        // toString() as a plain call lowers it: every value has one (res.getBody()?.toString()).
+        if (access == ".toString" && args.empty()) {
+          step = "js_to_string(__o)";
+        } else {
+          step = "__o";
+          step += access;
+          step += "(" + args + ")";
+        }
         ++i;
       } else {
         step = chain_read(ctx, "__o", link);

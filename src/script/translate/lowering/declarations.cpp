@@ -158,12 +158,14 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
           value = std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
         } else if (module && module_object_value(trimmed_module(*module))) {
           value = module_object_value(trimmed_module(*module));
+        } else if (!ctx.postman_mode && module &&
+                   !is_supported_module(ctx, trimmed_module(*module))) {
+          // Not installed: the Bruno runner fails the script here, in its words.
+          value = "({ throw " +
+                  quote_script_string("Error: Cannot find module " + trimmed_module(*module)) +
+                  "; })";
         } else if (!ctx.postman_mode) {
           value = module ? base64_module_value(trimmed_module(*module)).value_or("()") : "()";
-          // A module the scripts do not give fails where it is required, not later as an
-          // undefined value.
-          if (module && !is_supported_module(ctx, trimmed_module(*module)))
-            value = unsupported_member("require('" + trimmed_module(*module) + "')");
         } else {
           if (!tag)
             value = lower_expression(ctx, init);

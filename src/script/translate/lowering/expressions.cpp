@@ -63,6 +63,15 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
       return unsupported_member("Symbol");
     if (is_one_of(name, {"Date", "Math", "JSON", "Array"}))
       return "js_builtin_value(" + quote_script_string(name) + ")";
+    // A Postman global that an evaluated text assigned is read from the sandbox's globals.
+    if (ctx.names_from_eval && ctx.postman_mode &&
+        !is_one_of(name, {"pm", "postman", "console", "responseBody", "responseCode",
+                          "responseHeaders", "responseTime", "responseCookies", "request",
+                          "environment", "globals", "data", "iteration", "tests"})) {
+      const std::string id = script_identifier(name);
+      return "(if is_def_var(" + quote_script_string(id) + ") { " + id +
+             " } else { js_eval_global(" + quote_script_string(name) + ") })";
+    }
   }
   return script_identifier(name);
 }

@@ -41,6 +41,15 @@ FunctionBoundary::~FunctionBoundary() {
   ctx_.loop_depth = loop_depth_;
 }
 
+namespace {
+thread_local bool eval_text_lowering = false;
+} // namespace
+
+bool lowering_eval_text() { return eval_text_lowering; }
+
+EvalTextScope::EvalTextScope() : saved_(eval_text_lowering) { eval_text_lowering = true; }
+EvalTextScope::~EvalTextScope() { eval_text_lowering = saved_; }
+
 LoweringContext build_lowering_context(std::string_view source, const JsTree &tree,
                                        LoweringMode mode,
                                        std::vector<ScriptDiagnostic> &diagnostics,
@@ -56,6 +65,8 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
     if (source.find(word) != std::string_view::npos)
       ctx.checks_integrity = true;
   ctx.creates_objects = source.find("Object.create") != std::string_view::npos;
+  static const Regex eval_call(R"(\beval\s*\()");
+  ctx.names_from_eval = lowering_eval_text() || eval_call.search(source);
   for (std::size_t i = 0; i < source.size(); ++i)
     if (source[i] == '\n')
       ctx.line_feeds.push_back(static_cast<std::uint32_t>(i));

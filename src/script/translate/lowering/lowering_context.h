@@ -81,6 +81,9 @@ struct LoweringContext {
   bool checks_integrity = false;
   // Object.create copies a prototype's members in: an object may hold what is not its own.
   bool creates_objects = false;
+  // The script calls eval: a name it does not declare may be one the evaluated text declares,
+  // so its reads and calls look in the scope first when they run.
+  bool names_from_eval = false;
   std::uint32_t indent = 0;
   std::uint32_t loop_depth = 0;
   std::uint64_t temp_counter = 0;
@@ -150,6 +153,20 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
                                        LoweringMode mode,
                                        std::vector<ScriptDiagnostic> &diagnostics,
                                        NameSet known_globals);
+
+// While one lives, the lowerings of the calling thread are of a text given to eval: its names
+// may be the caller's.
+class EvalTextScope {
+public:
+  EvalTextScope();
+  ~EvalTextScope();
+  EvalTextScope(const EvalTextScope &) = delete;
+  EvalTextScope &operator=(const EvalTextScope &) = delete;
+
+private:
+  bool saved_;
+};
+bool lowering_eval_text();
 
 // The calling thread's mode while a lowering runs; the chai emitters read it.
 bool postman_mode_flag();

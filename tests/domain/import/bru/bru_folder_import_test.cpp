@@ -154,7 +154,8 @@ TEST(BruFolderImport, WhichFilesAreRead) {
   EXPECT_EQ(issues(result), "W C: Documentation not imported — Selvor has no docs pane yet\n");
 }
 
-// Nothing outside the chosen folder is read through a link, settings files included.
+// Nothing outside the chosen folder is read through a link, settings files included; each link
+// that stood for a request, folder, settings or environment file is named.
 TEST(BruFolderImport, LinksAreNotFollowed) {
   support::TempDir outside;
   write(outside.path() / "secret.bru", request_text("Secret"));
@@ -163,8 +164,10 @@ TEST(BruFolderImport, LinksAreNotFollowed) {
   write(outside.path() / "bruno.json", R"({"name":"Linked"})");
 
   support::TempDir dir;
-  write(dir.path() / "bruno.json", "{}");
+  write(dir.path() / "bruno.json", R"({"name":"C"})");
   write(dir.path() / "own/r.bru", request_text("Own"));
+  write(dir.path() / "notes.md", "");
+  fs::create_symlink(dir.path() / "notes.md", dir.path() / "readme.md");
   fs::create_symlink(outside.path() / "secret.bru", dir.path() / "secret.bru");
   fs::create_symlink(outside.path() / "folder", dir.path() / "linked");
   fs::create_symlink(outside.path() / "folder.bru", dir.path() / "own" / "folder.bru");
@@ -175,6 +178,9 @@ TEST(BruFolderImport, LinksAreNotFollowed) {
   const ImportResult result = import_folder(dir.path());
   EXPECT_EQ(tree(result.collections[0].items), "[own:Own]");
   EXPECT_TRUE(result.collections[0].environments.empty());
+  const std::string link = ": Skipped: a link: links are not followed\n";
+  EXPECT_EQ(issues(result), "S C / linked" + link + "S C / own / folder.bru" + link +
+                                "S C / secret.bru" + link + "S C / environments / prod.bru" + link);
 
   support::TempDir linked_config;
   write(linked_config.path() / "r.bru", request_text("R"));

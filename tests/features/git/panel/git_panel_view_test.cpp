@@ -1491,6 +1491,56 @@ TEST(GitPanelKeys, TheRowKeysStageUnstageCopyDiscardAndOpen) {
   EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "a\n");
 }
 
+// A changes list the sidebar hid takes no more keys: the first key clears its focus and goes on
+// to the window, so nothing is selected or staged out of sight.
+TEST(GitPanelKeys, AHiddenChangesListLetsTheKeysGo) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml)");
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "down");
+  ASSERT_EQ(selected(w), "e:a.yml");
+  w.app().layout.sidebar_collapsed = true;
+  w.window.settle();
+  for (const char *keys : {"ctrl-alt-y", "down"}) {
+    press(w, keys);
+    w.finish();
+    w.refresh();
+    EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "") << keys;
+    EXPECT_TRUE(w.app().shell.focus.focused_field.is_none()) << keys;
+  }
+}
+
+// Ctrl+G D and View Diff show every uncommitted change, even over a page of one file or of the
+// staged changes alone.
+TEST(GitPanelKeys, TheDiffKeyAndViewDiffShowEveryUncommittedChange) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml && echo c > b.yml && git add b.yml)");
+  auto &git = cg::panel(w.app());
+  const std::vector<std::pair<std::string, std::function<void()>>> roads = {
+      {"ctrl-g d",
+       [&] {
+         press(w, "ctrl-g");
+         press(w, "d");
+       }},
+      {"View Diff", [&] { w.window.click("git-view-diff"); }},
+  };
+  for (const auto &[road, go] : roads)
+    for (auto scope : {::selvor::git::DiffScope::head, ::selvor::git::DiffScope::staged}) {
+      cg::DiffTarget one;
+      one.path = "a.yml";
+      one.scope = scope;
+      cg::open_diff_target(w.app(), one);
+      w.finish();
+      shell::drop_focus(w.app().shell);
+      w.window.settle();
+      go();
+      w.finish();
+      ASSERT_TRUE(git.project_diff) << road;
+      EXPECT_EQ(git.project_diff->target, cg::DiffTarget{}) << road;
+    }
+}
+
 TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
   GitPanelWindow w;
   w.link_after("echo b > a.yml");

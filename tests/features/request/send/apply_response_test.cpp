@@ -297,6 +297,9 @@ TEST(ApplyResponse, CaptureRowsWriteTheirScopes) {
   EXPECT_TRUE(f.app().globals.empty());
 }
 
+// A large JSON body is shown formatted whichever road brought it: one with line breaks of its
+// own too, since the body is kept as received. A body shown formatted is not queued again, and
+// one that is not JSON after all is tried once for its version, not at every frame.
 TEST(ApplyResponse, OnlyLargeUnformattedJsonIsQueuedOnce) {
   SendFixture f;
   auto &tab = f.add_tab("http://example.test/");
@@ -311,11 +314,32 @@ TEST(ApplyResponse, OnlyLargeUnformattedJsonIsQueuedOnce) {
   EXPECT_NE(f.app().shell.tabs.request_tabs.back().last_response->display_text().find('\n'),
             std::string::npos);
 
-  auto &again = f.app().shell.tabs.request_tabs.back();
-  again.last_response =
-      ok_response("{\n" + big_json(200000), {{"Content-Type", "application/json"}});
   send::queue_json_prettify(f.app(), id);
-  EXPECT_TRUE(f.app().sends.json_format_queue.empty()) << "already has line breaks";
+  EXPECT_TRUE(f.app().sends.json_format_queue.empty()) << "shown formatted already";
+
+  auto &again = f.app().shell.tabs.request_tabs.back();
+  again.last_response = ok_response("{\n \"k\": \"" + std::string(200000, 'x') + "\"\n}",
+                                    {{"Content-Type", "application/json"}});
+  again.last_response->version = 7;
+  send::queue_json_prettify(f.app(), id);
+  EXPECT_EQ(f.app().sends.json_format_queue, std::vector<std::string>{id})
+      << "line breaks of its own";
+  f.update([](SelvorApp &a, gui::App &cx) { send::drain_json_prettify_queue(a, cx); });
+  f.test().run_until_parked();
+  EXPECT_EQ(f.app().shell.tabs.request_tabs.back().last_response->display_text().substr(0, 5),
+            "{\n  \"");
+
+  auto &broken = f.app().shell.tabs.request_tabs.back();
+  broken.last_response =
+      ok_response("{" + big_json(200000), {{"Content-Type", "application/json"}});
+  broken.last_response->version = 8;
+  for (int frame = 0; frame < 3; ++frame) {
+    f.update([](SelvorApp &a, gui::App &cx) { send::drain_json_prettify_queue(a, cx); });
+    f.test().run_until_parked();
+  }
+  EXPECT_EQ(f.app().sends.json_format_tried.at(id), 8u);
+  EXPECT_FALSE(f.app().shell.tabs.request_tabs.back().last_response->formatted());
+  EXPECT_EQ(f.app().sends.response_revisions.at(id), 3u) << "tried once, not at each frame";
 }
 
 } // namespace

@@ -240,17 +240,76 @@ TEST_F(OAuth2Browser, TheImplicitGrantGoesThroughTheFragmentBridge) {
   EXPECT_EQ(f.app().status_message, "Got an OAuth access token, expires in 2h");
 }
 
-TEST_F(OAuth2Browser, AStateMismatchIsRefused) {
+// Another local process that guesses the port cannot end the sign-in: each callback that is
+// not this run's is answered and ignored, and the real browser still finds the listener.
+TEST_F(OAuth2Browser, StrangersCallbacksAreAnsweredAndIgnored) {
+  for (bool implicit : {false, true}) {
+    SCOPED_TRACE(implicit ? "implicit" : "code");
+    if (implicit) {
+      oauth().grant_type = OAuth2GrantType::implicit;
+      oauth().client_id = "browser";
+      // The closed callbacks keep the first port in TIME_WAIT for a while.
+      callback_port = support::free_port();
+      oauth().redirect_uri = callback();
+    }
+    start();
+    auto authorized = browser.get(opened());
+    ASSERT_TRUE(authorized) << authorized.error();
+    std::string back = browser.location(*authorized);
+    if (implicit)
+      back.replace(back.find('#'), 1, "?");
+    const std::string state = back.substr(back.find("state=") + 6, 43);
+    const std::string mismatch = "OAuth: the callback's state didn't match this run — ignoring it";
+    struct Case {
+      std::string target;
+      int status;
+      std::string message; // the status line afterwards; empty: unchanged
+    } cases[] = {
+        {"/cb?code=x&state=guess", 400, mismatch},
+        {"/cb?code=x", 400, mismatch},
+        {"/cb?error=access_denied&state=guess", 400, mismatch},
+        {"/cb?access_token=t&token_type=bearer&state=guess", 400, mismatch},
+        {"/other?code=x&state=" + state, 404, ""},
+    };
+    if (!implicit)
+      cases[4] = {"/cb?state=" + state, 400, "OAuth: the callback carried no authorization code"};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.target);
+      f.app().status_message.clear();
+      auto got = browser.get(fmt::format("http://127.0.0.1:{}{}", callback_port, c.target));
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(got->status, c.status);
+      if (c.status == 400) {
+        EXPECT_NE(got->body.find("still waiting"), std::string::npos) << got->body;
+      }
+      if (!c.message.empty()) {
+        EXPECT_TRUE(f.run_until([&] { return f.app().status_message == c.message; }))
+            << f.app().status_message;
+      } else {
+        EXPECT_EQ(f.app().status_message, "");
+      }
+      EXPECT_TRUE(f.app().sends.oauth_run) << "the run goes on waiting";
+    }
+    auto signed_in = browser.get(back);
+    ASSERT_TRUE(signed_in) << signed_in.error();
+    EXPECT_NE(signed_in->body.find("Signed in"), std::string::npos);
+    ASSERT_TRUE(f.run_until([&] { return run_ended(); }));
+    EXPECT_EQ(f.app().status_message, "Got an OAuth access token, expires in 2h");
+    oauth().token = {};
+  }
+}
+
+// A provider's refusal with this run's state still ends the run with its reason.
+TEST_F(OAuth2Browser, ARefusalWithThisRunsStateEndsTheRun) {
   start();
-  auto authorized = browser.get(opened());
-  ASSERT_TRUE(authorized);
-  std::string back = browser.location(*authorized);
-  auto at = back.find("state=") + 6;
-  back[at] = back[at] == 'x' ? 'y' : 'x';
-  (void)browser.get(back);
+  const std::string url = opened();
+  const std::string state = url.substr(url.find("state=") + 6, 43);
+  auto got = browser.get(
+      fmt::format("http://127.0.0.1:{}/cb?error=access_denied&error_description=no+thanks&state={}",
+                  callback_port, state));
+  ASSERT_TRUE(got) << got.error();
   ASSERT_TRUE(f.run_until([&] { return run_ended(); }));
-  EXPECT_EQ(f.app().status_message,
-            "OAuth: the callback's state didn't match this run — ignoring it");
+  EXPECT_EQ(f.app().status_message, "OAuth: access_denied — no thanks");
   EXPECT_TRUE(oauth().token.access_token.empty());
 }
 

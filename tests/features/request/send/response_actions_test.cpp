@@ -93,6 +93,48 @@ TEST_F(ResponseActions, EnterStepsThroughTheMatchesAndEscapeClosesInTwoSteps) {
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
 }
 
+// A tab left keeps where its response was: its match and its scroll come back with it. A new
+// response for the tab meanwhile, even one of the same size, starts at its top with no match.
+TEST_F(ResponseActions, ATabLeftKeepsItsPlaceUntilItGetsANewResponse) {
+  std::string body;
+  for (int row = 0; row < 200; ++row)
+    body += row == 120 ? "beta\n" : "alpha\n";
+  const std::pair<std::size_t, std::size_t> match{body.find("beta"), body.find("beta") + 4};
+  show(body);
+  const std::string first = app().shell.tabs.active_request_tab_id;
+  auto &scroll = app().panels.response_rows_scroll;
+  auto shown = [&](const std::string &id) {
+    shell::activate_request_tab(app().shell, id);
+    send::follow_response_search_tab(app()); // as the next frame does
+  };
+  send::follow_response_search_tab(app());
+  w.press("ctrl-shift-f");
+  query("beta");
+  w.press("enter");
+  ASSERT_EQ(selection(), match);
+  scroll.set_list_position({40, 3});
+
+  shell::new_request_tab(app().shell);
+  const std::string second = app().shell.tabs.active_request_tab_id;
+  send::follow_response_search_tab(app());
+  EXPECT_EQ(selection(), std::nullopt);
+  scroll.set_list_position({});
+  shown(first);
+  EXPECT_EQ(selection(), match);
+  EXPECT_EQ(scroll.list_position(), (gui::ScrollHandle::ListPosition{40, 3}));
+
+  shown(second);
+  scroll.set_list_position({});
+  ResponseRecord again;
+  again.status = 200;
+  again.body = body; // the same text, sent again
+
+  send::apply_response_to_tab(app(), first, std::move(again), w.test().app());
+  shown(first);
+  EXPECT_EQ(selection(), std::nullopt);
+  EXPECT_EQ(scroll.list_position(), gui::ScrollHandle::ListPosition{});
+}
+
 TEST_F(ResponseActions, SelectAllAndCopy) {
   show("{\"id\": 1}");
   shell::drop_focus(app().shell);

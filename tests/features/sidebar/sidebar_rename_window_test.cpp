@@ -1,0 +1,65 @@
+// The sidebar's name fields in the real window (`window run` under Xvfb), typed key by key on
+// a git copy of a linked collection: only the files of the node named change.
+#include "support/run_command.h"
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window checks' collection with a folder "group" holding a request, committed, so that
+// `git status` shows what the window wrote.
+fs::path committed_collection(const fs::path &dir) {
+  fs::path collection = dir / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  fs::create_directories(collection / "group");
+  std::ofstream(collection / "group/folder.yml") << "info:\n  name: group\n";
+  fs::copy_file(collection / "health.yml", collection / "group/inner.yml");
+  const auto git =
+      support::run_command("cd '" + collection.string() +
+                           "' && git init -q -b main && git add -A && git -c user.name=Ada -c "
+                           "user.email=ada@example.com commit -q -m base 2>&1");
+  EXPECT_EQ(git.status, 0) << git.out;
+  return collection;
+}
+
+struct NameCase {
+  const char *scenario;
+  const char *what;
+};
+
+class SidebarNameWindow : public ::testing::TestWithParam<NameCase> {};
+
+// New Folder, and Rename from a folder's, a collection's and a request's menu: the name typed
+// a key at a time, then Enter, names that node alone; the keys after Enter land nowhere.
+TEST_P(SidebarNameWindow, TheNameTypedKeyByKeyNamesOnlyItsNode) {
+  support::TempDir dir;
+  const fs::path collection = committed_collection(dir.path());
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             GetParam().scenario,
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
+    fs::create_directories(fs::path(keep) / GetParam().what);
+    fs::copy(dir.path() / "shots", fs::path(keep) / GetParam().what,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SidebarNameWindow,
+    ::testing::Values(NameCase{"new_folder_typed_keys.json", "new_folder"},
+                      NameCase{"rename_folder_typed_keys.json", "rename_folder"},
+                      NameCase{"rename_collection_typed_keys.json", "rename_collection"},
+                      NameCase{"rename_request_typed_keys.json", "rename_request"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+} // namespace
