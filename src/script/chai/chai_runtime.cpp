@@ -1569,10 +1569,9 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
   if (nested && name_type != "string")
     return std::unexpected(assertion_error(
         prefix(x) + "the argument to property must be a string when using nested syntax"));
-  // A plain Error with no message prefix, as chai throws it and newman reports it: not an
-  // assertion failure.
   if (nested && own)
-    return std::unexpected(js_error("Error: The \"nested\" and \"own\" flags cannot be combined."));
+    return std::unexpected(
+        assertion_error(prefix(x) + "The \"nested\" and \"own\" flags cannot be combined."));
   if (!nested && name_type != "string" && name_type != "number")
     return std::unexpected(assertion_error(
         prefix(x) + "the argument to property must be a string, number, or symbol"));
@@ -1844,6 +1843,11 @@ bool chai_deep_equal(const Dynamic &ax, const Dynamic &bx) {
       return std::signbit(numeric_value(a)) == std::signbit(numeric_value(b));
     return true;
   }
+  // Two Date objects are deeply equal by their time.
+  if (is_js_date(a) || is_js_date(b))
+    return is_js_date(a) && is_js_date(b) &&
+           (numeric_value(a) == numeric_value(b) ||
+            (std::isnan(numeric_value(a)) && std::isnan(numeric_value(b))));
   if (is_numeric_value(a) && is_numeric_value(b))
     return std::isnan(numeric_value(a)) && std::isnan(numeric_value(b));
   if (is_js_nullish(a) || is_js_nullish(b))

@@ -632,11 +632,10 @@ NativeResult f_decrypt(const CallContext &, CallArgs a) {
   const std::string algorithm(a[0]->as_string().view());
   const scrivel::ScriptMap *m = options_map(*a[3]);
   const CipherParams *given = as_cipher_params(*a[1]);
-  // A CipherParams brings its own mode and padding; the options still win.
-  const std::string mode =
-      text_option(m, "mode", given && !given->mode.empty() ? given->mode : "CBC");
-  const std::string padding =
-      text_option(m, "padding", given && !given->padding.empty() ? given->padding : "Pkcs7");
+  // As CryptoJS decrypts: the options name the mode and padding, a CipherParams' own are not
+  // read (an ECB result without options is decrypted as CBC, and needs an iv).
+  const std::string mode = text_option(m, "mode", "CBC");
+  const std::string padding = text_option(m, "padding", "Pkcs7");
   Bytes ciphertext;
   std::optional<Bytes> salt;
   if (given) {

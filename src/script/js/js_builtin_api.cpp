@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
+#include <type_traits>
 
 namespace selvor::script {
 
@@ -103,6 +105,121 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   if (a[1]->as_array().size() == 1)
     scrivel::note_array_push(list);
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
+}
+
+// xs.splice(start, count, ...items): the removed items; the array changes in place. On what
+// is no array: the object's own method, else JavaScript's TypeError naming the receiver as
+// the script wrote it.
+NativeResult f_splice(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "splice"))
+    return std::unexpected(std::move(e));
+  const Array &args = read_through(*a[1]).as_array();
+  if (!read_through(*a[0]).is(Kind::array)) {
+    if (const scrivel::ScriptMap *map = map_of(*a[0]))
+      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "splice")) {
+        std::vector<Dynamic> passed;
+        for (const Dynamic &v : args)
+          passed.push_back(v.clone());
+        return call_with_this(ctx, *own, a[0], std::move(passed));
+      }
+    return std::unexpected(js_engine_error(
+        ctx, "TypeError: " + std::string(a[2]->as_string().view()) + ".splice is not a function",
+        "TypeError: not a function"));
+  }
+  Array &list = array_in_place(*a[0]);
+  const std::size_t start = args.empty() ? 0 : relative(args[0], list.size(), 0);
+  std::size_t count = 0;
+  if (args.size() == 1) {
+    count = list.size() - start;
+  } else if (args.size() > 1) {
+    double x = js_number_of(args[1]);
+    x = std::isnan(x) ? 0 : std::trunc(x);
+    count = static_cast<std::size_t>(std::clamp(x, 0.0, static_cast<double>(list.size() - start)));
+  }
+  Array removed;
+  removed.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    removed.push_back(std::move(list[start + i]));
+  const auto at = list.begin() + static_cast<std::ptrdiff_t>(start);
+  list.erase(at, at + static_cast<std::ptrdiff_t>(count));
+  Array items;
+  for (std::size_t i = 2; i < args.size(); ++i)
+    items.push_back(args[i].clone());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(start),
+              std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  return Dynamic::from_array(std::move(removed));
+}
+
+// xs.with(i, v): a copy with item i (from the end when negative) replaced.
+NativeResult f_array_with(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "with"))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array)) {
+    if (const scrivel::ScriptMap *map = map_of(*a[0]))
+      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "with")) {
+        std::vector<Dynamic> passed;
+        passed.push_back(a[1]->clone());
+        passed.push_back(a[2]->clone());
+        return call_with_this(ctx, *own, a[0], std::move(passed));
+      }
+    return std::unexpected(
+        js_engine_error(ctx, "TypeError: with is not a function", "TypeError: not a function"));
+  }
+  const Array &list = read_through(*a[0]).as_array();
+  double x = js_number_of(*a[1]);
+  x = std::isnan(x) ? 0 : std::trunc(x);
+  const double at = x < 0 ? x + static_cast<double>(list.size()) : x;
+  if (at < 0 || at >= static_cast<double>(list.size()))
+    return std::unexpected(
+        js_engine_error(ctx, "RangeError: Invalid index : " + js_string_of(*a[1]),
+                        "RangeError: invalid array index: " + js_string_of(*a[1])));
+  Array out = copy_of(list);
+  out[static_cast<std::size_t>(at)] = a[2]->clone();
+  return Dynamic::from_array(std::move(out));
+}
+
+// A primitive's valueOf is the value itself (a Date's is its milliseconds, a plain number).
+NativeResult f_value_of(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is_float())
+    return Dynamic::from_float(v.as_float());
+  return v.clone();
+}
+
+// String.raw({raw: [...]}, ...values): the raw pieces with the values' texts between them.
+NativeResult f_string_raw(const CallContext &ctx, CallArgs a) {
+  const scrivel::ScriptMap *strings = map_of(*a[0]);
+  if (!strings || is_js_nullish(*a[0]))
+    return std::unexpected(js_engine_error(ctx,
+                                           "TypeError: Cannot convert undefined or null to object",
+                                           "TypeError: cannot convert to object"));
+  const Dynamic *raw = strings->find("raw");
+  if (!raw || is_js_nullish(*raw))
+    return std::unexpected(js_engine_error(ctx,
+                                           "TypeError: Cannot convert undefined or null to object",
+                                           "TypeError: cannot convert to object"));
+  // A text stands for the list of its characters, as any array-like does.
+  Array pieces;
+  if (read_through(*raw).is(Kind::array)) {
+    pieces = copy_of(read_through(*raw).as_array());
+  } else if (read_through(*raw).is(Kind::string)) {
+    const std::string_view t = read_through(*raw).as_string().view();
+    for (std::size_t i = 0; i < t.size();) {
+      std::size_t n = 1;
+      while (i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80)
+        ++n;
+      pieces.push_back(Dynamic::from_text(t.substr(i, n)));
+      i += n;
+    }
+  }
+  const Array &values = read_through(*a[1]).as_array();
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    out += js_string_of(pieces[i]);
+    if (i + 1 < pieces.size() && i < values.size())
+      out += js_string_of(values[i]);
+  }
+  return Dynamic::from_text(out);
 }
 
 // An array length JavaScript accepts and a run can hold.
@@ -874,7 +991,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   const Array list = copy_of(array.as_array());
   const bool set = is_js_set(array);
   const bool map = is_js_map(array);
-  const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
+  const scrivel::FnPtr &fn = read_through(*a[1]).as_fn_ptr();
   auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
   // A function passed by name declares how many it takes; one that gathers the rest takes all.
   if (fn.script_body && fn.script_body->params.size() >= fn.curried.size() &&
@@ -882,6 +999,37 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
        !fn.script_body->params.back().view().starts_with("__rest_")))
     arity = std::min<std::int64_t>(
         arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
+  // The result and position, and the items too for a caller that takes them.
+  auto decide = [&](const Dynamic &r, std::size_t i) {
+    if constexpr (std::is_invocable_v<const Done &, const Dynamic &, std::size_t, const Array &>)
+      return done(r, i, list);
+    else
+      return done(r, i);
+  };
+  // A closure that declares just what it is given runs on the engine's repeated-call road,
+  // its values on the stack.
+  if (fn.script_body && fn.curried.empty() && !set && !map &&
+      fn.script_body->params.size() == static_cast<std::size_t>(arity) &&
+      (arity == 0 || !fn.script_body->params.back().view().starts_with("__rest_"))) {
+    const auto count = static_cast<std::size_t>(arity);
+    const scrivel::RepeatedCall call(ctx, fn, count);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Dynamic values[3];
+      if (count > 0)
+        values[0] = list[i].clone();
+      if (count > 1)
+        values[1] = Dynamic::from_int(static_cast<std::int64_t>(i));
+      if (count > 2)
+        values[2] = the_object(*a[0]);
+      Dynamic r;
+      scrivel::EvalErrorPtr err;
+      if (!call.call(std::span<Dynamic>(values, count), r, err))
+        return std::unexpected(std::move(err));
+      if (auto answer = decide(r, i))
+        return std::move(*answer);
+    }
+    return decide(Dynamic(), list.size()).value_or(Dynamic());
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::vector<Dynamic> args;
     // A Set's forEach passes each member as its own key, a Map's (value, key).
@@ -896,10 +1044,10 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
     // By JavaScript's call rules: a function value that only names a function sheds the
     // surplus arguments until one of that name takes them.
     auto r = SELVOR_TRY(call_script_callback(ctx, fn, std::move(args)));
-    if (auto answer = done(r, i))
+    if (auto answer = decide(r, i))
       return std::move(*answer);
   }
-  return done(Dynamic(), list.size()).value_or(Dynamic());
+  return decide(Dynamic(), list.size()).value_or(Dynamic());
 }
 
 NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
@@ -937,6 +1085,76 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
       return Dynamic::from_int(static_cast<std::int64_t>(i));
     return std::nullopt;
   });
+}
+
+// xs.filter(f) and its kin on something that is no array: its own method of that name, as
+// `x.m(f)` calls it (a method of the object, else a function of the value's type).
+NativeResult own_callback_method(const CallContext &ctx, CallArgs a, std::string_view name) {
+  if (const scrivel::ScriptMap *map = map_of(*a[0]))
+    if (std::optional<scrivel::FnPtr> own = map_fn(*map, name)) {
+      std::vector<Dynamic> args;
+      args.push_back(a[1]->clone());
+      return call_with_this(ctx, *own, a[0], std::move(args));
+    }
+  Dynamic *args[] = {a[0], a[1]};
+  return ctx.call_by_name(name, CallArgs(args, 2), false, true, true);
+}
+
+// Array callbacks read their result as JavaScript reads a condition: 0, "", NaN, null and
+// undefined are false, every object true (Scrivel's own filter keeps only `true`).
+template <typename Done>
+NativeResult truthy_callback(const CallContext &ctx, CallArgs a, std::string_view name,
+                             const Done &done) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], name))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return own_callback_method(ctx, a, name);
+  if (!read_through(*a[1]).is(Kind::fn_ptr)) {
+    const Dynamic &f = read_through(*a[1]);
+    return std::unexpected(
+        js_error("TypeError: " + (map_of(f) ? std::string("#<Object>") : js_string_of(f)) +
+                 " is not a function"));
+  }
+  return each_element(ctx, a, done);
+}
+
+NativeResult f_array_filter(const CallContext &ctx, CallArgs a) {
+  Array kept;
+  return truthy_callback(
+      ctx, a, "filter",
+      [&](const Dynamic &r, std::size_t i, const Array &items) -> std::optional<Dynamic> {
+        if (i == items.size())
+          return Dynamic::from_array(std::move(kept));
+        if (js_truthy_value(r))
+          kept.push_back(items[i].clone());
+        return std::nullopt;
+      });
+}
+
+NativeResult f_array_find(const CallContext &ctx, CallArgs a) {
+  return truthy_callback(
+      ctx, a, "find",
+      [&](const Dynamic &r, std::size_t i, const Array &items) -> std::optional<Dynamic> {
+        if (i == items.size())
+          return Dynamic();
+        if (js_truthy_value(r))
+          return items[i].clone();
+        return std::nullopt;
+      });
+}
+
+NativeResult f_array_some(const CallContext &ctx, CallArgs a) {
+  std::size_t n = 0;
+  if (read_through(*a[0]).is(Kind::array))
+    n = read_through(*a[0]).as_array().size();
+  return truthy_callback(ctx, a, "some",
+                         [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+                           if (i == n)
+                             return Dynamic::from_bool(false);
+                           if (js_truthy_value(r))
+                             return Dynamic::from_bool(true);
+                           return std::nullopt;
+                         });
 }
 
 // new TypeError(message): an instance of the built-in class, as one of a class that extends it
@@ -1013,6 +1231,11 @@ NativeResult f_builtin_member(const CallContext &, CallArgs a) {
   return std::unexpected(js_error("TypeError: " + std::string(a[0]->as_string().view()) +
                                   " as a value is not supported in Selvor's scripts"));
 }
+// Called as a method of the object that holds it (A.isArray(x) with A = Array): the object
+// comes first.
+NativeResult f_builtin_member_of(const CallContext &ctx, CallArgs a) {
+  return f_builtin_member(ctx, a.subspan(1));
+}
 
 // Date, Math and JSON named as values (pm.expect(Date).itself.to.respondTo("now")): Date a
 // class with its statics and prototype methods, Math and JSON objects of their functions.
@@ -1074,6 +1297,23 @@ NativeResult f_builtin_value(const CallContext &, CallArgs a) {
                                       "Date.prototype")));
     return Dynamic::from_map(std::move(cls));
   }
+  if (name == "Array") {
+    scrivel::ScriptMap cls = members({"isArray", "from", "of"}, "Array");
+    cls.set(scrivel::ImmutableString("__js_name"), Dynamic::from_text("Array"));
+    cls.set(scrivel::ImmutableString("__js_proto"),
+            Dynamic::from_map(members({"at",        "concat",    "copyWithin",     "entries",
+                                       "every",     "fill",      "filter",         "find",
+                                       "findIndex", "findLast",  "findLastIndex",  "flat",
+                                       "flatMap",   "forEach",   "includes",       "indexOf",
+                                       "join",      "keys",      "lastIndexOf",    "map",
+                                       "pop",       "push",      "reduce",         "reduceRight",
+                                       "reverse",   "shift",     "slice",          "some",
+                                       "sort",      "splice",    "toLocaleString", "toReversed",
+                                       "toSorted",  "toSpliced", "toString",       "unshift",
+                                       "values",    "with"},
+                                      "Array.prototype")));
+    return Dynamic::from_map(std::move(cls));
+  }
   if (name == "Math") {
     scrivel::ScriptMap m =
         members({"abs",   "acos",  "acosh", "asin", "asinh", "atan", "atanh", "atan2",  "ceil",
@@ -1104,10 +1344,20 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},
     {"js_builtin_member", f_builtin_member, V, 3, {T::string, T::any, T::any}},
     {"js_builtin_member", f_builtin_member, V, 4, {T::string, T::any, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 2, {T::map, T::string}},
+    {"js_builtin_member", f_builtin_member_of, V, 3, {T::map, T::string, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 4, {T::map, T::string, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 5, {T::map, T::string, T::any, T::any, T::any}},
     {"js_trim", f_trim, P, 1, {T::string}, T::string},
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
     {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
+    {"js_splice", f_splice, M, 3, {T::any, T::array, T::string}},
+    {"js_string_raw", f_string_raw, P, 2, {T::any, T::array}, T::string},
+    {"js_array_with", f_array_with, V, 3, {T::any, T::any, T::any}},
+    {"valueOf", f_value_of, P, 1, {T::string}, T::string},
+    {"valueOf", f_value_of, P, 1, {T::boolean}, T::boolean},
+    {"valueOf", f_value_of, P, 1, {T::floating}, T::floating},
     {"set$length", f_set_length, M, 2, {T::array, T::integer}},
     {"set$length", f_set_length, M, 2, {T::array, T::floating}},
     {"js_join", f_join, P, 1, {T::array}, T::string},
@@ -1148,6 +1398,9 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},
     {"js_array_every", f_array_every, V, 3, {T::any, T::fn_ptr, T::integer}, T::boolean},
     {"js_array_find_index", f_array_find_index, V, 3, {T::any, T::fn_ptr, T::integer}, T::integer},
+    {"js_array_filter", f_array_filter, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_find", f_array_find, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_some", f_array_some, V, 3, {T::any, T::any, T::integer}},
 };
 
 } // namespace

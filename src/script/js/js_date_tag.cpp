@@ -3,6 +3,8 @@
 #include "script/js/js_null.h"
 #include "script/native_flags.h"
 
+#include <atomic>
+
 namespace selvor::script {
 
 namespace {
@@ -12,24 +14,31 @@ using scrivel::CallContext;
 using scrivel::Dynamic;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-using native_flags::P;
+using native_flags::V;
+
+std::atomic<std::uint32_t> date_serial{0};
 
 NativeResult f_date_object(const CallContext &, CallArgs a) {
   Dynamic d = read_through(*a[0]).clone();
   if (d.is_int() || d.is_float())
-    d.set_tag(js_date_tag);
+    d.set_tag(js_date_tag | static_cast<std::int32_t>(date_serial.fetch_add(1) & 0xffffu));
   return d;
 }
 
 const scrivel::NativeFnDesc date_table[] = {
-    {"js_date_object", f_date_object, P, 1, {T::any}},
+    // Each call makes another Date object: never folded into one.
+    {"js_date_object", f_date_object, V, 1, {T::any}},
 };
 
 } // namespace
 
 bool is_js_date(const Dynamic &value) noexcept {
   const Dynamic &v = read_through(value);
-  return (v.is_int() || v.is_float()) && v.tag() == js_date_tag;
+  return (v.is_int() || v.is_float()) && (v.tag() & js_date_tag_mask) == js_date_tag;
+}
+
+bool same_js_date(const Dynamic &a, const Dynamic &b) noexcept {
+  return read_through(a).tag() == read_through(b).tag();
 }
 
 std::span<const scrivel::NativeFnDesc> js_date_object_functions() { return date_table; }

@@ -8,12 +8,17 @@
 
 namespace selvor::script {
 
-// A Date object is its UTC milliseconds, marked with this user tag so that JSON.stringify and
+// A Date object is its UTC milliseconds, marked with a user tag so that JSON.stringify and
 // the console write it as its ISO text, as Date.prototype.toJSON does. Arithmetic on it gives
-// a plain number.
-inline constexpr std::int32_t js_date_tag = 0x44617465;
+// a plain number. The tag's high half marks a Date; its low half tells one Date object from
+// another, which === compares (two `new Date(0)` are not the same object), and stays with
+// the value through copies and setters.
+inline constexpr std::int32_t js_date_tag = 0x44610000;
+inline constexpr std::int32_t js_date_tag_mask = static_cast<std::int32_t>(0xffff0000u);
 
 bool is_js_date(const scrivel::Dynamic &v) noexcept;
+// Whether two Dates are the same object.
+bool same_js_date(const scrivel::Dynamic &a, const scrivel::Dynamic &b) noexcept;
 
 // js_date_object(ms): the number marked as a Date.
 std::span<const scrivel::NativeFnDesc> js_date_object_functions();

@@ -297,7 +297,7 @@ std::string inspect(const Dynamic &value, Options &o) {
     return v.as_bool() ? "true" : "false";
   case Kind::integer:
   case Kind::floating:
-    if (v.tag() == js_date_tag) {
+    if (is_js_date(v)) {
       // A Date as its ISO text; the time part is cut, never the date.
       const double x = numeric_value(v);
       const auto iso =

@@ -57,7 +57,7 @@ struct Writer {
         return JsonWrite::failed;
       }
       given = std::move(*r);
-    } else if ((v.is_int() || v.is_float()) && v.tag() == js_date_tag) {
+    } else if (is_js_date(v)) {
       const double x = numeric_value(v);
       const auto iso =
           std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
@@ -128,7 +128,7 @@ struct Writer {
     case Kind::integer:
     case Kind::floating: {
       const double x = numeric_value(v);
-      if (v.tag() == js_date_tag) {
+      if (is_js_date(v)) {
         // Date.prototype.toJSON: the ISO text, null for an invalid date.
         const auto iso =
             std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;

@@ -656,7 +656,7 @@ NativeResult f_array_method_check(const CallContext &ctx, CallArgs a) {
       if (e.key.view().starts_with("__"))
         lacks = false;
   }
-  if (!lacks || v.tag() == js_date_tag)
+  if (!lacks || is_js_date(v))
     return Dynamic();
   return std::unexpected(js_engine_error(ctx,
                                          "TypeError: " + std::string(callee) + " is not a function",

@@ -148,7 +148,7 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "toString"))
     return std::unexpected(std::move(e));
   const Dynamic &v = read_through(*a[0]);
-  if ((v.is_int() || v.is_float()) && v.tag() != js_date_tag) {
+  if ((v.is_int() || v.is_float()) && !is_js_date(v)) {
     const double x = numeric_value(v);
     if (a.size() < 2 || read_through(*a[1]).is_unit())
       return text(js_number_to_string(x));
@@ -165,9 +165,13 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
         Dynamic self = v.clone();
         return call_with_this(ctx, *f, &self, {});
       }
-    if (!v.is(Kind::map) || !v.as_map().find("__js_type"))
+    const Dynamic *type = v.is(Kind::map) ? v.as_map().find("__js_type") : nullptr;
+    if (!type || (type->is_string() && type->as_string().view() == "RegExp"))
       return text(js_string_of(v));
   }
+  // A Date's own toString (its long local text), not its milliseconds.
+  if (a.size() == 1 && is_js_date(v))
+    return text(js_string_of(v));
   return ctx.call_by_name("to_string", a);
 }
 NativeResult f_length(const CallContext &ctx, CallArgs a) {
@@ -446,6 +450,8 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // newman's sandbox throws its JSONError (a SyntaxError) in its own words; elsewhere the
   // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
+  if (!v && v.error().message.starts_with(json_too_deep_prefix))
+    return std::unexpected(js_error("TypeError: " + v.error().message));
   if (!v)
     return std::unexpected(
         js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
@@ -510,18 +516,10 @@ NativeResult f_strict_eq(const CallContext &, CallArgs a) {
 NativeResult f_loose_eq(const CallContext &, CallArgs a) {
   return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
-// The lenient equality of the script library: equal values, numbers within the float
-// epsilon, then the same display text (the text "1" and the integer 1). Not JavaScript's ==:
-// null and undefined differ here, as their texts do; translated == is js_loose_eq.
+// js_eq is offered as JavaScript's ==, and gives its answers: null == undefined, true == 1 and
+// "1.0" == 1 hold, "true" == true does not (the library's lenient equality gave the contrary).
 NativeResult f_eq(const CallContext &, CallArgs a) {
-  const Dynamic &x = read_through(*a[0]);
-  const Dynamic &y = read_through(*a[1]);
-  if (script_values_deep_equal(x, y))
-    return boolean(true);
-  if (is_numeric_value(x) && is_numeric_value(y))
-    return boolean(std::fabs(numeric_value(x) - numeric_value(y)) <
-                   std::numeric_limits<double>::epsilon());
-  return boolean(scrivel::display_text(x) == scrivel::display_text(y));
+  return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
 
 NativeResult f_null_eq(const CallContext &, CallArgs) { return boolean(true); }

@@ -375,6 +375,11 @@ bool js_strict_equal(const Dynamic &value_a, const Dynamic &value_b) {
   const Dynamic &b = read_through(value_b);
   if (is_js_null(a) || is_js_null(b))
     return is_js_null(a) && is_js_null(b);
+  // A Date is an object: the same one only, never a number.
+  if (is_js_date(a) || is_js_date(b))
+    return is_js_date(a) && is_js_date(b) && same_js_date(a, b) &&
+           (numeric_value(a) == numeric_value(b) ||
+            (std::isnan(numeric_value(a)) && std::isnan(numeric_value(b))));
   if (is_numeric_value(a) && is_numeric_value(b)) {
     if (a.is_int() && b.is_int())
       return a.as_int() == b.as_int();

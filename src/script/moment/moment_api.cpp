@@ -105,6 +105,7 @@ Dynamic diff(std::int64_t x, std::int64_t y, const std::string &unit, bool preci
     out = n / 1000;
   return js_number_value(precise ? out : std::trunc(out));
 }
+// precise counts as moment reads it: any truthy value, not only `true`.
 NativeResult f_moment_diff(const CallContext &, CallArgs a) {
   return diff(a[0]->as_int(), a[1]->as_int(), unit_text(a, 2, "ms"), js_truthy_value(arg(a, 3)));
 }
@@ -219,12 +220,14 @@ bool compare(std::int64_t x, std::string_view op, std::int64_t y, CallArgs a, st
     return x <= y;
   if (op == "isSameOrAfter")
     return x >= y;
+  // isBefore and isAfter are answered as moment answers them, not refused as false.
   if (op == "isBefore")
     return x < y;
   if (op == "isAfter")
     return x > y;
   return false;
 }
+// An invalid instant is the same as nothing, itself included, as moment has it.
 NativeResult f_moment_compare(const CallContext &, CallArgs a) {
   if (!dates::break_down(a[0]->as_int()) || !dates::break_down(a[2]->as_int()))
     return Dynamic::from_bool(false);
@@ -480,6 +483,12 @@ NativeResult m_to_date_string(const CallContext &, CallArgs a) {
   return text(dates::break_down(a[0]->as_int())
                   ? dates::format_moment(a[0]->as_int(), "ddd MMM DD YYYY")
                   : "Invalid Date");
+}
+NativeResult m_to_time_string(const CallContext &, CallArgs a) {
+  return text(
+      dates::break_down(a[0]->as_int())
+          ? dates::format_moment(a[0]->as_int(), "HH:mm:ss [GMT+0000 (Coordinated Universal Time)]")
+          : "Invalid Date");
 }
 NativeResult m_to_locale_date(const CallContext &, CallArgs a) {
   return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "M/D/YYYY")
@@ -930,9 +939,11 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"setTime", m_set_time, M, 2, {T::floating, A}},
     {"toISOString", m_to_iso, P, 1, {I}, S},
     {"toJSON", m_to_iso, P, 1, {I}, S},
+    {"toJSON", m_to_iso, P, 2, {I, A}, S},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},
     {"toGMTString", m_to_utc_string, P, 1, {I}, S},
     {"toDateString", m_to_date_string, P, 1, {I}, S},
+    {"toTimeString", m_to_time_string, P, 1, {I}, S},
     {"toLocaleDateString", m_to_locale_date, P, 1, {I}, S},
     {"toLocaleTimeString", m_to_locale_time, P, 1, {I}, S},
     {"toLocaleString", m_to_locale_string, P, 1, {I}, S},

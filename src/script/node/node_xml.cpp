@@ -357,8 +357,9 @@ NativeResult f_xml2js_parse(const CallContext &ctx, CallArgs a) {
   auto r =
       xml_to_js_object(script_value_to_text(read_through(*a[0])), opts.is(Kind::map) ? opts : none);
   std::vector<Dynamic> args;
+  // No error is null, as xml2js calls back.
   if (r) {
-    args.push_back(Dynamic());
+    args.push_back(js_null());
     args.push_back(std::move(*r));
   } else {
     args.push_back(Dynamic::from_text("Error: " + r.error().message));

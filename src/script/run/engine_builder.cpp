@@ -146,6 +146,11 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   engine->limits.function_expr_depth_limit = engine->limits.expr_depth_limit;
   engine->limits.operations_limit =
       kind == EngineKind::before_request ? before_request_operations : after_response_operations;
+  // A translated line is many operations, and a JavaScript script has no count of them: a long
+  // test script or a loop over a large body must not stop at a count no peer has. The
+  // deadline still bounds the time.
+  if (translated)
+    engine->limits.operations_limit *= translated_operations_factor;
   // The limits bound what one value holds in all (a list of big strings); the ceilings are
   // the cheap per-value checks as a value grows.
   engine->limits.string_size_limit = script_string_bytes;

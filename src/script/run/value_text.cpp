@@ -416,12 +416,17 @@ std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_n
 
 std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null) {
   // Bodies come from servers: past the bound a value would take the engine's stack with it.
-  return parse_json_with(text, js_null_for_null, json_nesting_limit);
+  return parse_json_with(text, js_null_for_null, script_json_nesting_limit);
 }
 
 std::expected<Dynamic, Error> parse_json_document(std::string_view text, bool js_null_for_null) {
-  if (auto v = parse_json_with(text, js_null_for_null, json_nesting_limit))
+  if (auto v = parse_json_with(text, js_null_for_null, script_json_nesting_limit))
     return std::move(*v);
+  // Valid JSON deeper than the bound is refused by name, not as a token it does not have.
+  if (parse_json_with(text, js_null_for_null, std::nullopt))
+    return std::unexpected(Error(std::string(json_too_deep_prefix) +
+                                 std::to_string(script_json_nesting_limit) +
+                                 " levels is not supported in Selvor's scripts"));
   // The fast reader only says that it failed: the strict reader says why and where.
   auto checked = parse_json(text, JsonSyntax::strict);
   if (!checked)

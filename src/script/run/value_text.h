@@ -26,6 +26,10 @@ std::string script_value_to_json_text(const scrivel::Dynamic &v);
 // Parses one JSON document (only white space may follow), within the JSON reader's nesting
 // bound. JSON null becomes JsNull when js_null_for_null is set, unit otherwise. None when the
 // text is no JSON or nests deeper.
+// How deep a JSON text a script reads (node reads far deeper; no script's data nests so).
+inline constexpr std::size_t script_json_nesting_limit = 1000;
+// How parse_json_document's message for a deeper text begins.
+inline constexpr std::string_view json_too_deep_prefix = "JSON.parse of JSON nested deeper than ";
 std::optional<scrivel::Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null);
 // The same; a failure is the strict reader's message with its place.
 std::expected<scrivel::Dynamic, Error> parse_json_document(std::string_view text,

@@ -281,7 +281,7 @@ TEST(ScriptVariables, BruNamesOutsideBrunoForwardToThePlainFunctions) {
 // A stored JSON text reads back as a value only within the JSON reader's nesting limit; past
 // it the text is kept.
 TEST(ScriptVariables, StoredJsonPastTheNestingLimitReadsAsItsText) {
-  for (const auto &[depth, want] : {std::pair{128, "array"}, std::pair{129, "string"}}) {
+  for (const auto &[depth, want] : {std::pair{1000, "array"}, std::pair{1001, "string"}}) {
     auto store = store_with([&](selvor::VariableScopes &s) {
       s.environment.set("deep", std::string(depth, '[') + std::string(depth, ']'));
       s.declared_kinds[{selvor::VarTier::environment, "deep"}] = selvor::EnvVarKind::json;

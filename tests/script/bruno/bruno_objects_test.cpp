@@ -156,6 +156,25 @@ test("bad filter", function () { res("items[?]", 5); });)",
       "FAIL bad filter: query filter must be a function or object", "PASS index",
       "PASS names over arrays", "PASS deep", "PASS numbered key", "PASS object filter on one map",
       "PASS mapper"}},
+    // What the Bruno runner gives with no environment chosen.
+    {"no_environment",
+     R"(test("env name", function () { expect(bru.getEnvName()).to.equal(undefined); });
+test("env name type", function () { expect(typeof bru.getEnvName()).to.equal("undefined"); });)",
+     {"PASS env name", "PASS env name type"}},
+    // Modules held as values, a BigInt and a module the scripts do not give, as the Bruno
+    // runner's developer sandbox gives them (its safe one has no xml2js; fs it refuses).
+    {"modules_and_refusals",
+     R"(test("a module the scripts do not give", function () { require("fs"); });
+test("a BigInt", function () { const n = 1n; });
+const xml = require("xml2js");
+const parse = xml.parseString;
+test("no error is null", function () {
+  let seen = "none";
+  parse("<a>1</a>", function (err, r) { seen = err; });
+  expect(seen).to.equal(null);
+});)",
+     {"FAIL a module the scripts do not give: Cannot find module fs",
+      "FAIL a BigInt: BigInt is not supported in Selvor's scripts", "PASS no error is null"}},
 };
 
 // A path parameter whose value is blank, Unicode white space included, leaves its reference

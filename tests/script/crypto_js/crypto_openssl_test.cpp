@@ -99,6 +99,38 @@ TEST(CryptoLimits, HugeDerivationsEndWithAMessage) {
   }
 }
 
+// Decryption takes its mode and padding from the options alone, as CryptoJS does: an ECB
+// result decrypted without options is read as CBC and, with no iv, fails (newman throws too).
+TEST(CryptoDecrypt, ACipherResultIsReadByTheOptionsAlone) {
+  const struct {
+    const char *options;
+    const char *error;
+    const char *printed;
+  } cases[] = {
+      {"", "CryptoJS.mode.CBC needs an iv", ""},
+      {", { mode: CryptoJS.mode.ECB }", "", "hello"},
+      {", { mode: CryptoJS.mode.ECB, padding: CryptoJS.pad.Pkcs7 }", "", "hello"},
+  };
+  for (const auto &c : cases) {
+    const std::string code =
+        std::string("const CryptoJS = require('crypto-js');\n"
+                    "const key = CryptoJS.enc.Utf8.parse('0123456789abcdef');\n"
+                    "const e = CryptoJS.AES.encrypt('hello', key, { mode: CryptoJS.mode.ECB });\n"
+                    "console.log(CryptoJS.AES.decrypt(e, key") +
+        c.options + ").toString(CryptoJS.enc.Utf8));\n";
+    for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
+      const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+      if (*c.error) {
+        EXPECT_NE(first_error(run).find(c.error), std::string::npos)
+            << c.options << " as " << enum_text(syntax) << ": " << first_error(run);
+      } else {
+        EXPECT_EQ(first_error(run), "") << c.options << " as " << enum_text(syntax);
+        EXPECT_EQ(console_text(run), c.printed) << c.options << " as " << enum_text(syntax);
+      }
+    }
+  }
+}
+
 // A cipher result stands for its Base64 text wherever a script turns it into text, as
 // CryptoJS's toString gives it: also when a variable is set to it.
 TEST(CryptoText, ACipherResultReadsAsItsBase64Text) {

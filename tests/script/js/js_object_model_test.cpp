@@ -101,10 +101,12 @@ let p = js_new(P, []); print(to_json(object_entries(p))); print(to_json(object_v
 print(to_json(object_entries(#{ "f": || 1, "y": 2 })));)",
        {R"([["x",1]])", "[1]", R"([["f",null],["y",2]])"},
        ""},
-      {"the lenient equality of the script library",
+      // What node gives for "1" == 1, 0.1 + 0.2 == 0.3, "1.0" == 1, "true" == true,
+      // null == undefined and true == 1.
+      {"js_eq is JavaScript's ==",
        R"(print(js_eq("1", 1)); print(js_eq(0.1 + 0.2, 0.3)); print(js_eq("1.0", 1));
-print(js_eq("true", true)); print(js_eq([1, 2], [1, 2]));)",
-       {"true", "true", "false", "true", "true"},
+print(js_eq("true", true)); print(js_eq(js_null(), ())); print(js_eq(true, 1));)",
+       {"true", "false", "true", "false", "true", "true"},
        ""},
       {"a pattern that does not compile is a SyntaxError, never a silent miss",
        R"(js_string_match("x", "a{2,1}", "");)",

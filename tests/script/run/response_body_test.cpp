@@ -134,7 +134,7 @@ TEST(ResponseBody, ABodyNestedPastTheBoundReadsAsItsText) {
     std::size_t depth;
     bool parsed;
   };
-  for (const Case c : {Case{128, true}, Case{129, false}, Case{300000, false}}) {
+  for (const Case c : {Case{1000, true}, Case{1001, false}, Case{300000, false}}) {
     ExchangeResponse r = json_response();
     r.body_text = nested(c.depth);
     const Dynamic res = build_res_object(r);

@@ -209,9 +209,9 @@ console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
              tests,
              R"(try { JSON.parse("{\"a\": 1} x"); } catch (e) { console.log(String(e)); }
 console.log(JSON.stringify(JSON.parse("\ufeff{\"a\": 1}")));
-try { JSON.parse("[".repeat(200) + "]".repeat(200)); } catch (e) { console.log(String(e).split(":")[0]); })",
+try { JSON.parse("[".repeat(1001) + "]".repeat(1001)); } catch (e) { console.log(String(e).split(":")[0]); })",
              {"JSONError: Unexpected token 'x' at 1:10\n{\"a\": 1} x\n         ^", "{\"a\":1}",
-              "JSONError"}},
+              "TypeError"}},
         // JSON.parse reads what it is given as text: an unset variable is "undefined".
         Case{"JsonParseReadsAnyValueAsItsText",
              P,
@@ -284,6 +284,14 @@ console.log(JSON.stringify(["1.5", "x"].map(parseFloat)), JSON.stringify([1, "x"
 console.log("xaxa".replace(re, "b"), new RegExp("a+", "gi").source, new RegExp(/b/i).flags);
 console.log(/x/y.test("ax"), /a/y.test("ax"), new RegExp("A", "i").test("xa"));)",
              {"xbxb a+ i", "false true true"}},
+        // What newman prints and judges.
+        Case{"ATestFunctionsArgumentsAndArrayAsAValue",
+             P,
+             tests,
+             R"(pm.test("t", function () { console.log(arguments.length); });
+pm.test("u", function (done) { console.log(arguments.length, typeof arguments[0]); done(); });
+pm.test("v", () => { pm.expect(Array).to.respondTo("push"); pm.expect(Array).itself.to.respondTo("isArray"); });)",
+             {"0", "1 function"}},
         Case{"ACaughtErrorNamesItsConstructor",
              B,
              tests,
@@ -302,6 +310,18 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
              R"(test("t", function () { "a".padEnd(3); });)",
              {},
              "String.prototype.padEnd is not supported in Selvor's scripts"},
+        Case{"AStringHtmlWrapperTheScriptsDoNotCarry",
+             P,
+             tests,
+             R"(pm.test("t", () => { "a".bold(); });)",
+             {},
+             "TypeError: String.prototype.bold is not supported in Selvor's scripts"},
+        Case{"EscapeIsNotCarried",
+             B,
+             tests,
+             R"(test("t", function () { escape("a b"); });)",
+             {},
+             "escape is not supported in Selvor's scripts"},
         Case{"ANumberMethodTheScriptsDoNotCarry",
              P,
              tests,

@@ -259,7 +259,8 @@ const std::vector<Case> &cases() {
       {"logical operators",
        B,
        "x || y;\n(a > 1) && (b < 2);",
-       "({ let v = x; if js_truthy(v) { v } else { y } });\n((js_compare(a, 1, \">\")) && "
+       "({ let __bruno_v_0 = x; if js_truthy(__bruno_v_0) { __bruno_v_0 } else { y } });\n"
+       "((js_compare(a, 1, \">\")) && "
        "(js_compare(b, 2, \"<\")));\n",
        {}},
       {"template literals",
@@ -731,7 +732,8 @@ const std::vector<Case> &cases() {
       {"bru constants",
        B,
        "bru.getEnvName();\nbru.isSafeMode();\nbru.getProcessEnv(x);",
-       "get_env_name(info.environmentName);\ntrue;\n();\n",
+       "({ let __env_name = get_env_name(info.environmentName); if __env_name == \"\" { () } "
+       "else { __env_name } });\ntrue;\n();\n",
        {}},
       {"the runner and iteration data",
        B,
@@ -921,7 +923,10 @@ const std::vector<Case> &cases() {
        "const qs = require('querystring');\nqs.stringify(o);\nconst uuid = "
        "require('uuid');\nuuid.v4();\n"
        "axios.post(u, d);",
-       "let qs = ();\nqs_stringify(o, (), ());\nlet uuid = ();\nuuid();\n"
+       "let qs = #{ \"parse\": |t, s, e| qs_parse(js_string(t), s, e), \"decode\": |t, s, e| "
+       "qs_parse(js_string(t), s, e), \"stringify\": |o, s, e| qs_stringify(o, s, e), "
+       "\"encode\": |o, s, e| qs_stringify(o, s, e), \"escape\": |t| qs_escape(t), \"unescape\": "
+       "|t| qs_unescape(js_string(t)) };\nqs_stringify(o, (), ());\nlet uuid = ();\nuuid();\n"
        "http(axios_spec(u, \"POST\", d, ()));\n",
        {}},
       {"lodash as a Postman legacy global",

@@ -25,7 +25,10 @@ constexpr BruMethod kBruMethods[] = {
     {"setEnvVar", 0, 3, "bru_set_env_var(%)"},
     {"hasEnvVar", 1, 1, "env_has(%)"},
     {"getAllVars", 0, 0, "bru_all_vars()"},
-    {"getEnvName", 0, 0, "get_env_name(info.environmentName)"},
+    // No environment: undefined, as the Bruno runner answers, not an empty name.
+    {"getEnvName", 0, 0,
+     "({ let __env_name = get_env_name(info.environmentName); if __env_name == \"\" { () } "
+     "else { __env_name } })"},
     {"isSafeMode", 0, 0, "true"},
     {"interpolate", 1, 1, "replace_in(%)"},
     {"deleteEnvVar", 1, 1, "unset_env_var(%)"},

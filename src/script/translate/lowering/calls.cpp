@@ -234,6 +234,8 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
   }
   if (name == "Array" && !local(ctx, name))
     return "js_array_new(" + array_text(ctx, c) + ")";
+  if (one_of(name, {"escape", "unescape"}) && !local(ctx, name))
+    return unsupported_member(name);
   if (n == 2 && name == "parseInt")
     return "js_parse_int(" + arg(0) + ", " + arg(1) + ")";
   return std::nullopt;
@@ -278,6 +280,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
     return "js_string_from_char_code(" + rest_list(ctx, c, 0) + ")";
+  if (object == "String" && m == "raw" && n >= 1)
+    return "js_string_raw(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
   if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
     return unsupported_member("String." + m);
   if (object == "Promise") {
@@ -524,8 +528,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                                   : f == "String"  ? "js_string(x)"
                                   : f == "Boolean" ? "js_truthy(x)"
                                                    : "";
-    if (!body.empty())
+    if (!body.empty() && m == "map")
       return r + member_suffix(renamed_method(m)) + "(|x| " + std::string(body) + ")";
+    if (!body.empty())
+      return "js_array_" + m + "(" + r + ", |x| " + std::string(body) + ", 1)";
   }
   if (m == "reduce" && n == 1)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
@@ -570,7 +576,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
            (m == "replaceAll" ? "true" : "false") + ")";
   if (m == "toString" && n <= 1 && !object_path.empty() && object_path[0] == "Buffer")
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
-  if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
+  // filter, find and some read the callback's result as a JavaScript condition, which
+  // Scrivel's own methods do not (they keep only `true`).
+  if (n >= 1 && (one_of(m, {"every", "findIndex", "forEach"}) ||
+                 (one_of(m, {"filter", "find", "some"}) && !c.spread && c.spread_array.empty()))) {
     const JsNode &cb = ctx.node(c.args[0]);
     // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
     const std::size_t count =
@@ -581,11 +590,18 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
             : 3;
     const std::string fn = m == "every"       ? "js_array_every"
                            : m == "findIndex" ? "js_array_find_index"
-                                              : "js_array_for_each";
+                           : m == "forEach"   ? "js_array_for_each"
+                                              : "js_array_" + m;
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
+  if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
+    return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
+  // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
+  if (m == "splice")
+    return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +
+           quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                                      : c.lowered[0] + " in " + r;
@@ -753,6 +769,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
       if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
         return *fn;
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+      if (auto module = module_object_value(ctx.node(c.args[0]).text))
+        return *module;
     // A name known only when the script runs is looked up then: it loads or fails aloud.
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
       return "pm_require_module(js_string(" + c.lowered[0] + "))";

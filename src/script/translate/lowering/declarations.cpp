@@ -156,6 +156,8 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
         // Chains of the library are lowered by name; the variable holds it for the others.
         if (tag && *tag == "CryptoJS") {
           value = std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
+        } else if (module && module_object_value(trimmed_module(*module))) {
+          value = module_object_value(trimmed_module(*module));
         } else if (!ctx.postman_mode && module &&
                    !is_supported_module(ctx, trimmed_module(*module))) {
           // Not installed: the Bruno runner fails the script here, in its words.

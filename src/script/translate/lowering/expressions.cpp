@@ -61,7 +61,7 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "Symbol")
       return unsupported_member("Symbol");
-    if (is_one_of(name, {"Date", "Math", "JSON"}))
+    if (is_one_of(name, {"Date", "Math", "JSON", "Array"}))
       return "js_builtin_value(" + quote_script_string(name) + ")";
     // A Postman global that an evaluated text assigned is read from the sandbox's globals.
     if (ctx.names_from_eval && ctx.postman_mode &&
@@ -101,6 +101,33 @@ std::string lower_template(LoweringContext &ctx, const JsNode &n) {
   std::string out = parts[0].starts_with('"') ? std::string() : std::string("\"\" + ");
   for (std::size_t i = 0; i < parts.size(); ++i)
     out += (i == 0 ? "" : " + ") + parts[i];
+  return out;
+}
+
+// String.raw`...`: the template's pieces as written (escapes kept, line ends as LF) around
+// the texts of its values.
+std::optional<std::string> lower_string_raw(LoweringContext &ctx, const JsNode &n) {
+  const JsNode &tag = ctx.node(n.a);
+  if (tag.kind != JsKind::MemberExpression || tag.has(js::flag::computed) || tag.b == kNoNode ||
+      ctx.node(tag.a).kind != JsKind::Identifier || ctx.node(tag.a).text != "String" ||
+      scope_declares_name(ctx, "String") || ctx.node(tag.b).text != "raw" || n.b == kNoNode ||
+      ctx.node(n.b).kind != JsKind::TemplateLiteral)
+    return std::nullopt;
+  std::string out = "\"\"";
+  for (NodeId id : ctx.list(ctx.node(n.b))) {
+    const JsNode &part = ctx.node(id);
+    if (part.kind != JsKind::TemplateElement) {
+      out += " + js_str(" + lower_expression(ctx, id) + ")";
+      continue;
+    }
+    std::string raw;
+    if (part.end > part.start && part.end <= ctx.source.size())
+      for (char ch : ctx.source.substr(part.start, part.end - part.start))
+        if (ch != '\r')
+          raw += ch;
+    if (!raw.empty())
+      out += " + " + quote_script_string(raw);
+  }
   return out;
 }
 
@@ -264,8 +291,18 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
                                                 static_kind(ctx, n.b) == StaticKind::unknown))
     return "js_compare(" + a + ", " + b + ", " + quote_script_string(op) + ")";
+  // A number joined to a text takes JavaScript's number text (1e21 + "" is "1e+21"), which
+  // Scrivel's + gives alike only for an integer literal.
+  const auto integer_text = [](const std::string &t) {
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
   if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
-                    static_kind(ctx, n.b) == StaticKind::unknown))
+                    static_kind(ctx, n.b) == StaticKind::unknown ||
+                    (static_kind(ctx, n.a) == StaticKind::number &&
+                     static_kind(ctx, n.b) == StaticKind::text && !integer_text(a)) ||
+                    (static_kind(ctx, n.a) == StaticKind::text &&
+                     static_kind(ctx, n.b) == StaticKind::number && !integer_text(b))))
     return "js_add(" + a + ", " + b + ")";
   return a + " " + op + " " + b;
 }
@@ -297,13 +334,23 @@ std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode 
       out += " " + n.text + " " + texts[i];
     return out + ")";
   }
-  const std::string test = n.text == "&&"   ? "js_truthy(v)"
-                           : n.text == "||" ? "!js_truthy(v)"
-                                            : "js_nullish(v)";
-  std::string out = "({ let v = " + texts[0] + ";";
-  for (std::size_t i = 1; i < texts.size(); ++i)
-    out += " if " + test + " { v = " + texts[i] + "; }";
-  return out + " v })";
+  // The operand is held under a name of its own: a script's own `v` stays readable in the
+  // later operands.
+  const std::string v = temp_name(ctx, "v");
+  const std::string test = n.text == "&&"   ? "js_truthy(" + v + ")"
+                           : n.text == "||" ? "!js_truthy(" + v + ")"
+                                            : "js_nullish(" + v + ")";
+  std::string out = "({ let " + v + " = " + texts[0] + ";";
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    out += " if ";
+    out += test;
+    out += " { ";
+    out += v;
+    out += " = ";
+    out += texts[i];
+    out += "; }";
+  }
+  return out + " " + v + " })";
 }
 
 std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
@@ -311,13 +358,17 @@ std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
     return *run;
   const std::string a = lower_expression(ctx, n.a);
   const std::string b = lower_expression(ctx, n.b);
-  if (n.text == "??")
-    return "({ let v = " + a + "; if !js_nullish(v) { v } else { " + b + " } })";
-  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b))
+  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b) && n.text != "??")
     return "(" + a + " " + n.text + " " + b + ")";
+  const std::string v = temp_name(ctx, "v");
+  if (n.text == "??")
+    return "({ let " + v + " = " + a + "; if !js_nullish(" + v + ") { " + v + " } else { " + b +
+           " } })";
   if (n.text == "&&")
-    return "({ let v = " + a + "; if js_truthy(v) { " + b + " } else { v } })";
-  return "({ let v = " + a + "; if js_truthy(v) { v } else { " + b + " } })";
+    return "({ let " + v + " = " + a + "; if js_truthy(" + v + ") { " + b + " } else { " + v +
+           " } })";
+  return "({ let " + v + " = " + a + "; if js_truthy(" + v + ") { " + v + " } else { " + b +
+         " } })";
 }
 
 std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
@@ -327,6 +378,12 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
   if (arg != nullptr && arg->kind == JsKind::Identifier && !scope_declares_name(ctx, arg->text)) {
     const std::string &name = arg->text;
     if (name == "_" && ctx.postman_mode)
+      return quote_script_string("function");
+    // The sandboxes' global functions are functions whatever the dialect.
+    if (is_one_of(name, {"setTimeout", "setInterval", "setImmediate", "clearTimeout",
+                         "clearInterval", "clearImmediate", "require", "parseInt", "parseFloat",
+                         "isNaN", "isFinite", "encodeURIComponent", "decodeURIComponent",
+                         "encodeURI", "decodeURI", "atob", "btoa"}))
       return quote_script_string("function");
     if (is_one_of(name, {"Map",          "Set",          "Date",           "Error",
                          "Array",        "Object",       "String",         "Number",
@@ -879,6 +936,10 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     return quote_script_string(n.text);
   case JsKind::TemplateLiteral:
     return lower_template(ctx, n);
+  case JsKind::TaggedTemplateExpression:
+    if (auto raw = lower_string_raw(ctx, n))
+      return *raw;
+    return unsupported_expression(ctx, span_of(n));
   case JsKind::Identifier:
     return lower_identifier(ctx, n);
   case JsKind::ArrayExpression:
@@ -935,6 +996,9 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     return lower_member(ctx, id);
   case JsKind::RegExpLiteral:
     return lower_regexp(ctx, n);
+  // A BigInt would read as a plain number and lose its digits: refused where it is.
+  case JsKind::BigIntLiteral:
+    return unsupported_member("BigInt");
   default:
     return unsupported_expression(ctx, span_of(n));
   }

@@ -59,6 +59,23 @@ std::optional<std::string> base64_module_value(std::string_view specifier) {
   return std::nullopt;
 }
 
+std::optional<std::string> module_object_value(std::string_view specifier) {
+  specifier = trim_ascii(specifier, " \t");
+  // The module as a value (const qs = require("querystring"); f(qs.stringify)): its calls are
+  // lowered by name, its members as values are these functions.
+  if (specifier == "querystring")
+    return std::string(
+        R"(#{ "parse": |t, s, e| qs_parse(js_string(t), s, e), )"
+        R"("decode": |t, s, e| qs_parse(js_string(t), s, e), )"
+        R"("stringify": |o, s, e| qs_stringify(o, s, e), "encode": |o, s, e| qs_stringify(o, s, e), )"
+        R"("escape": |t| qs_escape(t), "unescape": |t| qs_unescape(js_string(t)) })");
+  if (specifier == "xml2js")
+    return std::string(
+        R"(#{ "parseString": |x, o, f| if js_nullish(f) { xml2js_parse(x, #{}, o) } else { )"
+        R"(xml2js_parse(x, o, f) } })");
+  return std::nullopt;
+}
+
 bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
   static constexpr std::string_view modules[] = {
       "url",    "ajv",    "tv4",    "uuid",   "chai",      "axios",       "lodash",

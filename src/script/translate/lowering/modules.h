@@ -22,6 +22,9 @@ std::optional<std::string> base64_module_value(std::string_view specifier);
 // Whether a script's require of a module (its name trimmed of spaces and quotes) has a
 // translation; Postman's own modules count in postman mode only.
 bool is_supported_module(const LoweringContext &ctx, std::string_view module);
+// The value of require(specifier) for a module whose calls are lowered by name, where it has
+// one.
+std::optional<std::string> module_object_value(std::string_view specifier);
 std::string trimmed_module(std::string_view module);
 
 // "unsupported require('M')" at a require of a module without a translation, once per line:

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -35,6 +37,19 @@ std::string delete_chain(std::string base, const std::vector<std::string> &keys)
   for (const std::string &k : keys)
     base = fmt::format("js_delete({}, {})", base, k);
   return base;
+}
+
+// Whether a function's text names `arguments` (a read of the test function's own list).
+bool reads_arguments(const LoweringContext &ctx, const JsNode &f) {
+  const std::string_view text = ctx.source.substr(f.start, f.end - f.start);
+  const auto word = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$';
+  };
+  for (std::size_t at = text.find("arguments"); at != std::string_view::npos;
+       at = text.find("arguments", at + 1))
+    if ((at == 0 || !word(text[at - 1])) && (at + 9 >= text.size() || !word(text[at + 9])))
+      return true;
+  return false;
 }
 
 } // namespace
@@ -91,6 +106,14 @@ std::optional<std::string> lower_test_call(LoweringContext &ctx, NodeId call) {
       params = lowered.list;
       prologue = std::move(lowered.prologue);
       async = cb.has(js::flag::async);
+      // A test function's own `arguments`: what the test call passes it (done, when it
+      // declares it), as the peers call it.
+      if (cb.kind == JsKind::FunctionExpression && reads_arguments(ctx, cb)) {
+        std::string list;
+        for (const std::string &p : lowered.names)
+          list += (list.empty() ? "" : ", ") + p;
+        prologue.insert(prologue.begin(), "let arguments = [" + list + "];");
+      }
     }
     if (is_function_node(cb) && cb.b != kNoNode && !cb.has(js::flag::expression_body)) {
       const FunctionBoundary boundary(ctx);
