@@ -84,31 +84,31 @@ TEST(GitCommitWindow, ACommitWithoutAnIdentitySaysWhatToDo) {
 // What git did, said in the window at 1040x720: a branch switch that would overwrite an edit
 // says what to do; a pull that stops on a conflict says so instead of showing git's fetch
 // lines; the incoming side's button names the commit by its short id; a resolved block leaves
-// a page that says what is left; the Git Graph's branch chips read whole beside the panel.
+// a page that says what is left; the Git Graph's branch chip reads whole beside the panel and
+// the commit pane; a changes row keeps a few letters of its folder beside a long name.
 TEST(GitWindow, GitSaysWhatHappened) {
   support::TempDir dir;
   const fs::path bare = dir.path() / "remote.git", other = dir.path() / "other";
-  const std::string who = "-c user.name=Ada -c user.email=ada@example.com ";
-  const fs::path repo = booker_repository(
-      dir, "git init -q -b main && echo keep > keep.txt && echo base > NOTES.md && git add -A && "
-           "git " +
-               who +
-               "commit -q -m First && git checkout -q -b other && echo other > keep.txt "
-               "&& git " +
-               who +
-               "commit -qam other && git checkout -q main && git init -q --bare "
-               "-b main '" +
-               bare.string() + "' && git remote add origin '" + bare.string() +
-               "' && git push -q -u origin main && git clone -q '" + bare.string() + "' '" +
-               other.string() + "' && (cd '" + other.string() +
-               "' && echo theirs > NOTES.md && "
-               "git " +
-               who +
-               "commit -qam theirs && git push -q origin main) && echo ours > "
-               "NOTES.md && git " +
-               who +
-               "commit -qam ours && echo mine > keep.txt && "
-               "git config user.name Ada && git config user.email ada@example.com");
+  const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
+  const std::string setup[] = {
+      "git init -q -b main && echo keep > keep.txt && echo base > NOTES.md && git add -A",
+      commit + "-m First",
+      "git checkout -q -b other && echo other > keep.txt && " + commit + "-am other",
+      "git checkout -q main && git init -q --bare -b main '" + bare.string() + "'",
+      "git remote add origin '" + bare.string() + "' && git push -q -u origin main",
+      "git clone -q '" + bare.string() + "' '" + other.string() + "'",
+      "(cd '" + other.string() + "' && echo theirs > NOTES.md && " + commit +
+          "-am theirs && git push -q origin main)",
+      "echo ours > NOTES.md && " + commit +
+          "-am 'Ours: a subject longer than the description column beside the commit pane'",
+      "echo mine > keep.txt",
+      "echo '# edited' >> 'S004-Booking-Full-Update/API-009 Full update booking (PUT).yml'",
+      "git config user.name Ada && git config user.email ada@example.com",
+  };
+  std::string script;
+  for (const auto &line : setup)
+    script += (script.empty() ? "" : " && ") + line;
+  const fs::path repo = booker_repository(dir, script);
   const std::string theirs =
       sh("git -C '" + other.string() + "' rev-parse --short=7 HEAD", dir.path() / "id.log");
   const auto run = run_scenario(
