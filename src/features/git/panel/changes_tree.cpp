@@ -290,10 +290,11 @@ gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row 
                          .whitespace_nowrap()
                          .child(gui::text(file_name(row.path) + (tree ? "" : " "))));
   auto folder_text = [&](std::string text) {
+    const float keep = std::min(40.f, 8.f * static_cast<float>(text.size()));
     return strike(gui::div()
                       .id("git-entry-folder-" + n)
                       .shrink(1000)
-                      .min_w(std::min(40.f, 8.f * static_cast<float>(text.size())))
+                      .min_w(keep)
                       .text_size(14)
                       .text_color(folder_color)
                       .whitespace_nowrap()
