@@ -2,7 +2,9 @@
 
 #include "domain/text/ascii.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace selvor::git {
 namespace {
@@ -47,6 +49,42 @@ std::string git_error_text(std::string_view failure) {
     out += line;
   }
   return out;
+}
+
+std::optional<std::string> refused_switch_text(std::string_view failure, std::string_view branch) {
+  constexpr std::string_view changed = "Your local changes to the following files would be "
+                                       "overwritten by checkout:";
+  constexpr std::string_view untracked = "The following untracked working tree files would be "
+                                         "overwritten by checkout:";
+  const bool edits = failure.find(changed) != std::string_view::npos;
+  const auto head = edits ? failure.find(changed) : failure.find(untracked);
+  if (head == std::string_view::npos)
+    return std::nullopt;
+  // Git lists the files one a line, indented, under its first line.
+  std::vector<std::string> files;
+  std::string_view rest = failure.substr(head);
+  rest.remove_prefix(std::min(rest.size(), rest.find('\n')));
+  while (!rest.empty()) {
+    rest.remove_prefix(1);
+    const auto end = std::min(rest.size(), rest.find('\n'));
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end);
+    if (line.empty() || (line.front() != '\t' && line.front() != ' '))
+      break;
+    if (auto name = trim_ascii(line); !name.empty())
+      files.emplace_back(name);
+  }
+  std::string names = files.empty() ? std::string("some files") : files.front();
+  if (files.size() == 2)
+    names += " and " + files[1];
+  else if (files.size() > 2)
+    names += " and " + std::to_string(files.size() - 1) + " more files";
+  const std::string to = "Switching to " + std::string(branch);
+  if (edits)
+    return to + " would overwrite your uncommitted changes to " + names +
+           ". Commit or stash them, then switch again.";
+  return to + " would overwrite " + names +
+         ", which git does not track yet. Move them aside or commit them, then switch again.";
 }
 
 } // namespace selvor::git

@@ -18,8 +18,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace selvor::collection_git {
 namespace fs = std::filesystem;
@@ -199,7 +202,9 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
     git.remote_output = details;
     if (details)
       git.remote_output_flags.push_back(false);
-    if (status_text == "Pushing")
+    // Only where the remote is a site with pull request pages: for a local path or an unknown
+    // host the button could only say so.
+    if (status_text == "Pushing" && pull_request_page(app))
       git.remote_output_flags.push_back(true);
   } else if (status_text == "Uncommitting" && details) {
     if (trim_ascii(commit_message(app)).empty()) {
@@ -457,12 +462,21 @@ void start_create_branch(SelvorApp &app, const std::string &name) {
                         {}});
 }
 
+GitResult switched_text(const git::GitDone &done, const std::string &name) {
+  // Git's refusal lists the files over several lines that the notice would cut to its first:
+  // one sentence says what the switch would have lost and what to do.
+  if (!done)
+    if (auto text = git::refused_switch_text(done.error().message, name))
+      return std::unexpected(Error(std::move(*text)));
+  return with_text(done, "Switched to " + name);
+}
+
 void start_switch_branch(SelvorApp &app, const std::string &name) {
   start_operation(app, {"Switching branch",
                         RefreshMode::full,
                         false,
                         [name](const std::string &folder, const GitBridge *) {
-                          return with_text(git::switch_branch(folder, name), "Switched to " + name);
+                          return switched_text(git::switch_branch(folder, name), name);
                         },
                         {}});
 }
@@ -520,6 +534,35 @@ void start_fetch_remote(SelvorApp &app, const std::string &remote) {
                         {}});
 }
 
+namespace {
+
+// Git puts its CONFLICT lines on standard output, so a failed pull's message holds only the
+// fetch's lines. Files left unmerged say what stopped it and what to do next.
+std::optional<Error> pull_stop_text(const std::string &folder, bool rebase) {
+  auto unmerged = git::run_git(folder, {"diff", "--name-only", "--diff-filter=U", "-z"});
+  if (!unmerged || unmerged->empty())
+    return std::nullopt;
+  std::vector<std::string> files;
+  for (std::size_t at = 0; at < unmerged->size();) {
+    const auto end = std::min(unmerged->find('\0', at), unmerged->size());
+    if (end > at)
+      files.push_back(unmerged->substr(at, end - at));
+    at = end + 1;
+  }
+  if (files.empty())
+    return std::nullopt;
+  std::string names = files.front();
+  if (files.size() == 2)
+    names += " and " + files[1];
+  else if (files.size() > 2)
+    names += " and " + std::to_string(files.size() - 1) + " more files";
+  return Error(std::string("The pull stopped on a conflict in ") + names +
+               ". Resolve it in the changes, stage the files, then " +
+               (rebase ? "continue the rebase." : "commit."));
+}
+
+} // namespace
+
 void start_pull(SelvorApp &app, bool rebase) {
   start_operation(
       app, {"Pulling",
@@ -529,7 +572,10 @@ void start_pull(SelvorApp &app, bool rebase) {
               SELVOR_TRY(git::require_remote(folder));
               const git::GitArgs args = rebase ? git::GitArgs{"pull", "--rebase"}
                                                : git::GitArgs{"pull", "--no-rebase", "--no-edit"};
-              auto out = SELVOR_TRY(git::run_git_with_prompt(folder, args, bridge));
+              auto ran = git::run_git_with_prompt(folder, args, bridge);
+              if (!ran)
+                return std::unexpected(pull_stop_text(folder, rebase).value_or(ran.error()));
+              auto out = std::move(*ran);
               const bool up_to_date = out.find("Already up to date") != std::string::npos;
               return GitResult(
                   git::headline_with_details(up_to_date ? "Already up to date" : "Pulled", out));

@@ -57,6 +57,9 @@ void start_stash_restore(SelvorApp &app, const std::string &status_text, std::si
                          bool pop);
 void start_create_branch(SelvorApp &app, const std::string &name);
 void start_switch_branch(SelvorApp &app, const std::string &name);
+// "Switched to " + name, or the failure; a switch git refused over files it would overwrite
+// says so in one sentence.
+git::GitResult switched_text(const git::GitDone &done, const std::string &name);
 void start_delete_branch(SelvorApp &app, const std::string &name, bool remote_tracking);
 void start_add_remote(SelvorApp &app, const std::string &name, const std::string &url);
 void start_fetch(SelvorApp &app, bool all_remotes);

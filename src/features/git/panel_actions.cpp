@@ -228,29 +228,35 @@ void add_co_author(SelvorApp &app, const git::CoAuthor &person) {
   set_commit_message(app, git::toggle_commit_trailer(commit_message(app), trailer));
 }
 
-void open_pull_request_page(SelvorApp &app) {
-  auto &git = panel(app);
-  if (!git.status)
-    return;
+std::optional<std::string> pull_request_page(const SelvorApp &app) {
+  const auto &git = panel(app);
+  if (!git.status || !git.status->header.branch)
+    return std::nullopt;
   const auto &header = git.status->header;
-  if (!header.branch)
-    return post_error(app, "Check out a branch first");
-  close_git_menus(git);
   std::optional<std::string> remote;
   if (header.upstream && header.upstream->find('/') != std::string::npos)
     remote = header.upstream->substr(0, header.upstream->find('/'));
   else if (!git.remotes.empty())
     remote = git.remotes.front();
-  constexpr const char *unknown = "No pull request page is known for this remote.";
   if (!remote)
-    return post_error(app, unknown);
+    return std::nullopt;
   auto url =
       git::run_git_trimmed(git.status->root, {"remote", "get-url", "--end-of-options", *remote});
   if (!url || url->empty())
-    return post_error(app, unknown);
-  auto page = git::pull_request_url(*url, *header.branch);
+    return std::nullopt;
+  return git::pull_request_url(*url, *header.branch);
+}
+
+void open_pull_request_page(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.status)
+    return;
+  if (!git.status->header.branch)
+    return post_error(app, "Check out a branch first");
+  close_git_menus(git);
+  auto page = pull_request_page(app);
   if (!page)
-    return post_error(app, unknown);
+    return post_error(app, "No pull request page is known for this remote.");
   if (git.gui_app)
     git.gui_app->platform().open_url(*page);
 }

@@ -47,6 +47,9 @@ void toggle_co_author_list(SelvorApp &app);
 void add_co_author(SelvorApp &app, const git::CoAuthor &person);
 
 // Opens the hosting site's page that starts a pull request from the current branch.
+// The hosting site's page for a pull request of the current branch; none for a remote that
+// is no known site (a local path, say).
+std::optional<std::string> pull_request_page(const SelvorApp &app);
 void open_pull_request_page(SelvorApp &app);
 
 // The id of the request a changed file of the repository holds, or none.

@@ -50,6 +50,11 @@ void start_sync_now(SelvorApp &app) {
   if (!sync)
     return;
   const SyncSettingsView v = sync->sync_settings_view(app);
+  // While the settings question waits, Sync Now pulls the settings again for a fresh answer.
+  if (v.state == 3) {
+    sync->pull_synced_settings(app, true);
+    return;
+  }
   if (v.state != 0)
     return;
   if (v.remote_url && !v.scope.settings)

@@ -359,6 +359,13 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
 }
 
 void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
+  // Sync Now while the settings question waits asks the repository again: the copy held since
+  // the last pull may be older than what another machine pushed since, and Use Remote would
+  // apply it.
+  if (step_ == 3 && sync_now && remote_) {
+    pending_settings_.reset();
+    set_step(0);
+  }
   if (step_ != 0)
     return;
   if (!remote_) {
@@ -409,6 +416,9 @@ void AppGitSync::finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcom
     } else {
       differ = true;
       pending_settings_ = std::move(outcome.value);
+      // The question says the settings differ; an earlier "settings is already up to date"
+      // left beside it would say the opposite.
+      notice_.reset();
       set_step(3);
       set_status(app, "Settings differ");
     }

@@ -115,10 +115,12 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                                                               "to sync this workspace; nothing "
                                                               "below does anything until then."))));
   if (connected) {
+    // Live too while the settings question waits: it pulls them again.
+    const bool live = idle || v.state == 3;
     auto now = components::button("settings-sync-now", v.state == 4 ? "Syncing\u2026" : "Sync Now",
-                                  small_look(idle, c), idle);
+                                  small_look(live, c), live);
     // The settings views act when the button goes down, as every control there.
-    if (idle)
+    if (live)
       now.on_mouse_down(gui::MouseButton::left, settings_press(f.update, [](SelvorApp &a, auto &) {
                           shell::start_sync_now(a);
                         }));

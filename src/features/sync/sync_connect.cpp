@@ -116,7 +116,10 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
   if (!result->pulled) {
     out.no_own_branch = true;
     out.notice =
-        "Connected; the repo has no " + branch + " branch yet — Push to upload this workspace";
+        // Both buttons that upload it are named: the settings page has Sync Now, the panel Push.
+        "Connected; the repo has no " + branch +
+        " branch yet — Sync Now or Push uploads this "
+        "workspace";
     out.status = "Connected the sync repo";
   } else if (!has_local_data) {
     apply_pulled_profile_two_way(app, result->pulled->first);

@@ -547,7 +547,8 @@ TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
   cg::start_push(w.app(), std::nullopt);
   w.finish();
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Pushed");
-  EXPECT_EQ(collection_git::panel(w.app()).remote_output_flags, (std::vector<bool>{false, true}));
+  // A git:// address names no hosting site: View Log only, no Create Pull Request.
+  EXPECT_EQ(collection_git::panel(w.app()).remote_output_flags, (std::vector<bool>{false}));
   // Rewrite and force push with a lease.
   w.repo.run("git commit -q --amend --allow-empty -m rewritten");
   w.refresh();
@@ -570,6 +571,74 @@ TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
   w.finish();
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Fetched");
   EXPECT_EQ(collection_git::panel(w.app()).remote_output, std::nullopt);
+}
+
+// Git prints its CONFLICT lines on standard output; what the pull leaves in the work tree says
+// what stopped it, not the fetch's lines that reached standard error.
+TEST(GitPanelRemotes, APullThatConflictsSaysSoAndWhatToDo) {
+  struct Case {
+    bool rebase;
+    const char *next;
+  };
+  for (const Case c : {Case{false, "commit."}, Case{true, "continue the rebase."}}) {
+    SCOPED_TRACE(c.rebase ? "rebase" : "merge");
+    support::TempDir remote;
+    const auto bare = remote.path() / "r.git";
+    const auto other = remote.path() / "other";
+    GitPanelWindow w;
+    w.repo.write("a.yml", "a\n");
+    w.repo.commit("one", 1700000000);
+    w.repo.run("git init -q --bare -b main '" + bare.string() + "' && git remote add origin '" +
+               bare.string() + "' && git push -q -u origin main && git clone -q '" + bare.string() +
+               "' '" + other.string() + "' && cd '" + other.string() +
+               "' && echo theirs > a.yml && git -c user.name=B -c user.email=b@x commit -q -am "
+               "theirs && git push -q origin main");
+    w.repo.write("a.yml", "ours\n");
+    w.repo.commit("ours", 1700000100);
+    w.link(w.repo.root);
+    cg::start_pull(w.app(), c.rebase);
+    w.finish();
+    const auto &git = collection_git::panel(w.app());
+    EXPECT_TRUE(git.notice_is_error);
+    EXPECT_EQ(git.notice, std::string("The pull stopped on a conflict in a.yml. Resolve it in the "
+                                      "changes, stage the files, then ") +
+                              c.next);
+  }
+}
+
+// A switch git refuses over files it would overwrite says which and what to do, in one
+// sentence; the edit stays and the branch does not change.
+TEST(GitPanelRemotes, ASwitchThatWouldOverwriteAnEditSaysWhatToDo) {
+  struct Case {
+    const char *name;
+    const char *setup;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"edited", "echo mine > a.yml",
+       "Switching to other would overwrite your uncommitted changes to a.yml. Commit or stash "
+       "them, then switch again."},
+      {"untracked", "git rm -q --cached b.yml && git commit -qm drop && echo mine > b.yml",
+       "Switching to other would overwrite b.yml, which git does not track yet. Move them aside "
+       "or commit them, then switch again."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GitPanelWindow w;
+    w.repo.write("a.yml", "a\n");
+    w.repo.write("b.yml", "b\n");
+    w.repo.commit("one", 1700000000);
+    w.repo.run("git checkout -q -b other && echo other > a.yml && echo other > b.yml && "
+               "git commit -qam other && git checkout -q main");
+    w.repo.run(c.setup);
+    w.link(w.repo.root);
+    cg::start_switch_branch(w.app(), "other");
+    w.finish();
+    const auto &git = collection_git::panel(w.app());
+    EXPECT_TRUE(git.notice_is_error);
+    EXPECT_EQ(git.notice, c.notice);
+    EXPECT_EQ(w.repo.run("git branch --show-current"), "main\n");
+  }
 }
 
 TEST(GitPanelRemotes, AsksForCredentialsThroughTheBridge) {

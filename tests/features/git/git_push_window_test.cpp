@@ -81,5 +81,46 @@ TEST(GitCommitWindow, ACommitWithoutAnIdentitySaysWhatToDo) {
             "1\n");
 }
 
+// What git did, said in the window at 1040x720: a branch switch that would overwrite an edit
+// says what to do; a pull that stops on a conflict says so instead of showing git's fetch
+// lines; the incoming side's button names the commit by its short id; a resolved block leaves
+// a page that says what is left; the Git Graph's branch chip reads whole beside the panel and
+// the commit pane; a changes row keeps a few letters of its folder beside a long name.
+TEST(GitWindow, GitSaysWhatHappened) {
+  support::TempDir dir;
+  const fs::path bare = dir.path() / "remote.git", other = dir.path() / "other";
+  const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
+  const std::string setup[] = {
+      "git init -q -b main && echo keep > keep.txt && echo base > NOTES.md && git add -A",
+      commit + "-m First",
+      "git checkout -q -b other && echo other > keep.txt && " + commit + "-am other",
+      "git checkout -q main && git init -q --bare -b main '" + bare.string() + "'",
+      "git remote add origin '" + bare.string() + "' && git push -q -u origin main",
+      "git clone -q '" + bare.string() + "' '" + other.string() + "'",
+      "(cd '" + other.string() + "' && echo theirs > NOTES.md && " + commit +
+          "-am theirs && git push -q origin main)",
+      "echo ours > NOTES.md && " + commit +
+          "-am 'Ours: a subject longer than the description column beside the commit pane'",
+      "echo mine > keep.txt",
+      "echo '# edited' >> 'S004-Booking-Full-Update/API-009 Full update booking (PUT).yml'",
+      "git config user.name Ada && git config user.email ada@example.com",
+  };
+  std::string script;
+  for (const auto &line : setup)
+    script += (script.empty() ? "" : " && ") + line;
+  const fs::path repo = booker_repository(dir, script);
+  const std::string theirs =
+      sh("git -C '" + other.string() + "' rev-parse --short=7 HEAD", dir.path() / "id.log");
+  const auto run = run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_says_what_happened.json", dir.path(),
+      " --var 'COLLECTION=" + repo.string() + "' --var THEIRS=" + theirs.substr(0, 7));
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "git_says_what_happened",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(support::read_text_file(repo / "keep.txt"), "mine\n") << "the edit stays";
+  EXPECT_EQ(support::read_text_file(repo / "NOTES.md"), "theirs\n");
+}
+
 } // namespace
 } // namespace selvor::testing

@@ -58,6 +58,10 @@ TEST(AppGitSync, ConnectsThenPullsWhatTheOtherMachinePushed) {
   auto remote = load_sync_remote(sync_remote_path(w.data()));
   ASSERT_TRUE(remote);
   const std::string branch = *w.app().active_workspace_id;
+  // The notice shows on the settings page, whose button is Sync Now, and in the panel's Push.
+  EXPECT_TRUE(view.message->starts_with("Connected; the repo has no " + branch +
+                                        " branch yet — Sync Now or Push uploads this workspace"))
+      << *view.message;
   ASSERT_TRUE(
       push_sync_items(*remote, nullptr, SyncPaths::of(w.data()), {{branch, "work--" + branch}}));
   const auto pushed = run_sync_git(sync_clone_dir(w.data()), {"rev-parse", "HEAD"}).value();

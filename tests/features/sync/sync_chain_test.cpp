@@ -11,6 +11,9 @@
 #include "features/sync/pull_apply.h"
 #include "shell/workspace_switcher.h"
 
+#include "base/read_file.h"
+#include "domain/json/reader.h"
+#include "domain/json/writer.h"
 #include "domain/sync/git_trace.h"
 #include "support/git_peers.h"
 #include "support/process.h"
@@ -125,12 +128,61 @@ TEST(SyncChain, SyncNowGoesOnFromTheSettingsToThePullAndThePush) {
   EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()),
                            {"rev-parse", "--verify", "refs/remotes/origin/" + branch}));
 
-  // Settings that differ stop the chain there.
+  // Settings that differ stop the chain there, and the push's word on them goes.
   app.settings.animations = false;
   sync_of(w).pull_synced_settings(app, true);
   v = settle_sync(w);
   EXPECT_EQ(v.state, 3);
   EXPECT_EQ(app.status_message, "Settings differ");
+  EXPECT_EQ(v.message, std::nullopt);
+}
+
+// Another machine's change to the settings branch, made in a clone of its own.
+void settings_from_elsewhere(const std::string &url, const fs::path &other,
+                             const std::string &member, bool value) {
+  if (!fs::exists(other))
+    git_out({}, {"clone", "-q", "--", url, other.string()});
+  git_out(other, {"fetch", "-q", "origin"});
+  git_out(other, {"checkout", "-q", "-B", "settings", "origin/settings"});
+  auto doc = parse_json(*whole_file_if_readable(other / "settings.json"));
+  ASSERT_TRUE(doc);
+  JsonValue *field = doc->find(member);
+  ASSERT_NE(field, nullptr) << member;
+  *field = JsonValue::boolean(value);
+  JsonWriter out;
+  out.value(*doc);
+  std::ofstream(other / "settings.json", std::ios::binary) << out.text();
+  git_out(other, {"-c", "user.name=Other", "-c", "user.email=o@example.test", "commit", "-q", "-am",
+                  "settings elsewhere"});
+  git_out(other, {"push", "-q", "origin", "settings"});
+}
+
+// The settings question holds the copy its pull read. Another machine pushes again while it
+// waits; Sync Now asks the repository anew, so Use Remote takes the newest copy.
+TEST(SyncChain, SyncNowWhileTheSettingsQuestionWaitsPullsTheNewestCopy) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  ASSERT_TRUE(app.settings.animations);
+  ASSERT_FALSE(app.settings.compact_sidebar);
+
+  settings_from_elsewhere(peer->url(), scratch.path() / "other", "compact_sidebar", true);
+  sync.pull_synced_settings(app, false);
+  ASSERT_EQ(settle_sync(w).state, 3);
+  settings_from_elsewhere(peer->url(), scratch.path() / "other", "animations", false);
+
+  shell::start_sync_now(app);
+  auto v = settle_sync(w);
+  ASSERT_EQ(v.state, 3) << v.message.value_or("");
+  EXPECT_EQ(app.status_message, "Settings differ");
+  sync.choose_synced_settings(app, SyncChoice::use_remote);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "This machine now uses the synced settings");
+  EXPECT_TRUE(app.settings.compact_sidebar);
+  EXPECT_FALSE(app.settings.animations) << "the copy of the first pull was applied";
 }
 
 TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {

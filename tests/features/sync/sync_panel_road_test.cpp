@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -176,6 +178,57 @@ TEST(MainRoad, UseRemoteOnTheSettingsPageLeavesItsSearchWorking) {
   const std::string on_b = settings_after_use_remote(
       {{R"("theme": "One Dark")", R"("theme": "Ayu Light")"}}, "sync_settings_remote_page");
   EXPECT_NE(on_b.find(R"("theme": "Ayu Light")"), std::string::npos) << on_b;
+}
+
+// The second machine's settings question waits while the first pushes again: Sync Now on the
+// settings page asks the repository anew, so Use Remote takes the newest theme, not the one the
+// connect read.
+TEST(MainRoad, SyncNowWhileTheSettingsQuestionWaitsTakesTheNewestCopy) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  run_scenario("sync_onboarded", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  fs::create_directories(b);
+  fs::copy(a / "data", b / "data", fs::copy_options::recursive);
+  const fs::path settings = a / "data" / "profile" / "settings.json";
+  std::string text = support::read_text_file(settings);
+  const std::string one_dark = R"("theme": "One Dark")";
+  ASSERT_NE(text.find(one_dark), std::string::npos);
+  text.replace(text.find(one_dark), one_dark.size(), R"("theme": "Ayu Light")");
+  support::write_text_file(settings, text);
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+
+  // Once the second machine's connect has read the settings branch, the first pushes again.
+  const fs::path signal = dir.path() / "signal.txt";
+  support::write_text_file(signal, "");
+  std::thread other([&] {
+    const fs::path read = selvor::sync::sync_clone_dir(b / "data") / "settings.json";
+    for (int i = 0; i < 300; ++i) {
+      std::error_code ec;
+      if (fs::exists(read, ec) &&
+          support::read_text_file(read).find("Ayu Light") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const fs::path clone = dir.path() / "elsewhere";
+    const std::string git =
+        "git -C '" + clone.string() + "' -c user.name=Other -c user.email=o@example.test ";
+    std::string run = "git clone -q " + peer->url() + " '" + clone.string() + "' && " + git +
+                      "checkout -q settings && sed -i 's/\"theme\": \"Ayu Light\"/\"theme\": "
+                      "\"Gruvbox Dark\"/' '" +
+                      (clone / "settings.json").string() + "' && " + git + "commit -qam newer && " +
+                      git + "push -q origin settings";
+    EXPECT_EQ(std::system(run.c_str()), 0) << run;
+    support::write_text_file(signal, "pushed");
+  });
+  run_scenario("sync_settings_now_again", peer->url(), b, " --var SIGNAL=" + signal.string());
+  other.join();
+  const std::string on_b = support::read_text_file(b / "data" / "profile" / "settings.json");
+  EXPECT_NE(on_b.find(R"("theme": "Gruvbox Dark")"), std::string::npos) << on_b;
 }
 
 // A second machine set up on its own has a workspace of its own: its connect finds no branch of

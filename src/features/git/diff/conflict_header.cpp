@@ -6,7 +6,9 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace selvor::ui::git_diff {
 namespace {
@@ -42,14 +44,31 @@ gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
       .child(gui::text(std::move(label)));
 }
 
+bool is_hex(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+  });
+}
+
+// A side named by a whole commit id (a merge of a commit, a rebase's picks) reads by its first
+// seven digits, as git's own short form; the rest of the label stays.
+std::string side_name(const std::string &label, const char *unnamed) {
+  if (label.empty())
+    return unnamed;
+  const std::size_t id = std::min(label.find(' '), label.size());
+  if ((id == 40 || id == 64) && is_hex(std::string_view(label).substr(0, id)))
+    return label.substr(0, 7) + label.substr(id);
+  return label;
+}
+
 } // namespace
 
 gui::AnyElement render_conflict_header(const DiffRowContext &cx, std::size_t file,
                                        std::size_t block,
                                        const ::selvor::git::ConflictBlock &conflict) {
   const DiffColors &c = *cx.colors;
-  const std::string ours = conflict.ours_label.empty() ? "Current" : conflict.ours_label;
-  const std::string theirs = conflict.theirs_label.empty() ? "Incoming" : conflict.theirs_label;
+  const std::string ours = side_name(conflict.ours_label, "Current");
+  const std::string theirs = side_name(conflict.theirs_label, "Incoming");
   const std::string suffix = std::to_string(file) + "-" + std::to_string(block);
   return gui::div()
       .id("git-conflict-" + suffix)

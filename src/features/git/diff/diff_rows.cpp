@@ -1,5 +1,6 @@
 #include "features/git/diff/diff_rows.h"
 
+#include "domain/git/git_status.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/conflict_header.h"
 #include "features/git/diff/file_header.h"
@@ -161,9 +162,16 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
   case Kind::empty_change_notice: {
     const auto *status = git.status ? &git.status->entries : nullptr;
     const auto *entry = status_entry_for_file(files, row.file, status);
-    return notice_row(entry && status_means_deleted(entry->x, entry->y) ? "File is empty"
-                                                                        : "No textual changes",
-                      c);
+    // A conflicted file whose markers were all resolved still differs from both sides; "No
+    // textual changes" beside its counts would say the opposite. What is left is the stage.
+    const char *text = entry && status_means_deleted(entry->x, entry->y) ? "File is empty"
+                       : entry && ::selvor::git::entry_in_conflict(*entry)
+                           ? "No conflict markers left in this file. Stage it to mark it resolved."
+                           : "No textual changes";
+    return gui::div()
+        .id(gui::ElementId("git-diff-empty", row.file))
+        .w_full()
+        .child(notice_row(text, c));
   }
   case Kind::file_omission:
     if (file.not_loaded)

@@ -183,9 +183,12 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
       for (const auto &[from, to] : subject_highlights(row.subject, *cx.search, cx.match_case))
         marks.push_back({from, to, mark});
     }
+    // The subject takes what the chips leave: in a narrow column a cut subject still reads,
+    // a branch chip cut to "mas" does not. The chips give way only when they alone overflow.
     description.child(gui::div()
                           .id("git-graph-subject-" + std::to_string(index))
                           .grow()
+                          .basis(0)
                           .shrink()
                           .min_w(0)
                           .whitespace_nowrap()

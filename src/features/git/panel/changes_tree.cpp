@@ -277,16 +277,24 @@ gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row 
   if (!coloured)
     left.child(gui::svg(look.icon).size(16).flex_none().color(look.color));
   const std::string folder = tree ? std::string() : folder_part(row.path);
+  // In a narrow row the folder gives way first but keeps a few letters: cut to nothing but its
+  // ellipsis it read as "..". The name then ends in "…" instead of a clipped letter.
   auto name = strike(gui::div()
                          .id("git-entry-name-" + n)
-                         .flex_none()
+                         .shrink(1)
+                         .min_w(0)
+                         .overflow_hidden()
+                         .text_ellipsis()
                          .text_size(14)
                          .text_color(name_color)
                          .whitespace_nowrap()
                          .child(gui::text(file_name(row.path) + (tree ? "" : " "))));
   auto folder_text = [&](std::string text) {
+    const float keep = std::min(40.f, 8.f * static_cast<float>(text.size()));
     return strike(gui::div()
-                      .min_w(0)
+                      .id("git-entry-folder-" + n)
+                      .shrink(1000)
+                      .min_w(keep)
                       .text_size(14)
                       .text_color(folder_color)
                       .whitespace_nowrap()

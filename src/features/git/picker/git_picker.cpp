@@ -282,10 +282,7 @@ void confirm_picker_selection(SelvorApp &app, bool secondary) {
                             false,
                             [name = branch.name](const std::string &folder,
                                                  const git::GitBridge *) -> git::GitResult {
-                              auto done = git::checkout_remote_branch(folder, name);
-                              if (!done)
-                                return std::unexpected(done.error());
-                              return "Switched to " + name;
+                              return switched_text(git::checkout_remote_branch(folder, name), name);
                             },
                             {}});
     else

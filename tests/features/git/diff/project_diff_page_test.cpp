@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -279,10 +280,34 @@ TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
   EXPECT_EQ(after.find("twenty-five"), std::string::npos) << after;
   EXPECT_NE(after.find("line three"), std::string::npos) << after;
 
-  // Keep our side of the conflict.
+  // Keep our side of the conflict. The file is still unmerged: the page says what is left,
+  // not that nothing changed.
   w.window.click("git-conflict-ours-" + std::to_string(c) + "-0");
   w.finish();
   EXPECT_EQ(read_file(w.repo.root / "c.yml"), "ours\n");
+  w.refresh();
+  w.window.settle();
+  EXPECT_EQ(w.text("git-diff-empty-" + std::to_string(w.file_index("c.yml"))),
+            "No conflict markers left in this file. Stage it to mark it resolved.");
+}
+
+// A merge of a commit by its id labels the incoming side with the whole id; the button takes
+// git's short form of it.
+TEST(ProjectDiffPage, AConflictFromACommitIdNamesItShort) {
+  DiffPageWindow w;
+  w.repo.write("c.yml", "base\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.run("git checkout -q -b side && echo theirs > c.yml && git commit -qam side && "
+             "git checkout -q main && echo ours > c.yml && git commit -qam main");
+  const std::string id = w.repo.run("git rev-parse side").substr(0, 40);
+  w.repo.run("(git merge " + id + " >/dev/null 2>&1 || true)");
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
+  const auto c = w.file_index("c.yml");
+  EXPECT_EQ(w.text("git-conflict-theirs-" + std::to_string(c) + "-0"), "Use " + id.substr(0, 7));
+  EXPECT_EQ(w.text("git-conflict-ours-" + std::to_string(c) + "-0"), "Use HEAD");
 }
 
 TEST(ProjectDiffPage, KeysWalkStageAndRestoreHunks) {

@@ -1100,6 +1100,21 @@ TEST(GitPanelFooter, APushThatOffersAPullRequestOpensThePageAndKeepsTheLog) {
   EXPECT_FALSE(shown(w, "git-notice-actions"));
 }
 
+// A remote that is a folder on this machine has no pull request page: the push offers none.
+TEST(GitPanelFooter, APushToALocalPathOffersNoPullRequest) {
+  GitPanelWindow w;
+  support::TempDir remote;
+  const auto bare = remote.path() / "r.git";
+  w.repo.run("git init -q --bare '" + bare.string() + "'");
+  w.link_after("git remote add origin '" + bare.string() + "'");
+  cg::start_push(w.app(), std::nullopt);
+  w.finish();
+  EXPECT_EQ(w.repo.run("git --git-dir='" + bare.string() + "' rev-parse main"),
+            w.repo.run("git rev-parse HEAD"));
+  EXPECT_EQ(text_of(w, "git-notice"), "Pushed");
+  EXPECT_FALSE(shown(w, "git-notice-create-pr"));
+}
+
 TEST(GitPanelFooter, TheLastCommitRowOpensThatCommitsDiff) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
