@@ -336,7 +336,9 @@ struct TreeWriter {
     const fs::path path = request_file_path(parent, root, item, linked);
     // A renamed or moved request's file moves as it is: only what the move changes is merged.
     std::optional<fs::path> source;
-    if (linked && !plan.keys_only)
+    // A file this process rendered at its path before is there: no look for where it was.
+    if (linked && !plan.keys_only &&
+        !(plan.rendered_before && plan.rendered_before->contains(path.native())))
       source = moved_request_source(parent, path, split.request);
     if (source) {
       taken.insert(*source);
