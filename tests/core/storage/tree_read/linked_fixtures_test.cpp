@@ -189,7 +189,7 @@ void rename_folder(FolderNode &folder, const std::string &name) {
       auto *f = std::get_if<FolderNode>(&n);
       std::string &id = f ? f->id : std::get<RequestItem>(n).id;
       const std::size_t prefix = f ? 10 : 3;
-      id = id.substr(0, prefix) + to + id.substr(prefix + from.size());
+      id.replace(prefix, from.size(), to);
       if (f)
         follow(f->children);
     }
