@@ -190,8 +190,8 @@ struct TreeWriter {
     const auto up = moved_dirs.find(parent);
     const fs::path from_parent = up == moved_dirs.end() ? parent : up->second;
     auto free_dir = [&](const fs::path &p) {
-      return fs::is_directory(fs::symlink_status(p, ec)) &&
-             !claimed_paths().contains(p / "folder.yml") && !moved_dir_taken(p);
+      return fs::is_directory(p, ec) && !claimed_paths().contains(p / "folder.yml") &&
+             !moved_dir_taken(p);
     };
     if (const fs::path same = from_parent / dir.filename();
         up != moved_dirs.end() && free_dir(same))
