@@ -16,7 +16,9 @@
 #include "domain/records/request_json.h"
 #include "domain/text/ascii.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -88,6 +90,13 @@ bool directly_in(std::string_view path, const fs::path &dir) {
          path.find('/', d.size() + 1) == std::string_view::npos;
 }
 
+void collect_paths(const fs::path &parent, const fs::path &root,
+                   const std::vector<CollectionNode> &items, PathSet &keep, const DirSet *skip);
+
+bool is_request_file_name(const fs::path &path) {
+  return path.extension() == ".yml" && path.filename() != "folder.yml";
+}
+
 struct TreeWriter {
   TreeWritePlan &plan;
   const fs::path &root;
@@ -107,6 +116,15 @@ struct TreeWriter {
   bool sweep_all = false;
   // Levels this pass planned that an earlier save left a memo of.
   std::set<std::string, std::less<>> known{};
+  // The whole tree of a linked collection, for finding where a renamed or moved node was.
+  const std::vector<CollectionNode> *all_items = nullptr;
+  // Directories a rename moved, with the one each was read from.
+  std::map<fs::path, fs::path> moved_dirs{};
+  // The files the tree names now, and the request files on disk it no longer names: made only
+  // when a node's file is not where the tree says.
+  std::optional<PathSet> claimed{};
+  std::optional<std::vector<fs::path>> loose{};
+  PathSet taken{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     const auto orders = child_orders(items);
@@ -120,6 +138,125 @@ struct TreeWriter {
 
   void write_folder(const fs::path &parent, const FolderNode &folder, std::int64_t order) {
     write_folder_in(folder_directory(parent, root, folder, linked), folder, order);
+  }
+
+  const PathSet &claimed_paths() {
+    if (!claimed) {
+      claimed.emplace();
+      if (all_items)
+        collect_paths(root, root, *all_items, *claimed, nullptr);
+    }
+    return *claimed;
+  }
+
+  bool unclaimed_file(const fs::path &path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec)) && !claimed_paths().contains(path) &&
+           !taken.contains(path);
+  }
+
+  // Whether a directory nobody claims holds what the folder holds: its files and folders by
+  // name, or, for an empty folder, nothing but a folder.yml.
+  bool holds_children(const fs::path &candidate, const fs::path &dir, const FolderNode &folder) {
+    std::error_code ec;
+    if (folder.children.empty()) {
+      for (const auto &entry : fs::directory_iterator(candidate, ec))
+        if (entry.path().filename() != "folder.yml")
+          return false;
+      return !ec;
+    }
+    for (const auto &node : folder.children) {
+      if (const auto *request = std::get_if<RequestItem>(&node)) {
+        if (!unclaimed_file(candidate / request_file_path(dir, root, *request, true).filename()))
+          return false;
+      } else if (!fs::is_directory(
+                     candidate /
+                         folder_directory(dir, root, std::get<FolderNode>(node), true).filename(),
+                     ec)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Where a folder whose directory is not on disk was read from: the same name below the
+  // place its parent moved from, else the one directory beside it that no folder claims and
+  // that holds its children.
+  std::optional<fs::path> moved_folder_source(const fs::path &dir, const FolderNode &folder) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dir, ec)))
+      return std::nullopt;
+    const fs::path parent = dir.parent_path();
+    const auto up = moved_dirs.find(parent);
+    const fs::path from_parent = up == moved_dirs.end() ? parent : up->second;
+    auto free_dir = [&](const fs::path &p) {
+      return fs::is_directory(p, ec) && !claimed_paths().contains(p / "folder.yml") &&
+             !moved_dir_taken(p);
+    };
+    if (const fs::path same = from_parent / dir.filename();
+        up != moved_dirs.end() && free_dir(same))
+      return same;
+    std::optional<fs::path> found;
+    for (const auto &entry : fs::directory_iterator(from_parent, ec)) {
+      const fs::path &p = entry.path();
+      if (!free_dir(p) || p.filename().native().starts_with(".") || !holds_children(p, dir, folder))
+        continue;
+      if (found)
+        return std::nullopt;
+      found = p;
+    }
+    return found;
+  }
+
+  bool moved_dir_taken(const fs::path &p) const {
+    return std::any_of(moved_dirs.begin(), moved_dirs.end(),
+                       [&](const auto &m) { return m.second == p; });
+  }
+
+  const std::vector<fs::path> &loose_request_files() {
+    if (!loose) {
+      loose.emplace();
+      std::error_code ec;
+      fs::recursive_directory_iterator it(root, ec), end;
+      for (; !ec && it != end; it.increment(ec)) {
+        const fs::path &p = it->path();
+        if (it->is_directory(ec)) {
+          if (p.filename().native().starts_with(".") ||
+              (it.depth() == 0 && p.filename() == "environments"))
+            it.disable_recursion_pending();
+          continue;
+        }
+        if (is_request_file_name(p) && !claimed_paths().contains(p))
+          loose->push_back(p);
+      }
+    }
+    return *loose;
+  }
+
+  // Where a request whose file is not on disk was read from: its name below the place its
+  // folder moved from, else a file the tree no longer names that holds this very request (a
+  // rename or a move to another folder), one in the same folder first.
+  std::optional<fs::path> moved_request_source(const fs::path &parent, const fs::path &path,
+                                               const RequestState &request) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+      return std::nullopt;
+    if (auto from = moved_dirs.find(parent); from != moved_dirs.end())
+      if (const fs::path same = from->second / path.filename(); unclaimed_file(same))
+        return same;
+    std::optional<fs::path> found;
+    for (const auto &candidate : loose_request_files()) {
+      if (taken.contains(candidate) || (found && found->parent_path() == parent))
+        continue;
+      auto text = existing_text(candidate);
+      if (!text)
+        continue;
+      auto theirs = opencollection::decode_existing_request(
+          *text, inherited_auth(), candidate.stem().string(), unstated_syntax);
+      if (theirs && theirs->second == request && (!found || candidate.parent_path() == parent))
+        found = candidate;
+    }
+    return found;
   }
 
   void write_folder_in(const fs::path &dir, const FolderNode &folder, std::int64_t order) {
@@ -136,16 +273,27 @@ struct TreeWriter {
       memo->variable_secrets = split.secrets;
     std::optional<std::string> existing;
     if (linked) {
-      existing = existing_text(file);
+      // A renamed folder's directory moves: its folder.yml changes only by the new name.
+      fs::path source = dir;
+      if (auto from = moved_folder_source(dir, folder)) {
+        source = *from;
+        moved_dirs.insert_or_assign(dir, source);
+        plan.moved_from.insert_or_assign(file, source / "folder.yml");
+        // Left with files that are not the system's, it stays; otherwise it goes.
+        plan.drop_when_empty.push_back(source);
+      }
+      existing = existing_text(source / "folder.yml");
       // A folder of the user's that never had a folder.yml gets none while it has nothing to say.
       std::error_code ec;
-      const bool says_nothing = !existing && fs::is_directory(fs::symlink_status(dir, ec)) &&
+      const bool says_nothing = !existing && fs::is_directory(fs::symlink_status(source, ec)) &&
                                 split.rows.empty() && folder.runtime.empty() &&
                                 folder.name == dir.filename().string();
       if (!says_nothing)
         plan_linked_scope(plan, file, existing, folder.name,
                           utf8_or(dir.filename().string(), folder.name), "folder", order,
                           split.rows, folder.runtime, unstated_syntax);
+      if (source != dir && existing && !plan.writes.contains(file))
+        plan.write(file, *existing);
     } else if (auto text =
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
@@ -186,8 +334,18 @@ struct TreeWriter {
   RequestMemo write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
     auto split = split_request_secrets(item.request);
     const fs::path path = request_file_path(parent, root, item, linked);
+    // A renamed or moved request's file moves as it is: only what the move changes is merged.
+    std::optional<fs::path> source;
+    // A file this process rendered at its path before is there: no look for where it was.
+    if (linked && !plan.keys_only &&
+        !(plan.rendered_before && plan.rendered_before->contains(path.native())))
+      source = moved_request_source(parent, path, split.request);
+    if (source) {
+      taken.insert(*source);
+      plan.moved_from.insert_or_assign(path, *source);
+    }
     if (linked && !split.paths.empty())
-      keep_shared_paths(path, split);
+      keep_shared_paths(source ? *source : path, split);
     const std::string owner = request_owner_key(collection_id, item.id, linked);
     merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
     merge_overlay_entries(overlays.request_paths, owner, split.paths);
@@ -199,7 +357,7 @@ struct TreeWriter {
     meta.response_id = item.response_id;
     const std::size_t refused_before = plan.not_written.size();
     write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
-                       unstated_syntax);
+                       unstated_syntax, source ? &*source : nullptr);
     if (plan.not_written.size() > refused_before)
       plan.refused_requests.emplace_back(collection_id, item.id);
     if (!uses_memo())
@@ -720,6 +878,7 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
   merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
   const fs::path root_file = collection_folder / "opencollection.yml";
   TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, collection.id, {}};
+  tree.all_items = &collection.items;
   if (linked) {
     const auto existing = existing_text(root_file);
     if (existing)

@@ -70,7 +70,8 @@ std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
 
 void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
-                        const RequestState &request, ScriptSyntax unstated_syntax) {
+                        const RequestState &request, ScriptSyntax unstated_syntax,
+                        const fs::path *moved_from) {
   const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
   if (plan.keys_only) {
     plan.render_keys.insert_or_assign(path, key);
@@ -91,11 +92,17 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   input.request = request;
   input.base_auth = base_auth;
   input.unstated_syntax = unstated_syntax;
+  // A file that moves is its old text at the new place: only what the move changes is merged.
   if (linked)
-    input.existing = existing_text(path);
+    input.existing = existing_text(moved_from ? *moved_from : path);
   auto rendered = opencollection::render_request_file(input);
   if (!rendered) {
     plan.not_written.emplace_back(path, rendered.error().message);
+    return;
+  }
+  if (!*rendered && moved_from && input.existing) {
+    plan.write(path, std::move(*input.existing));
+    plan.render_keys.insert_or_assign(path, key);
     return;
   }
   // The file already says the same: it is this pass's all the same.

@@ -6,6 +6,7 @@
 #include "core/storage/tree_read/workspace_reader.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/environments.h"
+#include "domain/opencollection/item_names.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "support/process.h"
@@ -160,6 +161,193 @@ TEST_F(LinkedFixtures, SecretsSetInTheWindowComeBackFromTheOverlaysOnly) {
   EXPECT_EQ(restored->request.auth.token, "LINKED-REQUEST-SECRET");
   EXPECT_EQ(back.environments.front().variables.back().value, "LINKED-ENV-SECRET");
   EXPECT_EQ(back.variables.back().value, "LINKED-ROOT-SECRET");
+}
+
+// The folder below the nodes whose directory is `dir` ("MasterData/GET"), if any.
+FolderNode *folder_at(std::vector<CollectionNode> &nodes, const std::string &dir) {
+  for (auto &node : nodes)
+    if (auto *f = std::get_if<FolderNode>(&node)) {
+      if (f->id == "oc-folder-" + dir)
+        return f;
+      if (auto *inner = folder_at(f->children, dir))
+        return inner;
+    }
+  return nullptr;
+}
+
+// What the sidebar's rename does to a linked folder: the name, and every id below it follows
+// the directory of the name's slug.
+void rename_folder(FolderNode &folder, const std::string &name) {
+  const std::string from = folder.id.substr(10);
+  const auto slash = from.rfind('/');
+  const std::string parent = slash == std::string::npos ? "" : from.substr(0, slash);
+  const std::string to =
+      opencollection::unique_folder_path(parent, opencollection::slugify(name), {});
+  folder.name = name;
+  std::function<void(std::vector<CollectionNode> &)> follow = [&](auto &nodes) {
+    for (auto &n : nodes) {
+      auto *f = std::get_if<FolderNode>(&n);
+      std::string &id = f ? f->id : std::get<RequestItem>(n).id;
+      const std::size_t prefix = f ? 10 : 3;
+      id.replace(prefix, from.size(), to);
+      if (f)
+        follow(f->children);
+    }
+  };
+  folder.id = "oc-folder-" + to;
+  follow(folder.children);
+}
+
+// Takes the request with the id out of the tree.
+std::optional<RequestItem> take_request(std::vector<CollectionNode> &nodes, const std::string &id) {
+  for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+    if (auto *r = std::get_if<RequestItem>(&*it); r && r->id == id) {
+      RequestItem out = std::move(*r);
+      nodes.erase(it);
+      return out;
+    }
+    if (auto *f = std::get_if<FolderNode>(&*it))
+      if (auto found = take_request(f->children, id))
+        return found;
+  }
+  return std::nullopt;
+}
+
+// Lines of `after` that `before` does not have at the same place.
+std::vector<std::string> changed_lines(const std::string &before, const std::string &after) {
+  std::istringstream a(before), b(after);
+  std::string la, lb;
+  std::vector<std::string> out;
+  while (true) {
+    const bool more_a = static_cast<bool>(std::getline(a, la));
+    const bool more_b = static_cast<bool>(std::getline(b, lb));
+    if (!more_a && !more_b)
+      break;
+    if (!more_a || !more_b || la != lb)
+      out.push_back(more_b ? lb : "<gone: " + la + ">");
+  }
+  return out;
+}
+
+struct MoveCase {
+  const char *what;
+  const char *fixture;
+  // Applies the move to the collection.
+  std::function<void(LibraryCollection &)> move;
+  // Old relative path -> new one of each file that moves; every other file but `renamed`
+  // stays byte for byte.
+  std::map<fs::path, fs::path> moved;
+  // The one file whose `name:` line alone may change, at its new place (or that the new name
+  // makes, where the folder had no folder.yml).
+  std::optional<fs::path> renamed;
+};
+
+// A rename or a move takes the user's files along as they are: a moved request file keeps
+// every byte (its `seq`, its quotes), a renamed node's file changes only in its name line,
+// and nothing else is written.
+TEST_F(LinkedFixtures, AMoveCarriesTheFilesAlongByteForByte) {
+  const std::vector<MoveCase> cases{
+      {"folder renamed",
+       "JoeriCappelaereCLP__API_Collections",
+       [](LibraryCollection &c) {
+         rename_folder(*folder_at(c.items, "MasterData"), "Master Files");
+       },
+       {{"MasterData/GET/KNA1.yml", "master-files/GET/KNA1.yml"},
+        {"MasterData/GET/KNVP.yml", "master-files/GET/KNVP.yml"},
+        {"MasterData/GET/Material Classfications.yml",
+         "master-files/GET/Material Classfications.yml"},
+        {"MasterData/GET/MaterialGroups.yml", "master-files/GET/MaterialGroups.yml"},
+        {"MasterData/POST/Sales Org 1 & 2 and Purchasing.yml",
+         "master-files/POST/Sales Org 1 & 2 and Purchasing.yml"},
+        {"MasterData/POST/Token.yml", "master-files/POST/Token.yml"},
+        {"MasterData/folder.yml", "master-files/folder.yml"}},
+       fs::path("master-files/folder.yml")},
+      {"folder without a folder.yml renamed below another",
+       "JoeriCappelaereCLP__API_Collections",
+       [](LibraryCollection &c) { rename_folder(*folder_at(c.items, "MasterData/GET"), "Reads"); },
+       {{"MasterData/GET/KNA1.yml", "MasterData/reads/KNA1.yml"},
+        {"MasterData/GET/KNVP.yml", "MasterData/reads/KNVP.yml"},
+        {"MasterData/GET/Material Classfications.yml",
+         "MasterData/reads/Material Classfications.yml"},
+        {"MasterData/GET/MaterialGroups.yml", "MasterData/reads/MaterialGroups.yml"}},
+       fs::path("MasterData/reads/folder.yml")},
+      {"request moved to another folder",
+       "NaomiMiyake__restful-booker-bruno",
+       [](LibraryCollection &c) {
+         auto item = take_request(
+             c.items, "oc-S009-Booking-Update-Nonexistent/API-014 Update nonexistent booking.yml");
+         ASSERT_TRUE(item);
+         item->id = "oc-S003-Booking-Delete-Negative/API-014 Update nonexistent booking.yml";
+         folder_at(c.items, "S003-Booking-Delete-Negative")->children.push_back(*item);
+       },
+       {{"S009-Booking-Update-Nonexistent/API-014 Update nonexistent booking.yml",
+         "S003-Booking-Delete-Negative/API-014 Update nonexistent booking.yml"}},
+       std::nullopt},
+      {"request renamed",
+       "JoeriCappelaereCLP__API_Collections",
+       [](LibraryCollection &c) {
+         for (auto &n : folder_at(c.items, "POST")->children)
+           if (auto *r = std::get_if<RequestItem>(&n); r && r->id == "oc-POST/Token.yml")
+             r->name = "Fetch Token";
+       },
+       {},
+       fs::path("POST/Token.yml")},
+      {"collection renamed",
+       "DerfingTest__TestCollection",
+       [](LibraryCollection &c) { c.name = "Books Renamed"; },
+       {},
+       fs::path("opencollection.yml")},
+  };
+  LoadFailures failures;
+  const auto loaded = load(failures);
+  for (const auto &move : cases) {
+    SCOPED_TRACE(move.what);
+    const auto at = std::find_if(folders.begin(), folders.end(),
+                                 [&](const fs::path &f) { return f.filename() == move.fixture; });
+    ASSERT_NE(at, folders.end());
+    const fs::path folder = *at;
+    // Each case starts from the fixture as it came.
+    fs::remove_all(folder);
+    fs::copy(fixtures / move.fixture, folder, fs::copy_options::recursive);
+    std::vector<LibraryCollection> collections = loaded;
+    LibraryCollection &c = collections[static_cast<std::size_t>(at - folders.begin())];
+    move.move(c);
+    const auto before = files_of(folder);
+    save(collections);
+    const auto after = files_of(folder);
+    std::map<fs::path, std::string> expected;
+    for (const auto &[path, text] : before) {
+      const auto to = move.moved.find(path);
+      expected[to == move.moved.end() ? path : to->second] = text;
+    }
+    std::vector<fs::path> want_paths, got_paths;
+    if (move.renamed && !expected.contains(*move.renamed))
+      expected[*move.renamed] = "";
+    for (const auto &[path, _] : expected)
+      want_paths.push_back(path);
+    for (const auto &[path, _] : after)
+      got_paths.push_back(path);
+    EXPECT_EQ(got_paths, want_paths);
+    for (const auto &[path, text] : after) {
+      if (!expected.contains(path))
+        continue;
+      if (move.renamed && path == *move.renamed) {
+        if (expected[path].empty()) {
+          EXPECT_NE(text.find("name: Reads"), std::string::npos) << text;
+          continue;
+        }
+        const auto lines = changed_lines(expected[path], text);
+        ASSERT_EQ(lines.size(), 1u) << path << ":\n" << text;
+        EXPECT_TRUE(lines[0].find("name: ") != std::string::npos) << lines[0];
+        continue;
+      }
+      EXPECT_EQ(text, expected[path]) << path;
+    }
+    // And it reads back as moved.
+    LoadFailures again;
+    const auto back = load(again);
+    EXPECT_EQ(back[static_cast<std::size_t>(at - folders.begin())].items, c.items);
+  }
 }
 
 // One variable edited in an environment of each folder: its file changes in that row's lines
