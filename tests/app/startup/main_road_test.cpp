@@ -250,7 +250,7 @@ TEST(MainRoad, ARequestOpenedOverTheGitGraphIsShown) {
 // The git panel at its narrowest (240 px) names what it counts: the header's "+3 −2" stays
 // whole beside View Diff and the branch name shows whole beside the collection's; a commit
 // message longer than the box wraps instead of showing only its end; the status bar's git
-// button hides the whole left column and brings it back as it was.
+// button hides only itself, giving the column its collections back, and shows itself again.
 TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
   support::TempDir dir;
   const fs::path collection = committed_window_checks(dir.path());
@@ -261,6 +261,9 @@ TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
   support::write_text_file(collection / "note.yml", note);
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_panel_narrow.json",
                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "git_panel_narrow",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
