@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <dlfcn.h>
@@ -100,6 +102,10 @@ QFont to_qfont(const Font &f, float px) {
   font.setItalic(f.style == FontStyle::italic);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setKerning(true);
+  // A code face shows each character as typed: its ligatures and contextual forms would draw
+  // "<!--" or "->" as arrows. Scripts that need shaping to be legible are still shaped.
+  if (QFontInfo(font).fixedPitch())
+    font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
@@ -483,6 +489,15 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   entry->second.order = impl_->recent.begin();
   static const bool after_layout = (shut_down_at_exit(), true);
   (void)after_layout;
+  return out;
+}
+
+std::vector<std::uint32_t> glyphs_of(const TextLayout &laid) {
+  std::vector<std::uint32_t> out;
+  const auto *ql = static_cast<const QTextLayout *>(laid.native_.get());
+  for (const QGlyphRun &run : ql->glyphRuns())
+    for (quint32 g : run.glyphIndexes())
+      out.push_back(g);
   return out;
 }
 

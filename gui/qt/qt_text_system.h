@@ -2,7 +2,9 @@
 
 #include "gui/text/text_system.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gui {
 
@@ -26,6 +28,9 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The glyph ids a layout of this system draws, in order: what its shaping chose.
+std::vector<std::uint32_t> glyphs_of(const TextLayout &laid);
 
 // Creates the process's Qt application object once (needed before fonts or painting).
 // Offscreen: the process draws to memory only and needs no display (tests, headless tools);

@@ -79,6 +79,9 @@ struct LayoutState {
   bool response_hidden = false;
   bool sync_panel_open = false;
   bool shared_scripts_panel_open = false;
+  // Whether the left column was hidden when the git button put the panel in its place, so the
+  // same button's Hide gives that column back rather than hiding the collections too.
+  bool sidebar_collapsed_before_git = false;
 
   // The body row's width as last painted; 0 until the first frame.
   float content_width = 0;

@@ -82,11 +82,14 @@ void press_git_toggle(SelvorApp &app) {
   if (!git.docked_left) {
     app.services.git->set_git_panel_open(app, !git.open);
   } else if (!git.open || app.layout.sidebar_collapsed) {
+    app.layout.sidebar_collapsed_before_git = app.layout.sidebar_collapsed;
     app.layout.sidebar_collapsed = false;
     app.services.git->set_git_panel_open(app, true);
   } else {
+    // Collapsing here as well would take the collections away with the panel; the column goes
+    // back to what it showed before the panel took its place.
     app.services.git->set_git_panel_open(app, false);
-    app.layout.sidebar_collapsed = true;
+    app.layout.sidebar_collapsed = app.layout.sidebar_collapsed_before_git;
   }
   app.layout.panel_drag.reset();
   app.services.storage->save_profile_tree(app);

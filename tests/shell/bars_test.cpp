@@ -320,12 +320,24 @@ TEST(StatusBar, GitButtonBadgeAndDockedLeftPresses) {
   ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
   EXPECT_TRUE(f.git->view.open);
   EXPECT_FALSE(f.app().layout.sidebar_collapsed);
+  // Hide Git gives the column its collections back; Show Git puts the panel there again.
   ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
   EXPECT_FALSE(f.git->view.open);
-  EXPECT_TRUE(f.app().layout.sidebar_collapsed);
+  EXPECT_FALSE(f.app().layout.sidebar_collapsed);
   ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
   EXPECT_TRUE(f.git->view.open);
   EXPECT_FALSE(f.app().layout.sidebar_collapsed);
+
+  // Shown over a hidden column, the panel leaves the column hidden when it goes.
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  f.app().layout.sidebar_collapsed = true;
+  f.redraw();
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  EXPECT_TRUE(f.git->view.open);
+  EXPECT_FALSE(f.app().layout.sidebar_collapsed);
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  EXPECT_FALSE(f.git->view.open);
+  EXPECT_TRUE(f.app().layout.sidebar_collapsed);
 }
 
 TEST(StatusBar, ErrorMessageCopiesAndClears) {

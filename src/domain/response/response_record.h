@@ -33,6 +33,8 @@ struct ResponseRecord : ResponseBodyView {
   std::string status_text;
   std::vector<HeaderPair> headers;
   std::vector<TestResult> test_results;
+  // What the request's scripts printed (print, log, console.log), in order.
+  std::vector<std::string> console_lines;
   std::vector<VariableWrite> variable_writes;
   std::optional<std::string> error;
   // Why the token step before the exchange failed; the old token was sent.

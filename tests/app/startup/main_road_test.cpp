@@ -250,7 +250,7 @@ TEST(MainRoad, ARequestOpenedOverTheGitGraphIsShown) {
 // The git panel at its narrowest (240 px) names what it counts: the header's "+3 −2" stays
 // whole beside View Diff and the branch name shows whole beside the collection's; a commit
 // message longer than the box wraps instead of showing only its end; the status bar's git
-// button hides the whole left column and brings it back as it was.
+// button hides only itself, giving the column its collections back, and shows itself again.
 TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
   support::TempDir dir;
   const fs::path collection = committed_window_checks(dir.path());
@@ -261,6 +261,41 @@ TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
   support::write_text_file(collection / "note.yml", note);
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_panel_narrow.json",
                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "git_panel_narrow",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// What a request's scripts print shows in the Tests tab under their tests, in Scrivel and in
+// Postman syntax; an XML comment in the response body is drawn as typed.
+TEST(MainRoad, ScriptOutputShowsUnderTheTests) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  const fs::path col = dir.path() / "col";
+  fs::create_directories(col);
+  fs::copy_file(fs::path(SELVOR_FIXTURES_DIR) / "window_checks/opencollection.yml",
+                col / "opencollection.yml");
+  const auto request = [&](const std::string &name, const std::string &path,
+                           const std::string &syntax, const std::string &code) {
+    support::write_text_file(col / (name + ".yml"),
+                             "info:\n  name: " + name +
+                                 "\n  type: http\n  seq: 1\nhttp:\n"
+                                 "  method: GET\n  url: \"" +
+                                 httpbin->url(path) +
+                                 "\"\nruntime:\n  scripts:\n    - type: after-response\n"
+                                 "      syntax: " +
+                                 syntax + "\n      code: |-\n        " + code + "\n");
+  };
+  request("slides", "/xml", "scrivel",
+          "print(\"slides fetched\"); test(\"ok\", res.status == 200)");
+  request("postman", "/get", "postman", "console.log(\"from postman\");");
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/script_console_xml.json",
+                        dir.path(), " --var COLLECTION=" + col.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "script_console_xml",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

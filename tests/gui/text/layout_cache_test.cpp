@@ -103,3 +103,28 @@ TEST(TextLayoutCache, StaysBoundedAndKeepsTheLastTwoFrames) {
 }
 
 } // namespace
+
+namespace {
+
+// In a code face every character is drawn as its own glyph, so "<!--" and "->" read as typed
+// and not as arrows: the whole text draws what its characters draw one by one.
+TEST(TextShaping, ACodeFaceDrawsEachCharacterAsTyped) {
+  ensure_qt_application(true);
+  QtTextSystem text;
+  const auto glyphs = [&](std::string_view s) {
+    const std::vector<TextRun> runs = {
+        TextRun{s.size(), Font{"JetBrains Mono"}, black(), {}, false, false}};
+    return glyphs_of(*text.layout(s, runs, TextParams{}));
+  };
+  ASSERT_FALSE(glyphs("a").empty());
+  for (const std::string_view code : {"<!-- note -->", "a -> b", "x != y", "a => b", "www"}) {
+    std::vector<std::uint32_t> one_by_one;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const auto g = glyphs(code.substr(i, 1));
+      one_by_one.insert(one_by_one.end(), g.begin(), g.end());
+    }
+    EXPECT_EQ(glyphs(code), one_by_one) << code;
+  }
+}
+
+} // namespace

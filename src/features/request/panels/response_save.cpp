@@ -89,6 +89,14 @@ std::string_view extension_for(std::string_view content_type) {
   return "bin";
 }
 
+// The folder the last response was saved in this run, touched on the main thread only. The
+// dialog starting in the working folder every time (the home folder, when started from a
+// desktop) made a user walk back to their folder for each save.
+std::filesystem::path &last_save_folder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
 gui::Task<void> save_task(gui::WeakEntity<SelvorApp> weak, gui::App &cx,
                           std::shared_ptr<const std::string> content,
                           gui::Task<std::optional<std::string>> asked) {
@@ -108,9 +116,10 @@ gui::Task<void> save_task(gui::WeakEntity<SelvorApp> weak, gui::App &cx,
   });
   auto written = co_await write;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &c) {
-    if (written)
+    if (written) {
+      last_save_folder() = std::filesystem::path(*path).parent_path();
       set_status(app, "Saved response to " + *path);
-    else
+    } else
       set_status(app, "Could not save response: " + written.error().message, true);
     c.notify();
   });
@@ -136,7 +145,9 @@ bool save_response_body(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   if (!content) // a record that never had a body saves an empty file
     content = std::make_shared<const std::string>();
   std::error_code ec;
-  std::filesystem::path here = std::filesystem::current_path(ec);
+  std::filesystem::path here = last_save_folder();
+  if (here.empty() || !std::filesystem::is_directory(here, ec))
+    here = std::filesystem::current_path(ec);
   if (ec)
     here.clear();
   auto asked = cx.app().platform().prompt_for_new_path(here.string(),

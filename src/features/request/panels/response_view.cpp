@@ -361,10 +361,31 @@ gui::AnyElement empty_state(const char *text, const ShellColors &c) {
 
 gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
   auto panel = list_panel("response-tests-panel");
-  if (!r || r->test_results.empty())
+  if (!r || (r->test_results.empty() && r->console_lines.empty()))
     return panel.child(empty_state("No assertions or tests on this request.", c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)
     panel.child(response_test_row(i, r->test_results[i], c));
+  // What the scripts printed shows under their tests: the run's other results are here.
+  if (!r->console_lines.empty()) {
+    auto lines = gui::div()
+                     .id("response-console")
+                     .flex_col()
+                     .pt(6)
+                     .gap(2)
+                     .font_family("JetBrains Mono")
+                     .text_size(12)
+                     .text_color(c.text)
+                     .child(gui::div()
+                                .text_size(11)
+                                .font_weight(gui::FontWeight::semibold)
+                                .text_color(c.text_muted)
+                                .child(gui::text("Console")));
+    for (std::size_t i = 0; i < r->console_lines.size(); ++i)
+      lines.child(gui::div()
+                      .id(gui::ElementId("response-console-line", i))
+                      .child(gui::text(r->console_lines[i])));
+    panel.child(std::move(lines));
+  }
   return panel;
 }
 

@@ -100,6 +100,7 @@ ResponseRecord copy_tab_response(const ResponseRecord &r) {
   copy.body = r.body;
   copy.raw = r.raw; // the bytes as received, when the body is not them
   copy.test_results = r.test_results;
+  copy.console_lines = r.console_lines;
   copy.error = r.error;
   copy.note = r.note;
   copy.next_request = r.next_request;

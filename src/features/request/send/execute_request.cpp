@@ -201,6 +201,7 @@ void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before
   record.skipped = true;
   record.stop = before.result.stop;
   record.test_results = before_results(before.result);
+  record.console_lines = before.result.console_lines;
   apply_next(record, before.result.next);
   append_writes(record.variable_writes, before.result);
 }
@@ -251,6 +252,9 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
   record.stop = record.stop || post.stop;
   auto first = before_results(before.result);
   record.test_results.insert(record.test_results.begin(), first.begin(), first.end());
+  record.console_lines = before.result.console_lines;
+  record.console_lines.insert(record.console_lines.end(), post.console_lines.begin(),
+                              post.console_lines.end());
   append_writes(record.variable_writes, before.result);
   append_writes(record.variable_writes, post);
   if (result.cookie_lines)

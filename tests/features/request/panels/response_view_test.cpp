@@ -758,9 +758,10 @@ TEST_F(ResponseViewTest, SaveAsWritesTheBytesReceivedToThePickedFile) {
   EXPECT_FALSE(app().status_is_error);
   EXPECT_EQ(support::read_text_file(target), bytes);
 
-  // A cancelled dialog changes nothing.
+  // A cancelled dialog changes nothing; the next dialog opens where the last save went.
   save_as(std::nullopt);
   EXPECT_EQ(app().status_message, "Saved response to " + target.string());
+  EXPECT_EQ(std::filesystem::path(platform.asked_save.back().first), dir.path());
 
   // A folder that cannot be made: the failure is shown and nothing is written.
   {
@@ -772,6 +773,9 @@ TEST_F(ResponseViewTest, SaveAsWritesTheBytesReceivedToThePickedFile) {
       << app().status_message;
   EXPECT_TRUE(app().status_is_error);
   EXPECT_EQ(support::read_text_file(dir.path() / "plain"), "x");
+  // A save that failed does not move the dialog's folder.
+  save_as(std::nullopt);
+  EXPECT_EQ(std::filesystem::path(platform.asked_save.back().first), dir.path());
 }
 
 // A window that draws the menu from plain inputs alone: no root object behind it.
