@@ -40,6 +40,17 @@ TestResult row(std::string_view name, bool passed, std::optional<std::string> er
   return r;
 }
 
+// Records the failed check's row, then stops the script with `raised`, marked as already
+// counted so that the run adds no second row for it.
+NativeResult fail_check(const CallContext &ctx, std::string_view name, std::string error,
+                        std::string_view raised) {
+  append_row(ctx, row(name, false, std::move(error)));
+  scrivel::EvalErrorPtr e = scrivel::make_runtime_error(raised);
+  if (auto &h = run_handles(ctx); h.results)
+    h.results->mark_check_error(e.get());
+  return std::unexpected(std::move(e));
+}
+
 NativeResult sleep_ms(const CallContext &ctx, CallArgs a) {
   std::int64_t ms = std::clamp<std::int64_t>(a[0]->as_int(), 0, 5000);
   auto &control = *run_handles(ctx).setup->control;
@@ -183,16 +194,14 @@ NativeResult test_body(const CallContext &ctx, CallArgs a) {
 NativeResult assert_plain(const CallContext &ctx, CallArgs a) {
   if (a[0]->as_bool())
     return unit_result();
-  append_row(ctx, row("assert", false, "assert(false)"));
-  return std::unexpected(scrivel::make_runtime_error("assert failed"));
+  return fail_check(ctx, "assert", "assert(false)", "assert failed");
 }
 
 NativeResult assert_message(const CallContext &ctx, CallArgs a) {
   if (a[0]->as_bool())
     return unit_result();
   std::string message(arg_text(a, 1));
-  append_row(ctx, row("assert", false, message));
-  return std::unexpected(scrivel::make_runtime_error(message));
+  return fail_check(ctx, "assert", message, message);
 }
 
 NativeResult assert_eq(const CallContext &ctx, CallArgs a) {
@@ -202,8 +211,7 @@ NativeResult assert_eq(const CallContext &ctx, CallArgs a) {
   }
   std::string message =
       "assert_eq failed: " + scrivel::debug_text(*a[0]) + " != " + scrivel::debug_text(*a[1]);
-  append_row(ctx, row("assert_eq", false, message));
-  return std::unexpected(scrivel::make_runtime_error(message));
+  return fail_check(ctx, "assert_eq", message, message);
 }
 
 constexpr scrivel::NativeFnDesc before_control[] = {

@@ -119,10 +119,21 @@ public:
     std::lock_guard lock(mutex_);
     return std::move(rows_);
   }
+  // The error a failed check raised after recording its own row: the run ends with it, and
+  // one failed check must count once.
+  void mark_check_error(const void *error) {
+    std::lock_guard lock(mutex_);
+    check_error_ = error;
+  }
+  const void *check_error() {
+    std::lock_guard lock(mutex_);
+    return check_error_;
+  }
 
 private:
   std::mutex mutex_;
   std::vector<TestResult> rows_;
+  const void *check_error_ = nullptr;
 };
 
 } // namespace selvor::script

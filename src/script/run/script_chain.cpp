@@ -622,7 +622,8 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
   std::vector<TestResult> tests = handles->results->take();
   if (row.syntax == ScriptSyntax::bruno)
     strip_bruno_error_names(tests);
-  if (e && !is_skip_request_signal(*e))
+  const bool counted = e && &scrivel::innermost_eval_error(*e) == handles->results->check_error();
+  if (e && !is_skip_request_signal(*e) && !counted)
     tests.push_back(failed_row(placed_in_script(js_error_message(*e, row.syntax), row)));
   take_state(result, handles->context->take());
   tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());

@@ -61,14 +61,27 @@ TEST(ScriptTests, RowsOfTestAssertAndAssertEq) {
   }
 }
 
-TEST(ScriptTests, FailedAssertStopsTheScriptWithItsMessage) {
-  auto run = run_script(R"(assert(false, "stop here"); test("after", true);)", ScriptKind::tests);
-  ASSERT_EQ(run.result.test_results.size(), 2u);
-  EXPECT_EQ(run.result.test_results[0].name, "assert");
-  EXPECT_EQ(run.result.test_results[1].name, "tests script");
-  EXPECT_NE(run.result.test_results[1].error->find("stop here"), std::string::npos);
-  auto plain = run_script(R"(assert(false);)", ScriptKind::tests);
-  EXPECT_NE(plain.result.test_results[1].error->find("assert failed"), std::string::npos);
+// A failed assert stops the script and counts once: its own row, no second row for the stop.
+// An error after a caught assert is still the script's own failure.
+TEST(ScriptTests, FailedAssertStopsTheScriptAndCountsOnce) {
+  struct Case {
+    const char *script;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {R"(assert(false, "stop here"); test("after", true);)", {"assert: stop here"}},
+      {R"(assert(false);)", {"assert: assert(false)"}},
+      {R"(assert_eq(1, 2);)", {"assert_eq: assert_eq failed: 1 != 2"}},
+      {R"(try { assert(false) } catch { } let q = nope;)",
+       {"assert: assert(false)", "tests script"}},
+  };
+  for (const auto &c : cases) {
+    auto run = run_script(c.script, ScriptKind::tests);
+    std::vector<std::string> rows;
+    for (const auto &r : run.result.test_results)
+      rows.push_back(r.name == "tests script" ? r.name : r.name + ": " + r.error.value_or(""));
+    EXPECT_EQ(rows, c.rows) << c.script;
+  }
 }
 
 TEST(ScriptTests, APendingTestKeepsItsRowWhenTheFinalDrainFails) {
