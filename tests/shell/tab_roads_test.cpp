@@ -75,6 +75,15 @@ TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A tab dragged by the pointer (press, moves with a frame after each, release) onto another
+// takes its place; closed and brought back with Ctrl+Shift+T it comes back to that place.
+TEST(TabRoads, ADraggedTabMovesAndAReopenedOneComesBackInPlace) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_drag_reorder.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A press on the "›" of the request panel's squeezed tab strip brings the next tabs in, each
 // starting past the "‹" that then shows, never under it.
 TEST(TabRoads, TheStripHintsLeaveTheTabsReadable) {
