@@ -55,7 +55,10 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                  .overflow_hidden()
                  .w(tab_width)
                  .basis(tab_width)
-                 .min_w(112)
+                 // The active tab's close button takes 22 px of its body more than an
+                 // inactive tab's padding: its floor is that much higher, so that squeezed
+                 // tabs show their labels alike instead of the current one keeping a letter.
+                 .min_w(active ? 112 + 22 : 112)
                  .max_w(232)
                  .shrink(1)
                  .h(32)
