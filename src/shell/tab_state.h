@@ -57,9 +57,19 @@ struct TabState {
   std::vector<FieldId> revealed_secret_fields;
   // Oldest first; at most ten entries over both kinds.
   std::vector<RequestTab> closed_request_tabs;
+  // Where each closed request tab stood among the request tabs, beside it.
+  std::vector<std::uint64_t> closed_request_slots;
   std::vector<RunnerTab> closed_runner_tabs;
   std::vector<std::uint8_t> closed_tab_kinds; // 0 request, 1 runner
   bool tab_strip_scrolled_by_user = false;
+  // A request tab pressed in the strip: with the button held, the pointer passing over another
+  // request tab moves it there; the release ends it.
+  struct TabDrag {
+    std::string id;
+    float start_x = 0;
+    bool moved = false;
+  };
+  std::optional<TabDrag> tab_drag;
   gui::ScrollHandle tab_strip_scroll;
   // The close asked once for a tab with unsaved edits ("*" for every tab); the next close of
   // the same tab goes ahead.

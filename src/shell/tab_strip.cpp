@@ -15,6 +15,7 @@
 #include "shell/tabs.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace selvor::ui {
 namespace {
@@ -33,7 +34,12 @@ struct TabContent {
   // The tab holds edits that only it keeps.
   bool unsaved = false;
   std::string unsaved_mark_id;
+  // The request tab's id: such a tab can be dragged to another request tab's place.
+  std::string drag_id;
 };
+
+// How far the pointer moves with the button held before a press becomes a drag.
+constexpr float drag_threshold = 4;
 
 constexpr float tab_width = 190;
 
@@ -49,7 +55,10 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                  .overflow_hidden()
                  .w(tab_width)
                  .basis(tab_width)
-                 .min_w(112)
+                 // The active tab's close button takes 22 px of its body more than an
+                 // inactive tab's padding: its floor is that much higher, so that squeezed
+                 // tabs show their labels alike instead of the current one keeping a letter.
+                 .min_w(active ? 112 + 22 : 112)
                  .max_w(232)
                  .shrink(1)
                  .h(32)
@@ -76,9 +85,17 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
           .min_w(0)
           .h_full()
           .cursor_pointer()
-          .on_mouse_down(gui::MouseButton::left,
-                         on_left_press(app, [a = t.activate](SelvorApp &s, auto &cx,
-                                                             gui::Window &w) { a(s, cx, w); }))
+          // The press activates the tab and, on a request tab, may start a drag.
+          .on_mouse_down(
+              gui::MouseButton::left,
+              [app, a = t.activate, id = t.drag_id](const gui::MouseDownEvent &e, gui::Window &w) {
+                w.stop_propagation();
+                with_app(app, w, [&](SelvorApp &s, gui::Context<SelvorApp> &cx) {
+                  a(s, cx, w);
+                  if (!id.empty())
+                    s.shell.tabs.tab_drag = shell::TabState::TabDrag{id, e.position.x, false};
+                });
+              })
           .child(std::move(t.mark))
           .child(gui::div()
                      .min_w(0)
@@ -124,6 +141,25 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                            a(s, cx, w);
                          }));
   tab.child(std::move(close));
+  if (!t.drag_id.empty())
+    tab.on_mouse_move([app, id = t.drag_id](const gui::MouseMoveEvent &e, gui::Window &w) {
+      if (e.pressed_button != gui::MouseButton::left)
+        return;
+      bool moved = false;
+      (void)app.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+        auto &drag = a.shell.tabs.tab_drag;
+        if (!drag || drag->id == id)
+          return;
+        if (!drag->moved && std::abs(e.position.x - drag->start_x) < drag_threshold)
+          return;
+        drag->moved = true;
+        moved = shell::move_request_tab_onto(a.shell, drag->id, id);
+        if (moved)
+          cx.notify();
+      });
+      if (moved)
+        w.refresh();
+    });
 
   using namespace std::chrono_literals;
   if (!animations)
@@ -148,7 +184,18 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
   const shell::TabKey active = shell::active_tab_key(s);
   const AppHandle weak = cx.weak_self();
   const bool animations = app.settings.animations;
-  auto strip = gui::div().id("request-tabs").flex_row().items_end().h(32).min_w(0);
+  // A release anywhere ends a tab drag, in the strip or not.
+  auto strip = gui::div()
+                   .id("request-tabs")
+                   .flex_row()
+                   .items_end()
+                   .h(32)
+                   .min_w(0)
+                   .capture_mouse_up([weak](const gui::MouseUpEvent &, gui::Window &) {
+                     (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                       a.shell.tabs.tab_drag.reset();
+                     });
+                   });
   bool first = true, previous_inactive = false;
   for (const shell::TabKey &key : shell::tab_strip_order(s)) {
     TabContent t;
@@ -176,6 +223,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       };
       t.unsaved = shell::tab_has_unsaved_edits(app, *tab);
       t.unsaved_mark_id = "unsaved-mark-" + tab->id;
+      t.drag_id = tab->id;
       break;
     }
     case shell::TabKind::runner: {

@@ -248,6 +248,17 @@ void move_active_tab(ShellState &s, int delta) {
   scroll_to_active_tab(s);
 }
 
+bool move_request_tab_onto(ShellState &s, const std::string &id, const std::string &onto) {
+  auto from = request_index(s, id), to = request_index(s, onto);
+  if (!from || !to || *from == *to)
+    return false;
+  auto &tabs = s.tabs.request_tabs;
+  RequestTab moved = std::move(tabs[*from]);
+  tabs.erase(tabs.begin() + static_cast<long>(*from));
+  tabs.insert(tabs.begin() + static_cast<long>(*to), std::move(moved));
+  return true;
+}
+
 void close_tab(ShellState &s, const std::string &id) {
   auto found = request_index(s, id);
   if (!found)
@@ -279,7 +290,7 @@ void close_tab(ShellState &s, const std::string &id) {
 
   RequestTab closed = std::move(s.tabs.request_tabs[i]);
   s.tabs.request_tabs.erase(s.tabs.request_tabs.begin() + static_cast<long>(i));
-  remember_closed_tab(s, std::move(closed), std::nullopt);
+  remember_closed_tab(s, std::move(closed), std::nullopt, i);
   for (RunnerTab &r : s.tabs.runner_tabs) {
     std::erase(r.opened_request_tab_ids, id);
     if (r.strip_index > i)
@@ -312,10 +323,14 @@ void close_tab(ShellState &s, const std::string &id) {
 }
 
 void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
-                         std::optional<RunnerTab> runner) {
+                         std::optional<RunnerTab> runner, std::uint64_t slot) {
   TabState &t = s.tabs;
+  // The slots follow the tabs one for one; a list that lost step is started afresh.
+  if (t.closed_request_slots.size() != t.closed_request_tabs.size())
+    t.closed_request_slots.assign(t.closed_request_tabs.size(), static_cast<std::uint64_t>(-1));
   if (tab) {
     t.closed_request_tabs.push_back(std::move(*tab));
+    t.closed_request_slots.push_back(slot);
     t.closed_tab_kinds.push_back(0);
   }
   if (runner) {
@@ -325,9 +340,10 @@ void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
   while (t.closed_tab_kinds.size() > closed_tab_history_limit) {
     std::uint8_t kind = t.closed_tab_kinds.front();
     t.closed_tab_kinds.erase(t.closed_tab_kinds.begin());
-    if (kind == 0 && !t.closed_request_tabs.empty())
+    if (kind == 0 && !t.closed_request_tabs.empty()) {
       t.closed_request_tabs.erase(t.closed_request_tabs.begin());
-    else if (kind == 1 && !t.closed_runner_tabs.empty())
+      t.closed_request_slots.erase(t.closed_request_slots.begin());
+    } else if (kind == 1 && !t.closed_runner_tabs.empty())
       t.closed_runner_tabs.erase(t.closed_runner_tabs.begin());
   }
 }
@@ -358,6 +374,11 @@ bool reopen_last_closed_tab(ShellState &s) {
   }
   if (t.closed_request_tabs.empty())
     return false;
+  std::uint64_t slot = t.closed_request_slots.size() == t.closed_request_tabs.size()
+                           ? t.closed_request_slots.back()
+                           : static_cast<std::uint64_t>(-1);
+  if (t.closed_request_slots.size() == t.closed_request_tabs.size())
+    t.closed_request_slots.pop_back();
   RequestTab tab = std::move(t.closed_request_tabs.back());
   t.closed_request_tabs.pop_back();
   std::string old_id = tab.id;
@@ -376,7 +397,16 @@ bool reopen_last_closed_tab(ShellState &s) {
   leave_notice_behind(s);
   clear_pages(s);
   t.active_request_tab_id = id;
-  t.request_tabs.push_back(std::move(tab));
+  // Back where it stood, not at the end: a reopened tab is looked for where it was closed.
+  const std::size_t at = std::min<std::uint64_t>(slot, t.request_tabs.size());
+  if (at < t.request_tabs.size()) {
+    if (t.extensions_tab_slot > at)
+      ++t.extensions_tab_slot;
+    for (RunnerTab &r : t.runner_tabs)
+      if (r.strip_index > at)
+        ++r.strip_index;
+  }
+  t.request_tabs.insert(t.request_tabs.begin() + static_cast<long>(at), std::move(tab));
   t.selected_project_request_id.reset();
   focus_active_tab(s);
   ensure_active_response_loaded(s);

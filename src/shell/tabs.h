@@ -25,9 +25,14 @@ void cycle_tab(ShellState &s, int delta);
 void select_tab_by_index(ShellState &s, std::size_t index);
 void switch_to_last_tab(ShellState &s);
 void move_active_tab(ShellState &s, int delta);
+// Moves request tab `id` to the place of request tab `onto`; false when either is not open or
+// they are the same.
+bool move_request_tab_onto(ShellState &s, const std::string &id, const std::string &onto);
 void close_tab(ShellState &s, const std::string &id);
+// `slot`: where the request tab stood among the request tabs (the end when not given).
 void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
-                         std::optional<RunnerTab> runner);
+                         std::optional<RunnerTab> runner,
+                         std::uint64_t slot = static_cast<std::uint64_t>(-1));
 bool reopen_last_closed_tab(ShellState &s);
 void duplicate_active_tab(ShellState &s);
 void scroll_to_active_tab(ShellState &s);

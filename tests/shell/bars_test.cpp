@@ -30,11 +30,13 @@ TEST(TabStrip, ChromeSizesSeparatorsAndCloseBeforeActivate) {
     EXPECT_EQ(b.size.width, 190) << id;
     EXPECT_EQ(b.size.height, 32) << id;
   }
-  // More tabs than the row holds shrink, never below 112 px.
+  // More tabs than the row holds shrink, never below 112 px; the active one, whose close
+  // button takes 22 px more of its body, never below 134 px.
   for (int i = 0; i < 6; ++i)
     shell::new_request_tab(f.app().shell);
   f.redraw();
-  EXPECT_EQ(f.at("request-tab-8").size.width, 112);
+  EXPECT_EQ(f.at("request-tab-7").size.width, 112);
+  EXPECT_EQ(f.at("request-tab-8").size.width, 134);
   for (int i = 8; i > 3; --i)
     shell::close_tab(f.app().shell, "request-tab-" + std::to_string(i));
   shell::activate_request_tab(f.app().shell, "request-tab-2");
@@ -72,12 +74,12 @@ TEST(TabStrip, ANewTabWidensOverTheRevealOnTheClock) {
   shell::new_request_tab(f.app().shell);
   f.win().window().refresh();
   f.win().draw();
-  // The 112 px minimum holds at the start.
-  EXPECT_EQ(f.at("request-tab-2").size.width, 112);
+  // The minimum of the active tab (112 px and its close button's 22) holds at the start.
+  EXPECT_EQ(f.at("request-tab-2").size.width, 134);
   f.w.advance(40ms);
   f.win().draw();
   float mid = f.at("request-tab-2").size.width;
-  EXPECT_GT(mid, 112);
+  EXPECT_GT(mid, 134);
   EXPECT_LT(mid, 190);
   f.w.advance(130ms);
   f.win().draw();

@@ -75,6 +75,24 @@ TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Seven tabs to /post squeezed into the strip at 1040 px: the current one shows "/post" whole
+// beside its close button, as the others do.
+TEST(TabRoads, TheCurrentSqueezedTabShowsItsLabelAsTheOthersDo) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_active_label.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A tab dragged by the pointer (press, moves with a frame after each, release) onto another
+// takes its place; closed and brought back with Ctrl+Shift+T it comes back to that place.
+TEST(TabRoads, ADraggedTabMovesAndAReopenedOneComesBackInPlace) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_drag_reorder.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A press on the "›" of the request panel's squeezed tab strip brings the next tabs in, each
 // starting past the "‹" that then shows, never under it.
 TEST(TabRoads, TheStripHintsLeaveTheTabsReadable) {

@@ -269,12 +269,13 @@ TEST(Tabs, OnlyTheLastTenClosedTabsComeBackNewestFirstUnderNewIds) {
   while (!f.s.tabs.request_tabs.empty())
     close_tab(f.s, f.s.tabs.request_tabs.front().id);
   std::vector<std::string> urls;
+  // Each was closed at the front, so each comes back there.
   while (reopen_last_closed_tab(f.s))
-    urls.push_back(f.s.tabs.request_tabs.back().request.url);
+    urls.push_back(f.s.tabs.request_tabs.front().request.url);
   ASSERT_EQ(urls.size(), 10u);
   EXPECT_EQ(urls.front(), "https://x/11");
   EXPECT_EQ(urls.back(), "https://x/2");
-  EXPECT_EQ(f.s.tabs.request_tabs.front().id, "request-tab-13");
+  EXPECT_EQ(f.s.tabs.request_tabs.back().id, "request-tab-13");
   EXPECT_EQ(f.s.tabs.active_request_tab_id, "request-tab-22");
   EXPECT_FALSE(reopen_last_closed_tab(f.s));
 }
@@ -295,6 +296,32 @@ TEST(Tabs, ReopeningARunnerTabGivesItANewIdAndKeepsOnlyOpenTabs) {
   EXPECT_EQ(r.strip_index, 2u);
   EXPECT_EQ(r.opened_request_tab_ids, std::vector<std::string>{"request-tab-1"});
   EXPECT_EQ(key_text(active_tab_key(f.s)), "runner-tab-5");
+}
+
+// A reopened tab comes back where it stood, also after other tabs closed behind it; one whose
+// place is gone comes back at the end.
+TEST(Tabs, AReopenedTabComesBackWhereItStood) {
+  Fixture f;
+  f.open(4);
+  auto urls = [&] {
+    std::string out;
+    for (const auto &t : f.s.tabs.request_tabs)
+      out += t.request.url + " ";
+    return out;
+  };
+  for (int i = 0; i < 4; ++i)
+    f.s.tabs.request_tabs[static_cast<size_t>(i)].request.url = std::string(1, char('a' + i));
+  close_tab(f.s, "request-tab-2");
+  close_tab(f.s, "request-tab-4");
+  close_tab(f.s, "request-tab-3");
+  EXPECT_EQ(urls(), "a ");
+  ASSERT_TRUE(reopen_last_closed_tab(f.s));
+  EXPECT_EQ(urls(), "a c ");
+  ASSERT_TRUE(reopen_last_closed_tab(f.s));
+  EXPECT_EQ(urls(), "a c d ");
+  ASSERT_TRUE(reopen_last_closed_tab(f.s));
+  EXPECT_EQ(urls(), "a b c d ");
+  EXPECT_EQ(f.s.tabs.request_tabs[1].id, f.s.tabs.active_request_tab_id);
 }
 
 TEST(Tabs, ReopeningMovesTheResponseViewToTheNewId) {

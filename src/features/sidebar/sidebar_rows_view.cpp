@@ -38,12 +38,40 @@ using K = sidebar::SidebarRowKind;
 // The hover background's alpha over the border colour at a full highlight.
 constexpr float row_hover_alpha = 0.35f;
 
-// Deep rows stop indenting where a request's label would keep fewer than its first six
-// characters beside its method badge: past that the badges alone would show.
+// From the row's right edge to the left edge of its delete button, once slid in.
+constexpr float delete_size = 28, delete_slot = 2 + 4 + delete_size;
+
+// What a request row keeps beside its label: the list's padding and border, the row's padding,
+// the method badge and its gap, and the delete button's slot at the row's end. The label is
+// fitted to what is left, so that it never lies under the delete button (a press on the name
+// must open the request, not ask to delete it).
+float label_reserve(bool compact, bool overflow) {
+  constexpr float list_sides = 6 + 6 + 1, row_pad = 6, gap = 8;
+  return list_sides + row_pad + (compact ? 36.f : 48.f) + gap + delete_slot +
+         (overflow ? 8.f : 0.f);
+}
+
+float char_width(bool compact) { return compact ? 7.2f : 7.8f; }
+
+// Each level indents 27 px while a request's label keeps its first ten characters; deeper
+// levels step 4 px, enough to show the nesting, and stop where the label would keep fewer than
+// six: at 27 px a step, five folders deep in the default sidebar left no label at all.
 float row_indent(std::uint64_t depth, float sidebar_width, bool compact) {
   const float natural = depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
-  const float room = sidebar_width - (compact ? 58.f : 88.f) - 6 * (compact ? 7.2f : 7.8f);
-  return std::min(natural, std::max(room, 21.f));
+  const float room = sidebar_width - label_reserve(compact, false);
+  const float roomy = room - 10 * char_width(compact), floor = room - 6 * char_width(compact);
+  if (natural <= roomy)
+    return natural;
+  // The deepest level that still indented by the full step.
+  float at = 0;
+  std::uint64_t d = 0;
+  while (d + 1 < depth && (d == 0 ? 21.f : at + 27.f) <= roomy) {
+    at = d == 0 ? 21.f : at + 27.f;
+    ++d;
+  }
+  const float stepped =
+      (d == 0 ? 21.f : at) + 4.f * static_cast<float>(depth - std::max<std::uint64_t>(d, 1));
+  return std::min(stepped, std::max(floor, 21.f));
 }
 
 std::size_t char_count(const std::string &s) {
@@ -284,9 +312,13 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
     guides.push_back(20);
   } else if (nested_kind) {
     indent = row_indent(row.depth, in.width, in.compact);
+    // Each level's guide sits 7 px left of that level's indent.
+    float last = -1;
     for (std::uint64_t k = 1; k <= row.depth; ++k)
-      if (const float x = 14.f + 27.f * static_cast<float>(k - 1); x < indent)
+      if (const float x = row_indent(k, in.width, in.compact) - 7.f; x > last) {
         guides.push_back(x);
+        last = x;
+      }
   }
   // By depth only: a folder's flag says that the search holds it open, not that it is nested.
   bool nested = row.kind == K::Favorite || (nested_kind && row.depth >= 1);
@@ -315,9 +347,8 @@ RowLabel row_label(bool by_endpoint, const RequestItem &item) {
 
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
                               bool overflow, float indent) {
-  float w = compact ? 7.2f : 7.8f;
-  float r = (compact ? 58.f : 88.f) + (overflow ? 8.f : 0.f);
-  float a = sidebar_width - r - indent + 1;
+  float w = char_width(compact);
+  float a = sidebar_width - label_reserve(compact, overflow) - indent + 1;
   std::size_t n = char_count(label);
   if (w * static_cast<float>(n) <= a)
     return label;
@@ -429,10 +460,10 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   // The highlight fades the hover background and the delete button in together.
   float highlight = shell::sidebar_row_hover_value(*cx.in.shell, item.id, cx.now);
   const float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
-  // Under the pointer the label ends where the delete button starts: its faded end shows
-  // beside the button, not under it.
-  constexpr float delete_size = 28, row_pad = 6;
-  const float label_room = highlight * std::max(0.f, delete_right + delete_size - row_pad);
+  // The label ends where the delete button's slot starts, shown or not: the button never
+  // covers it, so a press on the name opens the request.
+  constexpr float row_pad = 6;
+  const float label_room = delete_slot + (args.overflow ? 8.f : 0.f) - row_pad;
   gui::Hsla background =
       selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
   auto row = gui::div()
@@ -478,8 +509,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                   .top(0)
                   .left(0)
                   .size_full());
-  // The row's colour as it shows over the panel.
-  gui::Hsla fade = p.panel_background.blend(background);
+  // The button has a slot of its own beside the label, so no fade under it is needed.
   row.child(
       gui::div()
           .absolute()
@@ -488,11 +518,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
           .right(delete_right)
           .flex_row()
           .items_center()
-          .pl(16)
           .opacity(highlight)
-          // The end of the label fades out under the button.
-          .bg(gui::Fill::linear_gradient(90,
-                                         {{0, fade.with_alpha(0)}, {0.5f, fade.with_alpha(0.76f)}}))
           .child(gui::div()
                      .id(args.id_prefix + "-delete-" + item.id)
                      .group("history-item-delete")

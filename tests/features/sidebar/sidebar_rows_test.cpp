@@ -226,8 +226,9 @@ TEST(RequestTexts, AgeAndEndpointAndLabelFitting) {
   r.url = "localhost";
   EXPECT_EQ(endpoint_text(r), "localhost");
 
+  // A 250 px sidebar leaves a label 141 px beside the badge and the delete button's slot.
   std::string forty(40, 'a');
-  EXPECT_EQ(ui::fit_request_label(250, false, forty, false, 0), std::string(19, 'a') + "\u2026");
+  EXPECT_EQ(ui::fit_request_label(250, false, forty, false, 0), std::string(17, 'a') + "\u2026");
   EXPECT_EQ(ui::fit_request_label(250, false, "short", false, 0), "short");
 }
 

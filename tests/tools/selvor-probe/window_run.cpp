@@ -142,10 +142,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 19> actions{
-    "idle",          "click",    "double_click", "right_click", "type_at_once", "type",  "keys",
-    "answer_dialog", "wait_for", "expect",       "expect_file", "restart",      "pause", "scroll",
-    "check_layout",  "hover",    "resize",       "clipboard",   "files_changed"};
+constexpr std::array<std::string_view, 20> actions{
+    "idle",          "click",    "double_click", "right_click", "type_at_once",  "type",  "keys",
+    "answer_dialog", "wait_for", "expect",       "expect_file", "restart",       "pause", "scroll",
+    "check_layout",  "hover",    "resize",       "clipboard",   "files_changed", "drag"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -593,6 +593,18 @@ private:
       probe::click_at(*w, at,
                       action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
                       action == "double_click" ? 2 : 1);
+    } else if (action == "drag") {
+      // As a hand drags: the left button down on "from", "moves" steps toward the centre of
+      // "to" with the button held and a frame after each, then the release there.
+      auto *from = probe::find_element(*w, v["from"].get<std::string>());
+      auto *to = probe::find_element(*w, v["to"].get<std::string>());
+      if (!from || !to)
+        return fail(label, "no element with id " + v[from ? "to" : "from"].get<std::string>());
+      const gui::Point a = from->bounds.center(), b = to->bounds.center();
+      w->dispatch(gui::MouseMoveEvent{a, std::nullopt, {}});
+      w->dispatch(gui::MouseDownEvent{gui::MouseButton::left, a, {}, 1});
+      w->refresh();
+      return drag_moves(a, b, 1, std::max(1, v.value("moves", 6)));
     } else if (action == "hover") {
       // The pointer comes to rest over the element's centre.
       auto *r = probe::find_element(*w, v.get<std::string>());
@@ -712,6 +724,25 @@ private:
     }
     w->refresh();
     finish_step();
+  }
+
+  // Move `i` of `n` from `a` to `b` with the left button held, a frame after each; then the
+  // release at `b`.
+  void drag_moves(gui::Point a, gui::Point b, int i, int n) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    const float f = static_cast<float>(i) / static_cast<float>(n);
+    const gui::Point at{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+    if (i > n) {
+      w->dispatch(gui::MouseUpEvent{gui::MouseButton::left, b, {}, 1});
+      w->refresh();
+      return finish_step();
+    }
+    w->dispatch(gui::MouseMoveEvent{at, gui::MouseButton::left, {}});
+    w->refresh();
+    const auto frames = w->frame_count();
+    frame_after(frames, 0, [this, a, b, i, n] { drag_moves(a, b, i + 1, n); });
   }
 
   // Key `i`, then waits for a frame drawn after it before the next.
