@@ -109,8 +109,8 @@ void skip(Walk &walk, const fs::path &path, std::string reason) {
 struct Parsed {
   std::optional<std::string> skip_reason;
   std::string fatal;
-  // What of the auth block was left out.
-  std::vector<std::string> auth_problems;
+  // What was read with a part left out or put right: the auth block, the query rows.
+  std::vector<std::string> warnings;
   // A key repeated inside an example: read, but the file cannot be written back.
   std::vector<std::string> example_problems;
 };
@@ -171,7 +171,7 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
     return;
   }
   if (record->http->auth) {
-    out.auth_problems = record->http->auth->problems;
+    out.warnings = record->http->auth->problems;
   }
   // Examples are kept raw and read leniently, so a repeated key there would pass unseen until
   // a save refuses the file.
@@ -184,8 +184,12 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   slot.holds = SlotHolds::request;
   slot.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
   RequestItem &item = slot.item;
-  if (!fill_request_state(*record, inherited, context.unstated, item.request)) {
+  QueryRowsAgainstUrl query = QueryRowsAgainstUrl::agree;
+  if (!fill_request_state(*record, inherited, context.unstated, item.request, &query)) {
     return;
+  }
+  if (query == QueryRowsAgainstUrl::taken) {
+    out.warnings.push_back(query_taken_from_url_notice(item.request.url));
   }
   item.id = "oc-";
   item.id += under_root(context.item_root, path);
@@ -398,7 +402,7 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
     if (result.skip_reason) {
       skip(walk, paths[i], std::move(*result.skip_reason));
     }
-    for (std::string &problem : result.auth_problems) {
+    for (std::string &problem : result.warnings) {
       warnings.push_back({paths[i].string(), std::move(problem)});
     }
     for (std::string &problem : result.example_problems) {

@@ -28,7 +28,8 @@ struct CollectionFolderContents {
   std::size_t request_count = 0;
   // Request, folder and environment files that could not be read; the rest still loads.
   std::vector<SkippedFile> skipped;
-  // Files that were read with a part left out (an auth field that did not read), and why.
+  // Files that were read with a part left out (an auth field that did not read) or put right
+  // (query rows that gave way to the URL), and why.
   std::vector<SkippedFile> warnings;
 };
 

@@ -8,6 +8,7 @@
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/url/request_url.h"
 
 #include <algorithm>
 #include <limits>
@@ -335,8 +336,12 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
       http.set("url", text_node(r.url));
       touch(http_keys, "url");
     }
-    if (!o || !rows_equal_ignoring_blank(r.params, o->params) ||
-        !rows_equal_ignoring_blank(r.path_params, o->path_params)) {
+    // Rows that only repeat the URL's query are not written into a file that keeps none:
+    // reading gives them back from the URL, and a URL edit stays a one-line change.
+    const bool rows_derived =
+        !http.find("params") && query_rows_follow_url(r.url, r.params, r.path_params);
+    if (!rows_derived && (!o || !rows_equal_ignoring_blank(r.params, o->params) ||
+                          !rows_equal_ignoring_blank(r.path_params, o->path_params))) {
       YamlNode params = YamlNode::sequence_value();
       for (const auto &row : r.params) {
         if (!is_blank_row(row)) {
