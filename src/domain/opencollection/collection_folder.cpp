@@ -109,8 +109,10 @@ void skip(Walk &walk, const fs::path &path, std::string reason) {
 struct Parsed {
   std::optional<std::string> skip_reason;
   std::string fatal;
-  // What was read with a part left out or put right: the auth block, the query rows.
+  // What of the auth block was left out.
   std::vector<std::string> warnings;
+  // Query rows that gave way to the URL's query.
+  std::optional<std::string> query_taken;
   // A key repeated inside an example: read, but the file cannot be written back.
   std::vector<std::string> example_problems;
 };
@@ -189,7 +191,7 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
     return;
   }
   if (query == QueryRowsAgainstUrl::taken) {
-    out.warnings.push_back(query_taken_from_url_notice(item.request.url));
+    out.query_taken = query_taken_from_url_notice(item.request.url);
   }
   item.id = "oc-";
   item.id += under_root(context.item_root, path);
@@ -404,6 +406,9 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
     }
     for (std::string &problem : result.warnings) {
       warnings.push_back({paths[i].string(), std::move(problem)});
+    }
+    if (result.query_taken) {
+      warnings.push_back({paths[i].string(), std::move(*result.query_taken), true});
     }
     for (std::string &problem : result.example_problems) {
       repeated_keys.push_back({paths[i].string(), std::move(problem)});

@@ -18,6 +18,8 @@ namespace selvor::opencollection {
 struct SkippedFile {
   std::string path;
   std::string reason;
+  // A warning that the file's query rows gave way to its URL's query.
+  bool query_taken = false;
   bool operator==(const SkippedFile &) const = default;
 };
 

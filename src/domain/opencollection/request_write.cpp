@@ -424,7 +424,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
-    text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys));
+    text = SELVOR_TRY(
+        patch_yaml_text(*in.existing, root, top, http_keys, in.collection_sequence_offset));
     if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax) ||
         patch_kept_a_removed_key(text, root, top)) {
       text = SELVOR_TRY(render_document_text(root));

@@ -23,6 +23,8 @@ struct RequestFileInput {
   AuthState base_auth;
   // The syntax of a script without one in this folder (`unstated_script_syntax`).
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
+  // How far in the collection's files write sequence items, for a file that has none yet.
+  std::optional<std::size_t> collection_sequence_offset;
 };
 
 // The new text of a request file; nothing when the file already says the same; or the error

@@ -70,7 +70,8 @@ std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
 
 void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
-                        const RequestState &request, ScriptSyntax unstated_syntax) {
+                        const RequestState &request, ScriptSyntax unstated_syntax,
+                        std::optional<std::size_t> collection_sequence_offset) {
   const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
   if (plan.keys_only) {
     plan.render_keys.insert_or_assign(path, key);
@@ -91,6 +92,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   input.request = request;
   input.base_auth = base_auth;
   input.unstated_syntax = unstated_syntax;
+  input.collection_sequence_offset = collection_sequence_offset;
   if (linked)
     input.existing = existing_text(path);
   auto rendered = opencollection::render_request_file(input);

@@ -142,6 +142,7 @@ TEST(ReadCollectionFolder, QueryRowsThatDifferFromTheUrlGiveWayToIt) {
   EXPECT_EQ(contents->warnings[0].reason,
             "its params rows differ from its URL's query; the URL's query is used "
             "(pageSize=50&page=2)");
+  EXPECT_TRUE(contents->warnings[0].query_taken);
   std::map<std::string, RequestState> read;
   for (const auto &item : contents->collections[0].items)
     read[std::get<RequestItem>(item).name] = std::get<RequestItem>(item).request;

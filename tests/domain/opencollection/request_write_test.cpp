@@ -395,6 +395,27 @@ TEST(RenderRequestFile, AUrlEditRewritesOnlyTheLinesThatHoldIt) {
   }
 }
 
+// A file with no sequence of its own gets a new block in its collection's style: the real
+// collection indents its items under their key.
+TEST(RenderRequestFile, ANewBlockInAFileWithNoSequenceTakesTheCollectionsIndent) {
+  const fs::path dir = fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+                       "opencollection/DEFRA__waste-regulator-case-management";
+  const std::string fixture = support::read_text_file(dir / "list-cases.yml");
+  const auto offset = text_sequence_offset(support::read_text_file(dir / "opencollection.yml"));
+  ASSERT_EQ(offset, std::optional<std::size_t>(2));
+  EXPECT_EQ(text_sequence_offset(fixture), std::nullopt);
+  RequestFileInput in = input_for(fixture, "List cases");
+  in.collection_sequence_offset = offset;
+  in.request.params.push_back({"page", "2", "", false});
+  const std::string auth = "  auth: inherit\n";
+  std::string expected = fixture;
+  expected.replace(expected.find(auth), auth.size(),
+                   auth + "  params:\n    - name: pageSize\n      value: '20'\n      type: query\n"
+                          "    - name: page\n      value: '2'\n      type: query\n"
+                          "      disabled: true\n");
+  EXPECT_EQ(render(in), expected);
+}
+
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
   struct Case {
     const char *what;
