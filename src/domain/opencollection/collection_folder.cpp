@@ -694,8 +694,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   std::ranges::move(walk.skipped, std::back_inserter(contents.skipped));
   for (const SkippedFile &w : warnings) {
-    std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
-                 w.reason.c_str());
+    std::fprintf(stderr,
+                 w.query_taken ? "Reading %s: %s\n"
+                               : "Reading %s with part of its auth left out: %s\n",
+                 w.path.c_str(), w.reason.c_str());
   }
   for (SkippedFile &w : repeated_keys) {
     std::fprintf(stderr, "Reading %s: %s\n", w.path.c_str(), w.reason.c_str());

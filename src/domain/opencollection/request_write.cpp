@@ -284,7 +284,8 @@ std::vector<KeyValue> headers_to_write(const RequestState &r,
 
 std::optional<std::pair<std::string, RequestState>>
 decode_existing_request(std::string_view text, const AuthState &base,
-                        std::string_view fallback_name, ScriptSyntax unstated_syntax) {
+                        std::string_view fallback_name, ScriptSyntax unstated_syntax,
+                        QueryRowsAgainstUrl *query) {
   if (is_blank(text)) {
     return std::nullopt;
   }
@@ -292,8 +293,8 @@ decode_existing_request(std::string_view text, const AuthState &base,
   if (!file) {
     return std::nullopt;
   }
-  auto state = request_state_from_file(*file, base, unstated_syntax);
-  if (!state) {
+  std::optional<RequestState> state(std::in_place);
+  if (!fill_request_state(*file, base, unstated_syntax, *state, query)) {
     return std::nullopt;
   }
   std::string name = file->info.name && !is_blank(*file->info.name) ? *file->info.name
@@ -304,9 +305,11 @@ decode_existing_request(std::string_view text, const AuthState &base,
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
-  const auto old = in.existing ? decode_existing_request(*in.existing, in.base_auth,
-                                                         in.fallback_name, in.unstated_syntax)
-                               : std::nullopt;
+  QueryRowsAgainstUrl old_query = QueryRowsAgainstUrl::agree;
+  const auto old = in.existing
+                       ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name,
+                                                 in.unstated_syntax, &old_query)
+                       : std::nullopt;
   const RequestState *o = old ? &old->second : nullptr;
   const std::optional<KeyValue> implied = o ? implied_content_type(*o, root) : std::nullopt;
   std::vector<std::string> top;
@@ -340,7 +343,10 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
     // reading gives them back from the URL, and a URL edit stays a one-line change.
     const bool rows_derived =
         !http.find("params") && query_rows_follow_url(r.url, r.params, r.path_params);
-    if (!rows_derived && (!o || !rows_equal_ignoring_blank(r.params, o->params) ||
+    // Rows read from the URL rather than from the file are not the file's: unless they follow
+    // the URL as written, they are written, or a URL without its query would lose them.
+    if (!rows_derived && (!o || old_query != QueryRowsAgainstUrl::agree ||
+                          !rows_equal_ignoring_blank(r.params, o->params) ||
                           !rows_equal_ignoring_blank(r.path_params, o->path_params))) {
       YamlNode params = YamlNode::sequence_value();
       for (const auto &row : r.params) {

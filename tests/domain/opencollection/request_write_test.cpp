@@ -395,6 +395,29 @@ TEST(RenderRequestFile, AUrlEditRewritesOnlyTheLinesThatHoldIt) {
   }
 }
 
+// Rows read from the URL rather than from the file are written once the URL stops saying them:
+// the full-URL setting turned off leaves the URL without its query.
+TEST(RenderRequestFile, RowsTakenFromTheUrlAreNotLostWithItsQuery) {
+  struct Case {
+    const char *what;
+    std::string existing;
+  };
+  const Case cases[] = {
+      {"rows that said another query",
+       "http:\n  url: a?n=50\n  params:\n    - name: n\n      value: \"30\"\n      type: query\n"},
+      {"no rows at all", "http:\n  url: a?n=50\n"},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in = input_for(c.existing);
+    ASSERT_EQ(in.request.params, (std::vector<KeyValue>{{"n", "50", "", true}})) << c.what;
+    in.request.url = "a";
+    auto back = decode_existing_request(render(in), AuthState{}, "r");
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(back->second.url, "a") << c.what;
+    EXPECT_EQ(back->second.params, in.request.params) << c.what;
+  }
+}
+
 // A file with no sequence of its own gets a new block in its collection's style: the real
 // collection indents its items under their key.
 TEST(RenderRequestFile, ANewBlockInAFileWithNoSequenceTakesTheCollectionsIndent) {
