@@ -134,9 +134,10 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     QueryRowsAgainstUrl query = QueryRowsAgainstUrl::agree;
     (void)opencollection::decode_existing_request(std::get<2>(committed.at(file)), AuthState{}, "r",
                                                   ScriptSyntax::scrivel, &query);
-    const std::string lines = query == QueryRowsAgainstUrl::taken ? "2" : "1";
-    EXPECT_EQ(git(folder, "diff -z --numstat"),
-              lines + "\t" + lines + "\t" + file + std::string(1, '\0'));
+    std::string numstat = query == QueryRowsAgainstUrl::taken ? "2\t2\t" : "1\t1\t";
+    numstat += file;
+    numstat += '\0';
+    EXPECT_EQ(git(folder, "diff -z --numstat"), numstat);
     const auto now = files_of(folder);
     ASSERT_TRUE(now.contains(file));
     EXPECT_EQ(std::get<0>(now.at(file)), std::get<0>(committed.at(file)));
