@@ -110,7 +110,9 @@ struct Parsed {
   std::optional<std::string> skip_reason;
   std::string fatal;
   // What of the auth block was left out.
-  std::vector<std::string> auth_problems;
+  std::vector<std::string> warnings;
+  // Query rows that gave way to the URL's query.
+  std::optional<std::string> query_taken;
   // A key repeated inside an example: read, but the file cannot be written back.
   std::vector<std::string> example_problems;
 };
@@ -171,7 +173,7 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
     return;
   }
   if (record->http->auth) {
-    out.auth_problems = record->http->auth->problems;
+    out.warnings = record->http->auth->problems;
   }
   // Examples are kept raw and read leniently, so a repeated key there would pass unseen until
   // a save refuses the file.
@@ -184,8 +186,12 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   slot.holds = SlotHolds::request;
   slot.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
   RequestItem &item = slot.item;
-  if (!fill_request_state(*record, inherited, context.unstated, item.request)) {
+  QueryRowsAgainstUrl query = QueryRowsAgainstUrl::agree;
+  if (!fill_request_state(*record, inherited, context.unstated, item.request, &query)) {
     return;
+  }
+  if (query == QueryRowsAgainstUrl::taken) {
+    out.query_taken = query_taken_from_url_notice(item.request.url);
   }
   item.id = "oc-";
   item.id += under_root(context.item_root, path);
@@ -398,8 +404,11 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
     if (result.skip_reason) {
       skip(walk, paths[i], std::move(*result.skip_reason));
     }
-    for (std::string &problem : result.auth_problems) {
+    for (std::string &problem : result.warnings) {
       warnings.push_back({paths[i].string(), std::move(problem)});
+    }
+    if (result.query_taken) {
+      warnings.push_back({paths[i].string(), std::move(*result.query_taken), true});
     }
     for (std::string &problem : result.example_problems) {
       repeated_keys.push_back({paths[i].string(), std::move(problem)});
@@ -685,8 +694,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   std::ranges::move(walk.skipped, std::back_inserter(contents.skipped));
   for (const SkippedFile &w : warnings) {
-    std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
-                 w.reason.c_str());
+    std::fprintf(stderr,
+                 w.query_taken ? "Reading %s: %s\n"
+                               : "Reading %s with part of its auth left out: %s\n",
+                 w.path.c_str(), w.reason.c_str());
   }
   for (SkippedFile &w : repeated_keys) {
     std::fprintf(stderr, "Reading %s: %s\n", w.path.c_str(), w.reason.c_str());

@@ -18,6 +18,8 @@ namespace selvor::opencollection {
 struct SkippedFile {
   std::string path;
   std::string reason;
+  // A warning that the file's query rows gave way to its URL's query.
+  bool query_taken = false;
   bool operator==(const SkippedFile &) const = default;
 };
 
@@ -28,7 +30,8 @@ struct CollectionFolderContents {
   std::size_t request_count = 0;
   // Request, folder and environment files that could not be read; the rest still loads.
   std::vector<SkippedFile> skipped;
-  // Files that were read with a part left out (an auth field that did not read), and why.
+  // Files that were read with a part left out (an auth field that did not read) or put right
+  // (query rows that gave way to the URL), and why.
   std::vector<SkippedFile> warnings;
 };
 

@@ -315,7 +315,8 @@ std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> 
 }
 
 bool fill_request_state(const OcRequestFile &file, const AuthState &base,
-                        ScriptSyntax unstated_syntax, RequestState &out) {
+                        ScriptSyntax unstated_syntax, RequestState &out,
+                        QueryRowsAgainstUrl *query) {
   if (!file.http) {
     return false;
   }
@@ -335,6 +336,12 @@ bool fill_request_state(const OcRequestFile &file, const AuthState &base,
     }
   }
   out.path_params = selvor::sync_path_params(url, path_rows);
+  // A merge can take one side's `url:` line and the other's rows: the URL wins, as it is the
+  // copy the user sees. Written as a derived copy, the rows could only mislead the send.
+  const QueryRowsAgainstUrl agreed = take_query_rows_from_url(url, out.params);
+  if (query) {
+    *query = agreed;
+  }
   for (const auto &row : http.headers) {
     out.headers.push_back(key_value_of(row));
   }
@@ -352,6 +359,15 @@ bool fill_request_state(const OcRequestFile &file, const AuthState &base,
   out.vars = request_vars_from_file_record(file.runtime);
   out.examples = saved_examples_from_oc(file.examples);
   return true;
+}
+
+std::string query_taken_from_url_notice(std::string_view url) {
+  const std::string_view trimmed = trim_unicode(url);
+  const std::size_t mark = trimmed.find('?');
+  const std::string_view query =
+      mark == std::string_view::npos ? std::string_view() : trimmed.substr(mark + 1);
+  return fmt::format("its params rows differ from its URL's query; the URL's query is used ({})",
+                     query);
 }
 
 std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file) {

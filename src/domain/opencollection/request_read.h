@@ -2,6 +2,10 @@
 
 #include "domain/opencollection/oc_records.h"
 #include "domain/records/request.h"
+#include "domain/url/request_url.h"
+
+#include <string>
+#include <string_view>
 
 #include <optional>
 #include <vector>
@@ -19,8 +23,14 @@ request_state_from_file(const OcRequestFile &file, const AuthState &base,
 std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);
 
 // The same, written into `out`, a new request; false when the file holds no HTTP request.
+// A file whose `params:` rows say another query than its URL is read as the URL says (what
+// the URL bar shows is what is sent); `query` tells whether rows were taken from the URL.
 bool fill_request_state(const OcRequestFile &file, const AuthState &base,
-                        ScriptSyntax unstated_syntax, RequestState &out);
+                        ScriptSyntax unstated_syntax, RequestState &out,
+                        QueryRowsAgainstUrl *query = nullptr);
+
+// The warning for a file whose query rows gave way to its URL's query.
+std::string query_taken_from_url_notice(std::string_view url);
 
 std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples);
 

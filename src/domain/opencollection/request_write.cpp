@@ -8,6 +8,7 @@
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/url/request_url.h"
 
 #include <algorithm>
 #include <limits>
@@ -283,7 +284,8 @@ std::vector<KeyValue> headers_to_write(const RequestState &r,
 
 std::optional<std::pair<std::string, RequestState>>
 decode_existing_request(std::string_view text, const AuthState &base,
-                        std::string_view fallback_name, ScriptSyntax unstated_syntax) {
+                        std::string_view fallback_name, ScriptSyntax unstated_syntax,
+                        QueryRowsAgainstUrl *query) {
   if (is_blank(text)) {
     return std::nullopt;
   }
@@ -291,8 +293,8 @@ decode_existing_request(std::string_view text, const AuthState &base,
   if (!file) {
     return std::nullopt;
   }
-  auto state = request_state_from_file(*file, base, unstated_syntax);
-  if (!state) {
+  std::optional<RequestState> state(std::in_place);
+  if (!fill_request_state(*file, base, unstated_syntax, *state, query)) {
     return std::nullopt;
   }
   std::string name = file->info.name && !is_blank(*file->info.name) ? *file->info.name
@@ -303,9 +305,11 @@ decode_existing_request(std::string_view text, const AuthState &base,
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
-  const auto old = in.existing ? decode_existing_request(*in.existing, in.base_auth,
-                                                         in.fallback_name, in.unstated_syntax)
-                               : std::nullopt;
+  QueryRowsAgainstUrl old_query = QueryRowsAgainstUrl::agree;
+  const auto old = in.existing
+                       ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name,
+                                                 in.unstated_syntax, &old_query)
+                       : std::nullopt;
   const RequestState *o = old ? &old->second : nullptr;
   const std::optional<KeyValue> implied = o ? implied_content_type(*o, root) : std::nullopt;
   std::vector<std::string> top;
@@ -335,8 +339,15 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
       http.set("url", text_node(r.url));
       touch(http_keys, "url");
     }
-    if (!o || !rows_equal_ignoring_blank(r.params, o->params) ||
-        !rows_equal_ignoring_blank(r.path_params, o->path_params)) {
+    // Rows that only repeat the URL's query are not written into a file that keeps none:
+    // reading gives them back from the URL, and a URL edit stays a one-line change.
+    const bool rows_derived =
+        !http.find("params") && query_rows_follow_url(r.url, r.params, r.path_params);
+    // Rows read from the URL rather than from the file are not the file's: unless they follow
+    // the URL as written, they are written, or a URL without its query would lose them.
+    if (!rows_derived && (!o || old_query != QueryRowsAgainstUrl::agree ||
+                          !rows_equal_ignoring_blank(r.params, o->params) ||
+                          !rows_equal_ignoring_blank(r.path_params, o->path_params))) {
       YamlNode params = YamlNode::sequence_value();
       for (const auto &row : r.params) {
         if (!is_blank_row(row)) {
@@ -419,7 +430,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
-    text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys));
+    text = SELVOR_TRY(
+        patch_yaml_text(*in.existing, root, top, http_keys, in.collection_sequence_offset));
     if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax) ||
         patch_kept_a_removed_key(text, root, top)) {
       text = SELVOR_TRY(render_document_text(root));

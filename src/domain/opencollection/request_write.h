@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "domain/records/request.h"
+#include "domain/url/request_url.h"
 
 #include <expected>
 #include <optional>
@@ -23,6 +24,8 @@ struct RequestFileInput {
   AuthState base_auth;
   // The syntax of a script without one in this folder (`unstated_script_syntax`).
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
+  // How far in the collection's files write sequence items, for a file that has none yet.
+  std::optional<std::size_t> collection_sequence_offset;
 };
 
 // The new text of a request file; nothing when the file already says the same; or the error
@@ -30,9 +33,8 @@ struct RequestFileInput {
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &input);
 
 // The request name and request an existing file's text holds, if it is an HTTP request file.
-std::optional<std::pair<std::string, RequestState>>
-decode_existing_request(std::string_view text, const AuthState &base,
-                        std::string_view fallback_name,
-                        ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
+std::optional<std::pair<std::string, RequestState>> decode_existing_request(
+    std::string_view text, const AuthState &base, std::string_view fallback_name,
+    ScriptSyntax unstated_syntax = ScriptSyntax::scrivel, QueryRowsAgainstUrl *query = nullptr);
 
 } // namespace selvor::opencollection

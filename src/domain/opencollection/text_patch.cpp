@@ -119,9 +119,9 @@ bool opens_block_scalar(std::string_view line) {
          t.find_first_not_of("|>+-0123456789") == std::string_view::npos;
 }
 
-// How far in from its key the file writes sequence items (0 when flush, or when it has none),
-// taken from its first sequence outside block scalars.
-std::size_t sequence_offset(const std::vector<std::string> &lines) {
+// How far in from its key the file writes sequence items (0 when flush; none when it has no
+// sequence), taken from its first sequence outside block scalars.
+std::optional<std::size_t> sequence_offset(const std::vector<std::string> &lines) {
   std::optional<std::size_t> scalar;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string &line = lines[i];
@@ -142,7 +142,7 @@ std::size_t sequence_offset(const std::vector<std::string> &lines) {
       return item > indent ? item - indent : 0;
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 bool is_top_level(std::string_view line) {
@@ -397,10 +397,12 @@ std::vector<std::string> indent_nested_sequences(const std::vector<std::string> 
 
 std::expected<std::string, Error> patch_yaml_text(std::string_view existing, const YamlNode &root,
                                                   const std::vector<std::string> &top_touched,
-                                                  const std::vector<std::string> &http_touched) {
+                                                  const std::vector<std::string> &http_touched,
+                                                  std::optional<std::size_t> unstated_offset) {
   Lines text = split_lines(existing);
   auto &lines = text.lines;
-  const std::size_t offset = sequence_offset(lines);
+  // A file with no sequence of its own says nothing of its style: its collection's is taken.
+  const std::size_t offset = sequence_offset(lines).value_or(unstated_offset.value_or(0));
 
   auto patch_whole = [&](const std::string &key) -> std::expected<void, Error> {
     const YamlNode *value = root.find(key);
@@ -501,6 +503,10 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
     }
   }
   return join(lines, text.crlf);
+}
+
+std::optional<std::size_t> text_sequence_offset(std::string_view text) {
+  return sequence_offset(split_lines(text).lines);
 }
 
 std::expected<std::string, Error> render_document_text(const YamlNode &root) {

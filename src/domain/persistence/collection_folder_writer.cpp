@@ -7,6 +7,7 @@
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/scope_write.h"
+#include "domain/opencollection/text_patch.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/orders.h"
 #include "domain/persistence/overlay_entries.h"
@@ -110,6 +111,9 @@ struct TreeWriter {
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   // The authentication the requests of the current folder inherit, made once per folder.
   std::optional<AuthState> inherited{};
+  // How far in the scope files down to the current folder write sequence items (the nearest
+  // that has a sequence), found once per folder: a request file with none of its own follows.
+  std::optional<std::optional<std::size_t>> scope_offset{};
   // Levels this pass found equal to their memo: each request is compared once.
   std::unordered_set<const FolderMemo *> verified{};
   // A level this pass planned is, or was, not self-contained: the sweep walks the whole tree.
@@ -301,6 +305,7 @@ struct TreeWriter {
     if (existing) {
       scope_texts.push_back(*existing);
       inherited.reset();
+      scope_offset.reset();
     }
     if (memo)
       saved_children(dir, folder.children, *memo);
@@ -309,6 +314,7 @@ struct TreeWriter {
     if (existing) {
       scope_texts.pop_back();
       inherited.reset();
+      scope_offset.reset();
     }
   }
 
@@ -357,7 +363,8 @@ struct TreeWriter {
     meta.response_id = item.response_id;
     const std::size_t refused_before = plan.not_written.size();
     write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
-                       unstated_syntax, source ? &*source : nullptr);
+                       unstated_syntax, source ? &*source : nullptr,
+                       linked ? scope_sequence_offset() : std::optional<std::size_t>());
     if (plan.not_written.size() > refused_before)
       plan.refused_requests.emplace_back(collection_id, item.id);
     if (!uses_memo())
@@ -595,6 +602,15 @@ struct TreeWriter {
     }
     if (FolderMemo *memo = saved_level(root, items, nullptr, 0))
       saved_children(root, items, *memo);
+  }
+
+  std::optional<std::size_t> scope_sequence_offset() {
+    if (!scope_offset) {
+      scope_offset.emplace();
+      for (auto text = scope_texts.rbegin(); text != scope_texts.rend() && !*scope_offset; ++text)
+        *scope_offset = opencollection::text_sequence_offset(*text);
+    }
+    return *scope_offset;
   }
 
   const AuthState &inherited_auth() {

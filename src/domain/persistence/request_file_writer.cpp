@@ -71,7 +71,8 @@ std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
 void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
                         const RequestState &request, ScriptSyntax unstated_syntax,
-                        const fs::path *moved_from) {
+                        const fs::path *moved_from,
+                        std::optional<std::size_t> collection_sequence_offset) {
   const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
   if (plan.keys_only) {
     plan.render_keys.insert_or_assign(path, key);
@@ -93,6 +94,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   input.base_auth = base_auth;
   input.unstated_syntax = unstated_syntax;
   // A file that moves is its old text at the new place: only what the move changes is merged.
+  input.collection_sequence_offset = collection_sequence_offset;
   if (linked)
     input.existing = existing_text(moved_from ? *moved_from : path);
   auto rendered = opencollection::render_request_file(input);

@@ -28,7 +28,8 @@ void write_request_file(TreeWritePlan &plan, const std::filesystem::path &path,
                         const std::string &name, const AuthState &base_auth,
                         const RequestFileMeta &meta, bool linked, const RequestState &request,
                         ScriptSyntax unstated_syntax = ScriptSyntax::scrivel,
-                        const std::filesystem::path *moved_from = nullptr);
+                        const std::filesystem::path *moved_from = nullptr,
+                        std::optional<std::size_t> collection_sequence_offset = std::nullopt);
 
 // A linked request read from disk ("oc-" + relative path) goes back to its path under the
 // tree root; any other lies in `parent` as slug, "--", id and ".yml", or the hashed id when the

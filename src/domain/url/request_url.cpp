@@ -5,6 +5,8 @@
 #include "domain/url/percent_encoding.h"
 #include "domain/url/url.h"
 
+#include <algorithm>
+
 namespace selvor {
 
 namespace {
@@ -114,6 +116,80 @@ std::vector<std::string> path_param_names(std::string_view url) {
 
 // One row per distinct name, a repeated :id counting once: two rows of one name could never
 // both be sent.
+namespace {
+
+std::vector<KeyValue> url_query_rows(std::string_view url) {
+  const std::string_view trimmed = trim_unicode(url);
+  if (trimmed.find('?') == std::string_view::npos) {
+    return {};
+  }
+  std::vector<KeyValue> rows = query_params_from_url(trimmed).params;
+  std::erase_if(rows, [](const KeyValue &r) { return is_blank(r.key); });
+  return rows;
+}
+
+bool same_pairs(const std::vector<const KeyValue *> &rows, const std::vector<KeyValue> &url) {
+  return std::ranges::equal(rows, url, [](const KeyValue *a, const KeyValue &b) {
+    return a->key == b.key && a->value == b.value;
+  });
+}
+
+} // namespace
+
+QueryRowsAgainstUrl take_query_rows_from_url(std::string_view url, std::vector<KeyValue> &rows) {
+  std::vector<KeyValue> from_url = url_query_rows(url);
+  if (from_url.empty()) {
+    return QueryRowsAgainstUrl::agree;
+  }
+  const std::vector<const KeyValue *> enabled = enabled_rows(rows);
+  if (same_pairs(enabled, from_url)) {
+    return QueryRowsAgainstUrl::agree;
+  }
+  std::vector<bool> used(enabled.size(), false);
+  for (KeyValue &kv : from_url) {
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+      if (!used[i] && enabled[i]->key == kv.key) {
+        used[i] = true;
+        kv.description = enabled[i]->description;
+        break;
+      }
+    }
+  }
+  const auto result = enabled.empty() ? QueryRowsAgainstUrl::filled : QueryRowsAgainstUrl::taken;
+  std::vector<KeyValue> out;
+  for (KeyValue &kv : rows) {
+    if (!kv.enabled) {
+      out.push_back(std::move(kv));
+    }
+  }
+  for (KeyValue &kv : from_url) {
+    out.push_back(std::move(kv));
+  }
+  rows = std::move(out);
+  return result;
+}
+
+bool query_rows_follow_url(std::string_view url, const std::vector<KeyValue> &query,
+                           const std::vector<KeyValue> &path) {
+  const auto blank = [](const KeyValue &r) {
+    return r.key.empty() && r.value.empty() && r.description.empty();
+  };
+  const bool path_plain = std::ranges::all_of(path, [&](const KeyValue &r) {
+    return blank(r) || (r.enabled && r.value.empty() && r.description.empty());
+  });
+  if (!path_plain) {
+    return false;
+  }
+  std::vector<KeyValue> rows;
+  std::ranges::copy_if(query, std::back_inserter(rows),
+                       [&](const KeyValue &r) { return !blank(r); });
+  const std::vector<KeyValue> from_url = url_query_rows(url);
+  return rows.size() == from_url.size() &&
+         std::ranges::equal(rows, from_url, [](const KeyValue &a, const KeyValue &b) {
+           return a.enabled && a.key == b.key && a.value == b.value && a.description.empty();
+         });
+}
+
 std::vector<KeyValue> sync_path_params(std::string_view url,
                                        const std::vector<KeyValue> &existing) {
   std::vector<KeyValue> rows;

@@ -21,6 +21,17 @@ std::vector<KeyValue> query_pairs_to_rows(std::string_view query);
 // snippet's query and form texts give them.
 std::vector<KeyValue> parse_query_pairs(std::string_view query);
 
+// How a file's query rows stood beside the query written in its URL.
+enum class QueryRowsAgainstUrl { agree, filled, taken };
+// Makes the query rows say what the URL says, as an edit of the URL does: the URL's pairs
+// replace the enabled rows (keeping a row's description), the disabled rows stay. `filled`:
+// there were no enabled rows to lose; `taken`: enabled rows that said otherwise were replaced.
+// A URL with no query leaves the rows as they are.
+QueryRowsAgainstUrl take_query_rows_from_url(std::string_view url, std::vector<KeyValue> &rows);
+// True when the rows hold nothing the URL does not already say: a file need not keep them.
+bool query_rows_follow_url(std::string_view url, const std::vector<KeyValue> &query,
+                           const std::vector<KeyValue> &path);
+
 // Names of the ":name" segments of the URL's path, once each, in URL order.
 std::vector<std::string> path_param_names(std::string_view url);
 // Rows for the URL's path parameters, keeping the existing row of each name.

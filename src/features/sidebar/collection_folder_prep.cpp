@@ -106,7 +106,8 @@ void assign_collection_id(LibraryCollection &collection, const std::string &id,
 }
 
 std::expected<LibraryCollection, Error>
-prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *unreadable) {
+prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *unreadable,
+                          std::vector<std::string> *notices) {
   std::error_code ec;
   fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, ec);
   if (folder.empty())
@@ -138,6 +139,12 @@ prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *u
           rel = p;
         unreadable->push_back({rel.generic_string(), skipped.reason});
       }
+    // A file read otherwise than it is written is told, so the user knows which copy counts.
+    if (notices)
+      for (const auto &w : contents->warnings)
+        if (w.query_taken)
+          notices->push_back(fs::path(w.path).lexically_relative(absolute).generic_string() + ": " +
+                             w.reason);
   } else if (contents.error().message.find("No OpenCollection HTTP request") != std::string::npos) {
     collection.name = manifest_name_of(manifest).value_or(folder_display_name(absolute));
   } else {

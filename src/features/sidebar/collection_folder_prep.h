@@ -38,7 +38,8 @@ void assign_collection_id(LibraryCollection &collection, const std::string &id,
 // to `unreadable` with paths relative to the folder.
 std::expected<LibraryCollection, Error>
 prepare_collection_folder(const std::filesystem::path &folder,
-                          std::vector<UnreadableFile> *unreadable = nullptr);
+                          std::vector<UnreadableFile> *unreadable = nullptr,
+                          std::vector<std::string> *notices = nullptr);
 
 // Appends the collection unless one linked to the same folder is open; true when it was.
 // The files left out of it are listed under it in the sidebar.

@@ -86,7 +86,7 @@ PrepareOutcome read_folders_for_open(const std::vector<fs::path> &folders) {
   PreparedFolders out;
   for (const auto &folder : folders) {
     std::vector<UnreadableFile> unreadable;
-    auto prepared = prepare_collection_folder(folder, &unreadable);
+    auto prepared = prepare_collection_folder(folder, &unreadable, &out.notices);
     if (prepared) {
       out.collections.push_back(std::move(*prepared));
       out.unreadable.push_back(std::move(unreadable));
@@ -314,7 +314,13 @@ void insert_prepared_collections(SelvorApp &app, std::uint64_t generation,
   }
   if (s.opened > 0)
     link_and_save_after_the_frame(app);
-  end_flow(app, open_summary_message(s), false);
+  std::string message = open_summary_message(s);
+  if (!folders.notices.empty()) {
+    message += "; " + folders.notices.front();
+    if (folders.notices.size() > 1)
+      message += fmt::format(" (and {} more)", folders.notices.size() - 1);
+  }
+  end_flow(app, message, false);
 }
 
 std::vector<std::size_t> matching_candidate_indices(const OpenCollectionSelection &selection,

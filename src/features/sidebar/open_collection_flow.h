@@ -31,6 +31,8 @@ struct PreparedFolders {
   // The files left out of each collection, in the order of `collections`.
   std::vector<std::vector<UnreadableFile>> unreadable;
   std::vector<std::pair<std::string, std::string>> failures;
+  // Files read otherwise than they are written (query rows that gave way to the URL).
+  std::vector<std::string> notices;
 };
 using PrepareOutcome = std::expected<PreparedFolders, Error>;
 

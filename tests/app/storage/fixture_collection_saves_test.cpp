@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
+#include "domain/opencollection/request_write.h"
 #include "support/process.h"
 #include "support/run_command.h"
 #include "tests/features/sidebar/started_window.h"
@@ -128,7 +129,15 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     w.flush();
     EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
               " M " + file + std::string(1, '\0'));
-    EXPECT_EQ(git(folder, "diff -z --numstat"), "1\t1\t" + file + std::string(1, '\0'));
+    // A file whose rows said another query than its URL was read as the URL says, and its
+    // rows are written as read: the row that differed is the second line.
+    QueryRowsAgainstUrl query = QueryRowsAgainstUrl::agree;
+    (void)opencollection::decode_existing_request(std::get<2>(committed.at(file)), AuthState{}, "r",
+                                                  ScriptSyntax::scrivel, &query);
+    std::string numstat = query == QueryRowsAgainstUrl::taken ? "2\t2\t" : "1\t1\t";
+    numstat += file;
+    numstat += '\0';
+    EXPECT_EQ(git(folder, "diff -z --numstat"), numstat);
     const auto now = files_of(folder);
     ASSERT_TRUE(now.contains(file));
     EXPECT_EQ(std::get<0>(now.at(file)), std::get<0>(committed.at(file)));

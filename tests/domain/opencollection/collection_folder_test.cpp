@@ -1,6 +1,7 @@
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/collection_write.h"
 #include "domain/opencollection/scope_write.h"
+#include "domain/url/request_url.h"
 
 #include "support/process.h"
 #include "support/run_command.h"
@@ -119,6 +120,40 @@ TEST(ReadCollectionFolder, AnAuthFieldThatDoesNotReadIsAWarning) {
   const auto &list = std::get<RequestItem>(users.children[0]).request;
   EXPECT_EQ(list.auth.kind, AuthKind::basic);
   EXPECT_EQ(list.auth.password, "");
+}
+
+// A merge that took one side's `url:` line and the other's rows: the request reads as its URL
+// says, so the Params tab, the code and the send agree with the URL bar, and a warning says so.
+TEST(ReadCollectionFolder, QueryRowsThatDifferFromTheUrlGiveWayToIt) {
+  const std::string rows = "  params:\n    - name: pageSize\n      value: \"30\"\n"
+                           "      type: query\n      description: per page\n"
+                           "    - name: debug\n      value: \"1\"\n      type: query\n"
+                           "      disabled: true\n";
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\n"},
+      {"merged.yml", "http:\n  url: \"{{base}}/cases?pageSize=50&page=2\"\n" + rows},
+      {"agrees.yml", "http:\n  url: \"{{base}}/cases?pageSize=30\"\n" + rows},
+      {"no-rows.yml", "http:\n  url: /cases?pageSize=20\n"},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  ASSERT_EQ(contents->warnings.size(), 1u);
+  EXPECT_EQ(fs::path(contents->warnings[0].path).filename(), "merged.yml");
+  EXPECT_EQ(contents->warnings[0].reason,
+            "its params rows differ from its URL's query; the URL's query is used "
+            "(pageSize=50&page=2)");
+  EXPECT_TRUE(contents->warnings[0].query_taken);
+  std::map<std::string, RequestState> read;
+  for (const auto &item : contents->collections[0].items)
+    read[std::get<RequestItem>(item).name] = std::get<RequestItem>(item).request;
+  const KeyValue debug{"debug", "1", "", false};
+  EXPECT_EQ(read["merged"].params,
+            (std::vector<KeyValue>{
+                debug, {"pageSize", "50", "per page", true}, {"page", "2", "", true}}));
+  EXPECT_EQ(read["agrees"].params,
+            (std::vector<KeyValue>{{"pageSize", "30", "per page", true}, debug}));
+  EXPECT_EQ(read["no-rows"].params, (std::vector<KeyValue>{{"pageSize", "20", "", true}}));
+  EXPECT_EQ(request_send_url(read["merged"]), "{{base}}/cases?pageSize=50&page=2");
 }
 
 // The probe writes what it read as it goes, in the text the JSON library's own indented dump

@@ -117,7 +117,15 @@ TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
   const auto old_lines = lines_of(before.at(relative));
   const auto new_lines = lines_of(snapshot(copy.folder).at(relative));
   ASSERT_EQ(old_lines.size(), new_lines.size());
+  // A file whose rows said another query than its URL was read as the URL says: its rows are
+  // written as they were read.
+  const bool rows_healed = std::ranges::any_of(contents->warnings, [&](const SkippedFile &w) {
+    return w.query_taken && fs::path(w.path).lexically_relative(copy.folder) == relative;
+  });
   for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    if (rows_healed && old_lines[i].starts_with("      value: ") &&
+        new_lines[i].starts_with("      value: "))
+      continue;
     if (old_lines[i] != new_lines[i]) {
       const std::size_t at = old_lines[i].find("url: ");
       ASSERT_NE(at, std::string::npos) << old_lines[i];

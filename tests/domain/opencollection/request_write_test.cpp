@@ -5,6 +5,7 @@
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
 #include "domain/text/blank.h"
+#include "domain/url/request_url.h"
 #include "domain/yaml/yaml_parse.h"
 
 #include "support/process.h"
@@ -82,20 +83,19 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
       {"an added block indents its items as far as the file's own sequences",
        "http:\n    method: GET\n    url: a\n    headers:\n        - name: A\n          value: x\n",
        [](RequestState &r) {
-         r.url = "a?q=1";
-         r.params.push_back({"q", "1", "", true});
+         r.params.push_back({"q", "1", "", false});
        },
-       "http:\n    method: GET\n    url: a?q=1\n    headers:\n        - name: A\n          value: "
-       "x\n    params:\n        - name: q\n          value: '1'\n          type: query\n"},
+       "http:\n    method: GET\n    url: a\n    headers:\n        - name: A\n          value: "
+       "x\n    params:\n        - name: q\n          value: '1'\n          type: query\n"
+       "          disabled: true\n"},
       {"a list inside a block of text says nothing of the file's sequences",
        "docs: |\n  Notes:\n  - one\nhttp:\n  url: a\n  headers:\n    - name: A\n      value: x\n",
        [](RequestState &r) {
-         r.url = "a?q=1";
-         r.params.push_back({"q", "1", "", true});
+         r.params.push_back({"q", "1", "", false});
        },
-       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a?q=1\n  headers:\n    - name: A\n      value: "
+       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a\n  headers:\n    - name: A\n      value: "
        "x\n"
-       "  params:\n    - name: q\n      value: '1'\n      type: query\n"},
+       "  params:\n    - name: q\n      value: '1'\n      type: query\n      disabled: true\n"},
       {"a time-out of 1500 ms stays 1500 when another setting changes",
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
        [](RequestState &r) { r.settings.verify_ssl = false; },
@@ -340,6 +340,103 @@ TEST(RenderRequestFile, HeaderEditsWriteOnlyTheEditedRows) {
   auto deleted = render_request_file(in);
   ASSERT_TRUE(deleted && *deleted);
   EXPECT_EQ(**deleted, fixture);
+}
+
+// One character typed into the URL, as the tab re-reads the URL's query into its rows.
+void type_into_url(RequestState &r, std::string url) {
+  r.url = std::move(url);
+  std::vector<KeyValue> rows;
+  for (const KeyValue &kv : r.params)
+    if (!kv.enabled)
+      rows.push_back(kv);
+  for (KeyValue &kv : query_params_from_url(r.url).params)
+    rows.push_back(std::move(kv));
+  r.params = std::move(rows);
+  r.path_params = sync_path_params(r.url, r.path_params);
+}
+
+TEST(RenderRequestFile, AUrlEditRewritesOnlyTheLinesThatHoldIt) {
+  const fs::path dir = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection";
+  struct Case {
+    const char *what;
+    const char *file;
+    std::string from, to;                                  // the URL line before and after
+    std::vector<std::pair<std::string, std::string>> rows; // the params lines that follow it
+  };
+  const Case cases[] = {
+      {"a file that keeps no params: only the url line",
+       "DEFRA__waste-regulator-case-management/list-cases.yml",
+       "  url: \"{{baseUrl}}/cases?pageSize=20\"\n",
+       "  url: \"{{baseUrl}}/cases?pageSize=200\"\n",
+       {}},
+      {"the path of a file that keeps params: only the url line",
+       "usebruno__bruno/response-time/delayed-body.yml",
+       "  url: \"{{localhost}}/api/wait-for/body?time=1000\"\n",
+       "  url: \"{{localhost}}/api/wait-for/bodyx?time=1000\"\n",
+       {}},
+      {"the query of a file that keeps params: the url line and the row's value",
+       "usebruno__bruno/response-time/delayed-body.yml",
+       "  url: \"{{localhost}}/api/wait-for/body?time=1000\"\n",
+       "  url: \"{{localhost}}/api/wait-for/body?time=10000\"\n",
+       {{"      value: \"1000\"\n", "      value: \"10000\"\n"}}},
+  };
+  for (const auto &c : cases) {
+    const std::string fixture = support::read_text_file(dir / c.file);
+    ASSERT_NE(fixture.find(c.from), std::string::npos) << c.what;
+    RequestFileInput in = input_for(fixture, fs::path(c.file).stem().string());
+    in.name = decode_existing_request(fixture, AuthState{}, "r")->first;
+    std::string url = c.to.substr(c.to.find('"') + 1);
+    type_into_url(in.request, url.substr(0, url.rfind('"')));
+    std::string expected = fixture;
+    expected.replace(expected.find(c.from), c.from.size(), c.to);
+    for (const auto &[line, now] : c.rows)
+      expected.replace(expected.find(line), line.size(), now);
+    EXPECT_EQ(render(in), expected) << c.what;
+  }
+}
+
+// Rows read from the URL rather than from the file are written once the URL stops saying them:
+// the full-URL setting turned off leaves the URL without its query.
+TEST(RenderRequestFile, RowsTakenFromTheUrlAreNotLostWithItsQuery) {
+  struct Case {
+    const char *what;
+    std::string existing;
+  };
+  const Case cases[] = {
+      {"rows that said another query",
+       "http:\n  url: a?n=50\n  params:\n    - name: n\n      value: \"30\"\n      type: query\n"},
+      {"no rows at all", "http:\n  url: a?n=50\n"},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in = input_for(c.existing);
+    ASSERT_EQ(in.request.params, (std::vector<KeyValue>{{"n", "50", "", true}})) << c.what;
+    in.request.url = "a";
+    auto back = decode_existing_request(render(in), AuthState{}, "r");
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(back->second.url, "a") << c.what;
+    EXPECT_EQ(back->second.params, in.request.params) << c.what;
+  }
+}
+
+// A file with no sequence of its own gets a new block in its collection's style: the real
+// collection indents its items under their key.
+TEST(RenderRequestFile, ANewBlockInAFileWithNoSequenceTakesTheCollectionsIndent) {
+  const fs::path dir = fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+                       "opencollection/DEFRA__waste-regulator-case-management";
+  const std::string fixture = support::read_text_file(dir / "list-cases.yml");
+  const auto offset = text_sequence_offset(support::read_text_file(dir / "opencollection.yml"));
+  ASSERT_EQ(offset, std::optional<std::size_t>(2));
+  EXPECT_EQ(text_sequence_offset(fixture), std::nullopt);
+  RequestFileInput in = input_for(fixture, "List cases");
+  in.collection_sequence_offset = offset;
+  in.request.params.push_back({"page", "2", "", false});
+  const std::string auth = "  auth: inherit\n";
+  std::string expected = fixture;
+  expected.replace(expected.find(auth), auth.size(),
+                   auth + "  params:\n    - name: pageSize\n      value: '20'\n      type: query\n"
+                          "    - name: page\n      value: '2'\n      type: query\n"
+                          "      disabled: true\n");
+  EXPECT_EQ(render(in), expected);
 }
 
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {

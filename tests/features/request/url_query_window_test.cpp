@@ -1,0 +1,48 @@
+// The URL bar and its query rows in the real window (`window run` under Xvfb), on a git copy
+// of a linked collection: a file whose rows say another query than its URL reads as the URL
+// says, and a key typed into the URL rewrites the url line alone.
+#include "support/run_command.h"
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UrlQueryWindow, TheUrlBarsQueryIsTheOneReadTypedAndSaved) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  // A real file that keeps its query in the URL alone.
+  fs::copy_file(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+                    "opencollection/DEFRA__waste-regulator-case-management/list-cases.yml",
+                collection / "list-cases.yml");
+  // A merge that took one side's url line and the other side's rows.
+  std::ofstream(collection / "merged.yml")
+      << "info:\n  name: merged\n  type: http\n  seq: 9\nhttp:\n  method: GET\n"
+         "  url: \"{{baseUrl}}/cases?pageSize=50\"\n  params:\n    - name: pageSize\n"
+         "      value: \"30\"\n      type: query\n";
+  const auto git =
+      support::run_command("cd '" + collection.string() +
+                           "' && git init -q -b main && git add -A && git -c user.name=Ada -c "
+                           "user.email=ada@example.com commit -q -m base 2>&1");
+  ASSERT_EQ(git.status, 0) << git.out;
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "url_query_typed_keys.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
+    fs::create_directories(fs::path(keep) / "url_query");
+    fs::copy(dir.path() / "shots", fs::path(keep) / "url_query",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+} // namespace
