@@ -5,9 +5,9 @@
 // (its request's tab and file), and nothing at all when it was only passed through. A search
 // box has no target: it changes no file and no tab.
 #include "app/selvor_app.h"
-#include "shell/tab_edits.h"
 #include "app/services/window_shell_services.h"
 #include "features/sidebar/request_actions.h"
+#include "shell/tab_edits.h"
 #include "support/run_command.h"
 #include "tests/features/sidebar/started_window.h"
 
@@ -100,9 +100,9 @@ std::map<std::string, FileState> files_of(const fs::path &root) {
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       continue;
-    out[fs::relative(it->path(), root).string()] = {
-        st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
-        support::read_text_file(it->path())};
+    out[fs::relative(it->path(), root).string()] = {st.st_mtim.tv_sec * 1'000'000'000LL +
+                                                        st.st_mtim.tv_nsec,
+                                                    support::read_text_file(it->path())};
   }
   return out;
 }
@@ -157,6 +157,8 @@ public:
       w_.settle();
     }
     w_.flush();
+    // The writer's word that the file is on disk comes back on the next turn.
+    w_.settle();
   }
 
   std::map<std::string, FileState> files() {
@@ -219,6 +221,8 @@ struct Kind {
   bool has_target = true;
   // Enter (and Tab) are typed into a multi-line editor: there they are edits.
   bool multiline = false;
+  // A secret is kept out of the shared file: the file holds it empty, the tab what was typed.
+  bool secret = false;
 };
 
 struct Ending {
@@ -234,9 +238,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
       {"header key", field(FieldKind::HeaderKey, 0), "request-tab-headers", nullptr,
        "name: x-one{}"},
       {"header value", field(FieldKind::HeaderValue, 0), "request-tab-headers", nullptr, "1{}"},
-      {"auth token", field(FieldKind::AuthToken), "request-tab-auth", nullptr, "token: tok{}"},
-      {"body", field(FieldKind::Body), "request-tab-body", nullptr, "{{\"a\": 1}}{}", true,
-       true},
+      {"auth token", field(FieldKind::AuthToken), "request-tab-auth", nullptr, "token: ''", true,
+       false, true},
+      {"body", field(FieldKind::Body), "request-tab-body", nullptr, "{{\"a\": 1}}{}", true, true},
       {"pre-request script", field(FieldKind::ScriptPreRequest), "request-tab-script",
        "script-tab-1", "const a = 1;{}", true, true},
       {"post-response script", field(FieldKind::ScriptAfterResponse), "request-tab-script",
@@ -284,8 +288,8 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
   for (const Kind &kind : kinds)
     for (const Ending &ending : endings)
       for (bool edited : {false, true}) {
-        SCOPED_TRACE(fmt::format("{} then {}{}", kind.name, ending.name,
-                                 edited ? ", typed" : ", unedited"));
+        SCOPED_TRACE(
+            fmt::format("{} then {}{}", kind.name, ending.name, edited ? ", typed" : ", unedited"));
         const std::string_view e = ending.name;
         const bool keyed = e == "tab" || e == "shift-tab" || e == "escape" || e == "enter";
         // Enter and Tab in a multi-line editor are typed into it.
@@ -329,7 +333,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           EXPECT_TRUE(files_changed.empty() ||
                       files_changed == std::set<std::string>{"every-part.yml"})
               << fmt::format("{}", fmt::join(files_changed, ","));
-          EXPECT_TRUE(!files_changed.empty() || !tabs.empty()) << "the edit went nowhere";
+          // A secret's edit is held by the tab and its store, which the file does not show.
+          if (!kind.secret)
+            EXPECT_TRUE(!files_changed.empty() || !tabs.empty()) << "the edit went nowhere";
         }
         // Whatever the tab holds is written, into its own file only.
         if (!tabs.empty()) {
@@ -337,17 +343,38 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           w_.settle();
           after = files();
           files_changed = changed(before, after);
-          EXPECT_EQ(files_changed, std::set<std::string>{"every-part.yml"});
+          if (kind.secret)
+            EXPECT_TRUE(files_changed.empty() ||
+                        files_changed == std::set<std::string>{"every-part.yml"});
+          else
+            EXPECT_EQ(files_changed, std::set<std::string>{"every-part.yml"});
           EXPECT_EQ(modified_tabs(), std::set<std::string>{});
         }
-        if (edited && kind.has_target) {
-          // A line holds what was typed where the caret was: the edits before it stay in
-          // front, so it is looked for as the text before the caret on a line with it.
+        if (edited && kind.secret) {
           const std::string &text = std::get<1>(after.at("every-part.yml"));
-          const std::string stem(kind.saved, std::string_view(kind.saved).find("{}"));
-          const std::string stem_text = fmt::format(fmt::runtime(stem + "{}"), "");
+          EXPECT_NE(text.find(kind.saved), std::string::npos) << text;
+          for (const auto &t : app().shell.tabs.request_tabs)
+            if (t.id == target_tab_)
+              EXPECT_NE(t.request.auth.token.find(typed), std::string::npos)
+                  << t.request.auth.token;
+        } else if (edited && kind.has_target) {
+          // What was typed is in the field's own part of the file. A line field holds it on
+          // the line of its text (the edits before it stay in front); an editor's caret may rest
+          // on a line typed before, so its text is looked for after its start, before the next
+          // block.
+          const std::string &text = std::get<1>(after.at("every-part.yml"));
+          const std::string stem_text = fmt::format(
+              fmt::runtime(
+                  std::string(kind.saved).substr(0, std::string_view(kind.saved).find("{}")) +
+                  "{}"),
+              "");
           bool found = false;
-          for (std::size_t at = 0; at < text.size();) {
+          if (kind.multiline) {
+            const auto s = text.find(stem_text), t = text.find(typed, s);
+            found = s != std::string::npos && t != std::string::npos &&
+                    text.substr(s, t - s).find(": |-") == std::string::npos;
+          }
+          for (std::size_t at = 0; !kind.multiline && at < text.size();) {
             const std::size_t end = std::min(text.find('\n', at), text.size());
             const std::string line = text.substr(at, end - at);
             const auto s = line.find(stem_text);
