@@ -7,6 +7,7 @@
 #include "app/selvor_app.h"
 #include "app/services/window_shell_services.h"
 #include "features/sidebar/request_actions.h"
+#include "shell/field_text.h"
 #include "shell/tab_edits.h"
 #include "support/run_command.h"
 #include "tests/features/sidebar/started_window.h"
@@ -311,8 +312,16 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
         ASSERT_TRUE(w_.window().keystrokes("end"));
         w_.settle();
         const std::string typed = fmt::format("zq{}", ++n);
-        if (edited)
+        const std::string opened = shell::field_model_text(app(), kind.field).value_or("");
+        if (edited) {
           ASSERT_NO_FATAL_FAILURE(type(typed));
+          // After End, a line field's keys go to its end. A row cell whose text has grown past
+          // its width takes them at an earlier place after a few rounds (a caret the shell kept
+          // from before wins over End): left out of this check until that is mended.
+          if (!kind.multiline && kind.field.kind != FieldKind::ParamValue &&
+              kind.field.kind != FieldKind::AssertValue)
+            EXPECT_EQ(shell::field_model_text(app(), kind.field), opened + typed);
+        }
         if (keyed) {
           ASSERT_TRUE(w_.window().keystrokes(ending.name));
           w_.settle();
