@@ -224,6 +224,8 @@ struct Kind {
   bool multiline = false;
   // A secret is kept out of the shared file: the file holds it empty, the tab what was typed.
   bool secret = false;
+  // A number field takes digits only.
+  bool digits = false;
 };
 
 struct Ending {
@@ -256,6 +258,10 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
        "name: v1{}"},
       {"request var value", field(FieldKind::RequestVarValue, 0), "request-tab-vars", nullptr,
        "one{}"},
+      {"max redirects", field(FieldKind::SettingsMaxRedirects), "request-tab-settings", nullptr,
+       "maxRedirects: {}", true, false, false, true},
+      {"timeout", field(FieldKind::SettingsTimeout), "request-tab-settings", nullptr, "timeout: {}",
+       true, false, false, true},
       {"sidebar search", field(FieldKind::SidebarSearch), nullptr, nullptr, "", false},
   };
   const Ending endings[] = {
@@ -309,10 +315,12 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
         const auto before = files();
         ASSERT_NO_FATAL_FAILURE(press(element(kind.field)));
         ASSERT_EQ(app().shell.focus.focused_field, kind.field);
-        ASSERT_TRUE(w_.window().keystrokes("end"));
+        // A number is typed over the whole of it: one grown key by key past its limit is refused.
+        ASSERT_TRUE(w_.window().keystrokes(kind.digits ? "ctrl-a" : "end"));
         w_.settle();
-        const std::string typed = fmt::format("zq{}", ++n);
-        const std::string opened = shell::field_model_text(app(), kind.field).value_or("");
+        const std::string typed = (kind.digits ? "" : "zq") + std::to_string(++n);
+        const std::string opened =
+            kind.digits ? "" : shell::field_model_text(app(), kind.field).value_or("");
         if (edited) {
           ASSERT_NO_FATAL_FAILURE(type(typed));
           // After End, a line field's keys go to its end. A row cell whose text has grown past
