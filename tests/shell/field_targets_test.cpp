@@ -167,6 +167,11 @@ public:
     return files_of(copy_);
   }
 
+  std::string settings_document() {
+    const fs::path p = w_.data() / "profile" / "settings.json";
+    return fs::exists(p) ? support::read_text_file(p) : std::string();
+  }
+
   std::set<std::string> modified_tabs() {
     std::set<std::string> out;
     for (const auto &t : app().shell.tabs.request_tabs)
@@ -309,6 +314,7 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           w_.click(kind.panel_tab);
         if (kind.sub_tab)
           w_.click(kind.sub_tab);
+        const std::string settings_before = settings_document();
         // A case that failed leaves no edit for the next one.
         for (const std::string &tab : modified_tabs())
           app().services.window_shell->save_request_to_collection(app(), tab);
@@ -343,6 +349,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
         EXPECT_TRUE(tabs.empty() || tabs == std::set<std::string>{target_tab_})
             << fmt::format("{}", fmt::join(tabs, ","));
         auto files_changed = changed(before, after);
+        // A search has no target: not even the settings document changes.
+        if (!kind.has_target)
+          EXPECT_EQ(settings_document(), settings_before);
         if (!kind.has_target || (!edited && !edits_itself)) {
           EXPECT_EQ(files_changed, std::set<std::string>{});
           EXPECT_EQ(tabs, std::set<std::string>{});
