@@ -451,10 +451,13 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                           .whitespace_nowrap()
                           .child(gui::text(label)));
   if (!compact && !second.empty())
+    // The delete button's slot ends the column: a long name ends in "…" before it.
     text_column.child(gui::div()
                           .text_size(11)
                           .text_color(p.text_muted)
                           .whitespace_nowrap()
+                          .overflow_hidden()
+                          .text_ellipsis()
                           .child(gui::text(second)));
 
   // The highlight fades the hover background and the delete button in together.

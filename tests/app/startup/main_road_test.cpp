@@ -150,11 +150,10 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   const auto sync = press("sync-panel-toggle-button", "sync-panel", false);
   const auto scripts = press("shared-scripts-chip", "scripts-side-panel", false);
   const auto git_panel = press("collection-git-toggle-button", "git-panel", false);
-  // The git panel docked on the left closes with the sidebar; the sidebar comes back by its own
-  // button.
+  // The git panel docked on the left closes back to the collections it took the place of.
   const auto git_closed =
       joined(press("collection-git-toggle-button", "git-panel", true),
-             press("sidebar-toggle-button", "collection-item-main-oc-note.yml", false));
+             {R"({"wait_for": {"element": "collection-item-main-oc-note.yml"}})"});
   // Settings › Git puts the git panel on the right, between the main area and the side panels.
   const std::vector<std::string> dock_right{
       R"({"keys": "ctrl-,"})",
