@@ -25,6 +25,19 @@ std::optional<std::string> plain_file_bytes(const fs::path &path, bool follow_li
   return whole_file_if_readable(path);
 }
 
+// The response's document; none when it is missing, unreadable or names another response.
+std::optional<StoredResponse> stored_document(const fs::path &data_folder,
+                                              const std::string &response_id) {
+  const auto text =
+      plain_file_bytes(persistence::response_document_path(data_folder, response_id), false);
+  if (!text)
+    return std::nullopt;
+  auto stored = read_stored_response(*text);
+  if (!stored || stored->id != response_id)
+    return std::nullopt;
+  return std::move(*stored);
+}
+
 } // namespace
 
 persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
@@ -54,12 +67,8 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
 // named by UUIDs, and the document path makes any id a safe file name.
 std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
                                                    const std::string &response_id) {
-  const auto text =
-      plain_file_bytes(persistence::response_document_path(data_folder, response_id), false);
-  if (!text)
-    return std::nullopt;
-  auto stored = read_stored_response(*text);
-  if (!stored || stored->id != response_id)
+  auto stored = stored_document(data_folder, response_id);
+  if (!stored)
     return std::nullopt;
   ResponseRecord r;
   r.error = stored->error;
@@ -87,12 +96,8 @@ std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
 
 std::optional<LastResponseMark> load_stored_response_mark(const fs::path &data_folder,
                                                           const std::string &response_id) {
-  const auto text =
-      plain_file_bytes(persistence::response_document_path(data_folder, response_id), false);
-  if (!text)
-    return std::nullopt;
-  auto stored = read_stored_response(*text);
-  if (!stored || stored->id != response_id)
+  const auto stored = stored_document(data_folder, response_id);
+  if (!stored)
     return std::nullopt;
   return LastResponseMark{stored->error.has_value(), stored->status};
 }
