@@ -9,6 +9,7 @@
 #include "features/sidebar/request_actions.h"
 #include "shell/field_text.h"
 #include "shell/tab_edits.h"
+#include "support/file_states.h"
 #include "support/run_command.h"
 #include "tests/features/sidebar/started_window.h"
 
@@ -89,36 +90,7 @@ std::string git(const fs::path &folder, const std::string &args) {
   return r.out;
 }
 
-using FileState = std::tuple<std::int64_t, std::string>;
-std::map<std::string, FileState> files_of(const fs::path &root) {
-  std::map<std::string, FileState> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    if (it->path().filename() == ".git") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    out[fs::relative(it->path(), root).string()] = {st.st_mtim.tv_sec * 1'000'000'000LL +
-                                                        st.st_mtim.tv_nsec,
-                                                    support::read_text_file(it->path())};
-  }
-  return out;
-}
-
-std::set<std::string> changed(const std::map<std::string, FileState> &before,
-                              const std::map<std::string, FileState> &after) {
-  std::set<std::string> out;
-  for (const auto &[path, state] : before)
-    if (auto it = after.find(path); it == after.end() || it->second != state)
-      out.insert(path);
-  for (const auto &[path, state] : after)
-    if (!before.contains(path))
-      out.insert(path);
-  return out;
-}
+using support::FileState;
 
 class FieldTargets : public ::testing::Test {
 public:
@@ -164,7 +136,7 @@ public:
 
   std::map<std::string, FileState> files() {
     idle();
-    return files_of(copy_);
+    return support::file_states(copy_);
   }
 
   std::string settings_document() {
@@ -348,7 +320,7 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
         // The edit is the target tab's alone: in its file, or held by it until saved.
         EXPECT_TRUE(tabs.empty() || tabs == std::set<std::string>{target_tab_})
             << fmt::format("{}", fmt::join(tabs, ","));
-        auto files_changed = changed(before, after);
+        auto files_changed = support::changed_files(before, after);
         // A search has no target: not even the settings document changes.
         if (!kind.has_target)
           EXPECT_EQ(settings_document(), settings_before);
@@ -368,7 +340,7 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           app().services.window_shell->save_request_to_collection(app(), target_tab_);
           w_.settle();
           after = files();
-          files_changed = changed(before, after);
+          files_changed = support::changed_files(before, after);
           if (kind.secret)
             EXPECT_TRUE(files_changed.empty() ||
                         files_changed == std::set<std::string>{"every-part.yml"});

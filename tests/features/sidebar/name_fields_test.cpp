@@ -8,6 +8,7 @@
 #include "features/sidebar/sidebar_field_text.h"
 #include "gui/keymap/keystroke.h"
 #include "gui/window/window.h"
+#include "support/file_states.h"
 #include "support/process.h"
 #include "tests/features/sidebar/started_window.h"
 
@@ -29,33 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of the folder: its modification time and its bytes.
-using FileState = std::tuple<std::int64_t, std::string>;
-std::map<std::string, FileState> files_of(const fs::path &folder) {
-  std::map<std::string, FileState> out;
-  for (const auto &e : fs::recursive_directory_iterator(folder)) {
-    struct stat st {};
-    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    out[fs::relative(e.path(), folder).string()] = {st.st_mtim.tv_sec * 1'000'000'000LL +
-                                                        st.st_mtim.tv_nsec,
-                                                    support::read_text_file(e.path())};
-  }
-  return out;
-}
-
-// The paths added, removed or rewritten between two states.
-std::set<std::string> changed(const std::map<std::string, FileState> &before,
-                              const std::map<std::string, FileState> &after) {
-  std::set<std::string> out;
-  for (const auto &[path, state] : before)
-    if (auto it = after.find(path); it == after.end() || it->second != state)
-      out.insert(path);
-  for (const auto &[path, state] : after)
-    if (!before.contains(path))
-      out.insert(path);
-  return out;
-}
+using support::FileState;
 
 // As a person types: one key, then the frame it brings.
 void type_keys(testing::StartedWindow &w, const std::string &text) {
@@ -196,7 +171,7 @@ TEST(SidebarNameFields, EachFieldChangesOnlyItsOwnNodeAndNothingWithoutAnEdit) {
         const std::string url = active_url(w);
         ASSERT_NE(url.find("/health"), std::string::npos) << url;
         w.flush();
-        const auto before = files_of(collection);
+        const auto before = support::file_states(collection);
 
         right_click(w, kind.node);
         w.click(kind.menu_entry);
@@ -269,8 +244,8 @@ TEST(SidebarNameFields, EachFieldChangesOnlyItsOwnNodeAndNothingWithoutAnEdit) {
         std::set<std::string> want;
         if (ending != Ending::escape)
           want = edited ? kind.named : kind.unedited;
-        const auto after = files_of(collection);
-        EXPECT_EQ(changed(before, after), want);
+        const auto after = support::file_states(collection);
+        EXPECT_EQ(support::changed_files(before, after), want);
         // Named, the node's file holds the name typed, not a part of it or the old one joined.
         if (edited && ending != Ending::escape) {
           const auto named = after.find(kind.name_file);
