@@ -64,7 +64,7 @@ struct RenameTarget {
   // The folder's or request's id; the collection's for a collection.
   std::string id;
   // The name the field opened with: a commit of the same text writes nothing.
-  std::string opened_with;
+  std::string opened_with{};
   // The field's input of this rename has been made (with its text selected).
   bool input_made = false;
   // The same node's rename, whatever its state.
