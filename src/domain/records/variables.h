@@ -26,7 +26,7 @@ struct EnvVar {
   // Kept in the ".local.yml" override of the file that holds the row.
   bool local = false;
   // None: plain text.
-  std::optional<EnvVarKind> kind;
+  std::optional<EnvVarKind> kind{};
 
   bool operator==(const EnvVar &) const = default;
 };

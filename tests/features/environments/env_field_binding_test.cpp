@@ -234,8 +234,9 @@ TEST_F(PanelFields, WhatIsTypedLandsOnlyInTheListTheFieldOpenedOn) {
       if (kind.field.kind == FieldKind::EnvName && app().shell.focus.focused_field == kind.field) {
         // Still in the field: Enter has committed the name; otherwise it is committed once the
         // field is left, not before.
-        if (std::string_view(ending.name) != "enter")
+        if (std::string_view(ending.name) != "enter") {
           EXPECT_EQ(changed(before, files()), std::set<std::string>{});
+        }
         w_.click("url-field");
       }
       const auto after = files();
