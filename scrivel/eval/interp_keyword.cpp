@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_names.h"
 #include "scrivel/eval/interp.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/parser/parse_error.h"
 #include "scrivel/types/fn_ptr.h"
 
