@@ -17,7 +17,6 @@
 #include "script/translate/lowering/compile_check.h"
 #include "script/translate/lowering/lowering_context.h"
 #include "script/translate/lowering/prepare_script.h"
-#include "scrivel/parser/parser.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -126,10 +125,10 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
 NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
 
 // A name that neither the script nor the text read it declares: an evaluated text may have
-// made it when the read runs. It is looked up by name when it is read, not captured when a
-// closure is made, so a callback made before the text ran still finds it. The frames of the
-// calls that led here stand in for the functions the read is written in, as the engine keeps
-// no chain of those: the names are read from the nearest frame that has them.
+// made it by the time the read runs. It is looked up by name then, not captured when a closure
+// is made, so a callback made before the text ran still finds it. The frames of the calls that
+// led here stand in for the functions the read is written in, as the engine keeps no chain of
+// those: the name is read from the nearest frame that has it.
 std::optional<Dynamic> eval_variable(const CallContext &ctx, std::string_view id) {
   return ctx.find_variable(id);
 }
