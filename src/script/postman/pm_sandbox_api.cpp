@@ -148,8 +148,8 @@ NativeResult f_eval_var(const CallContext &ctx, CallArgs a) {
     return v ? std::optional<Dynamic>(v->clone()) : std::nullopt;
   });
   if (!found)
-    return std::unexpected(
-        scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorVariableNotFound, name, ctx.pos));
+    return std::unexpected(js_engine_error(ctx, "ReferenceError: " + name + " is not defined",
+                                           "ReferenceError: '" + name + "' is not defined"));
   return std::move(*found);
 }
 
