@@ -215,6 +215,15 @@ std::optional<Dynamic> Engine::call_pure_fn(std::string_view name, std::span<Dyn
 Engine &CallContext::engine() const noexcept { return interp.engine; }
 std::string_view CallContext::run_source() const noexcept { return interp.source.view(); }
 
+std::optional<Dynamic> CallContext::find_variable(std::string_view name) const {
+  if (auto found = interp.scope.find(name))
+    return interp.scope.value(*found).clone();
+  for (const auto &m : interp.engine.base_modules)
+    if (const Dynamic *value = m->find_var(name))
+      return value->clone();
+  return std::nullopt;
+}
+
 NativeResult CallContext::call_by_name(std::string_view name, CallArgs args, bool native_only,
                                        bool first_by_ref, bool is_method_call) const {
   Dynamic out;

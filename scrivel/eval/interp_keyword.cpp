@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_names.h"
 #include "scrivel/eval/interp.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/parser/parse_error.h"
 #include "scrivel/types/fn_ptr.h"
 
@@ -121,14 +122,26 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
         --call_level;
         return fail_at(std::move(program.error()), c->pos);
       }
-      if ((*program)->lib->function_count()) {
-        --call_level;
-        return fail(parse_error_kind_into_eval_error(
-            ParseErrorKind::of(ParseErrorKindTag::WrongFnDefinition), c->pos));
-      }
+      // Closures are anonymous functions of the text's library; each value made of one carries
+      // its body and the library in its environment, so they outlive the text. A named
+      // function would be found by name only while the text runs: still refused.
+      for (const auto &[hash, entry] : (*program)->lib->functions())
+        if (!entry.fn->script || !entry.fn->script->name.view().starts_with("anon$")) {
+          --call_level;
+          return fail(parse_error_kind_into_eval_error(
+              ParseErrorKind::of(ParseErrorKindTag::WrongFnDefinition), c->pos));
+        }
+      const std::uint64_t saved_version = env_version;
       libs.push_back((*program)->lib);
+      push_version();
+      // The text was compiled without the caller's frame: its variables' slots are not where
+      // it counted them, so it finds them by name (else it wrote into the caller's variables).
+      const bool saved_changed = scope_changed;
+      scope_changed = true;
       f = top_level((*program)->statements.get(), out);
+      scope_changed = saved_changed;
       libs.pop_back();
+      env_version = saved_version;
       // Keep the program alive while its values may refer to its tree.
       if (f == Flow::return_value) {
         out = std::move(flow_value);

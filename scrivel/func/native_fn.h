@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -37,6 +38,9 @@ struct CallContext {
   NativeResult call_fn_ptr(const struct FnPtr &f, Dynamic *object, std::span<Dynamic> values) const;
   // The text of a value through the script-visible "to_string" or "to_debug".
   ImmutableString value_to_text(std::string_view fn, const Dynamic &v) const;
+  // The variable of that name, newest first in the frame of the call and then in the frames
+  // of the calls that led to it, then a variable of the base modules; none when none has it.
+  std::optional<Dynamic> find_variable(std::string_view name) const;
 };
 
 // A function pointer that a native calls many times with the same number of values and no

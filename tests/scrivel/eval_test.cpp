@@ -83,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let a = [1]; [a.type_of(), a.is_shared()]", "[\"array\", false]"},
         Case{"is_def_fn(\"f\", 1)", "false"}, Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
         Case{"let x = 1; is_def_var(\"x\")", "true"}, Case{"eval(\"let q = 7;\"); q", "7"},
+        // The text's own variables are its own, not the caller's slots where it counted them.
+        Case{"let x = 10; eval(\"let y = 1; y = 5;\"); [x, y]", "[10, 5]"},
+        Case{"let x = 10; eval(\"let y = 1; y += 5;\"); [x, y]", "[10, 6]"},
+        // Closures an evaluated text makes outlive it, with what they captured and the
+        // closures inside them.
+        Case{"eval(\"let f = |x| x * 2;\"); f.call(3)", "6"},
+        Case{"eval(\"let k = 5; let f = |x| x + k;\"); k = 7; f.call(1)", "8"},
+        Case{"eval(\"let g = |x| [1, 2].map(|y| y * x);\"); g.call(3)", "[3, 6]"},
+        Case{"let m = eval(\"#{twice: |x| x * 2}\"); m.twice(4)", "8"},
         // Called in the caller's scope: what the body defines stays, the
         // parameters go.
         Case{"let q = 1; fn f(a) { let z = [a]; z.push(2); } f!(q); "

@@ -17,7 +17,6 @@
 #include "script/translate/lowering/compile_check.h"
 #include "script/translate/lowering/lowering_context.h"
 #include "script/translate/lowering/prepare_script.h"
-#include "scrivel/parser/parser.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -101,7 +100,8 @@ NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
 thread_local Dynamic eval_kept_value;
 
 // eval's text, translated as the calling script's syntax is, for the engine's eval to run in
-// the caller's scope. A text that does not read is JavaScript's SyntaxError.
+// the caller's scope. A text that does not read is JavaScript's SyntaxError. Its functions are
+// closures, which outlive the text.
 NativeResult f_eval_text(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (!v.is_string()) {
@@ -115,15 +115,6 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
     return std::unexpected(js_error(
         "SyntaxError: " + (prepared.diagnostics.empty() ? std::string("Invalid or unexpected token")
                                                         : prepared.diagnostics.front().message)));
-  // The engine's eval runs statements in the caller's scope but defines no functions, and a
-  // JavaScript function becomes one: such a text is refused by name rather than half run.
-  scrivel::ParseOptions options;
-  options.expr_depth_limit = bruno_script::kTranslationExprDepth;
-  options.function_expr_depth_limit = bruno_script::kTranslationExprDepth;
-  if (auto parsed = scrivel::parse_script(prepared.text, options);
-      parsed && !parsed->functions.empty())
-    return std::unexpected(js_error(
-        "EvalError: eval of a text that defines functions is not supported in Selvor's scripts"));
   for (const auto &d : prepared.diagnostics)
     if (d.message.starts_with(bruno_script::kTranslationFails))
       return std::unexpected(js_error("EvalError: eval cannot run this text: " +
@@ -133,16 +124,32 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
 
 NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
 
-// A name an evaluated text may have made a global of the sandbox (`shared = {...}`); a name no
-// one made is JavaScript's ReferenceError.
-NativeResult f_eval_global(const CallContext &ctx, CallArgs a) {
-  const std::string name(a[0]->as_string().view());
+// A name that neither the script nor the text read it declares: an evaluated text may have
+// made it by the time the read runs. It is looked up by name then, not captured when a closure
+// is made, so a callback made before the text ran still finds it. The frames of the calls that
+// led here stand in for the functions the read is written in, as the engine keeps no chain of
+// those: the name is read from the nearest frame that has it.
+std::optional<Dynamic> eval_variable(const CallContext &ctx, std::string_view id) {
+  return ctx.find_variable(id);
+}
+
+NativeResult f_eval_has(const CallContext &ctx, CallArgs a) {
+  return Dynamic::from_bool(eval_variable(ctx, a[0]->as_string().view()).has_value());
+}
+
+// The variable, else a global the text made of the sandbox (`shared = {...}`); a name no one
+// made is JavaScript's ReferenceError, worded as each runner words it.
+NativeResult f_eval_var(const CallContext &ctx, CallArgs a) {
+  if (auto found = eval_variable(ctx, a[0]->as_string().view()))
+    return std::move(*found);
+  const std::string name(a[1]->as_string().view());
   auto found = with_globals(ctx, [&](scrivel::ScriptMap &g) -> std::optional<Dynamic> {
     const Dynamic *v = g.find(name);
     return v ? std::optional<Dynamic>(v->clone()) : std::nullopt;
   });
   if (!found)
-    return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
+    return std::unexpected(js_engine_error(ctx, "ReferenceError: " + name + " is not defined",
+                                           "ReferenceError: '" + name + "' is not defined"));
   return std::move(*found);
 }
 
@@ -300,7 +307,8 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"js_call_global", f_call_global, V, 2, {T::string, T::array}},
     {"js_eval_text", f_eval_text, V, 2, {T::any, T::boolean}},
     {"js_eval_kept", f_eval_kept, V, 0, {}},
-    {"js_eval_global", f_eval_global, V, 1, {T::string}},
+    {"js_eval_has", f_eval_has, V, 1, {T::string}},
+    {"js_eval_var", f_eval_var, V, 2, {T::string, T::string}},
     {"pm_require_module", f_require_module, V, 1, {T::string}},
     {"btoa", f_btoa, P, 1, {T::string}, T::string},
     {"atob", f_atob, P, 1, {T::string}, T::string},

@@ -205,7 +205,9 @@ def bruno_folder(reqs, base, into):
 
 
 def bruno_side(folder, work):
-    tests, console = {}, []
+    """Runs the Bruno folder; gives {test name: result}, console, and {request path: error} for
+    the requests whose script the runner failed whole (no test of theirs has a result)."""
+    tests, console, failed = {}, [], {}
     for sandbox in ("safe", "developer"):
         if not any(n.endswith(".bru") and n != "folder.bru"
                    for n in os.listdir(os.path.join(folder, sandbox))):
@@ -219,9 +221,38 @@ def bruno_side(folder, work):
         for it in json.load(open(report, encoding="utf-8")):
             for res in it["results"]:
                 for t in res.get("testResults", []):
+                    if t.get("isScriptError"):
+                        # Its comment stripper cannot read one case (`1n`): the whole script
+                        # fails before any test runs.
+                        failed[res["path"]] = t.get("error") or ""
+                        continue
                     tests[t["description"]] = {"passed": t["status"] == "pass",
                                                "message": t.get("error")}
-    return tests, console
+    return tests, console, failed
+
+
+def bruno_split(reqs, failed, base, work):
+    """Runs each case of the requests the runner failed whole in a request of its own, so the
+    cases it can read are still compared; gives their results, console, and {case id: error}
+    for the cases it gives no result for even alone."""
+    alone = []
+    for name, ep, group in reqs:
+        for sandbox in ("safe", "developer"):
+            if f"{sandbox}/{name}" in failed:
+                alone += [(f"{name}x{i}", ep, [c]) for i, c in enumerate(group)
+                          if needs_developer(c) == (sandbox == "developer")]
+    folder = os.path.join(work, "corpus-bruno-alone")
+    shutil.rmtree(folder, ignore_errors=True)
+    bruno_folder(alone, base, folder)
+    split_work = os.path.join(work, "bruno-alone")
+    os.makedirs(split_work, exist_ok=True)
+    tests, console, still = bruno_side(folder, split_work)
+    none = {}
+    for name, _, (c,) in alone:
+        sandbox = "developer" if needs_developer(c) else "safe"
+        if f"{sandbox}/{name}" in still:
+            none[c.id] = still[f"{sandbox}/{name}"]
+    return tests, console, none
 
 
 # --- Comparison ---------------------------------------------------------------------------
@@ -364,6 +395,8 @@ def main():
     bru_cases = [c for c in cases if c.syntax == "bruno"]
 
     peer_tests, peer_console, ours_tests, ours_console, errors = {}, [], {}, [], {}
+    # Bruno cases the runner gives no result for: neither a difference nor an agreement.
+    no_peer_result = {}
     flagged = []
     if pm_cases:
         reqs = batches(pm_cases, a.batch)
@@ -385,9 +418,13 @@ def main():
         folder = os.path.join(work, "corpus-bruno")
         shutil.rmtree(folder, ignore_errors=True)
         rels = bruno_folder(reqs, base, folder)
-        t, c = bruno_side(folder, work)
+        t, c, failed = bruno_side(folder, work)
         peer_tests.update(t)
         peer_console += c
+        if failed:
+            t, c, no_peer_result = bruno_split(reqs, failed, base, work)
+            peer_tests.update(t)
+            peer_console += c
         bru_work = os.path.join(work, "selvor-bruno")
         os.makedirs(bru_work, exist_ok=True)
         t, c, e, f = selvor_side(a.probe, folder, bru_work, rels)
@@ -406,7 +443,11 @@ def main():
             raise SystemExit(f"open-differences.txt is for {open_run}; this run is {this_run}")
         open_keys = {}
     diffs, listed, told, still_open, mended = [], [], [], [], []
+    no_result = []
     for c in cases:
+        if c.syntax == "bruno" and c.id in no_peer_result:
+            no_result.append(c)
+            continue
         p, o = peer_tests.get(c.id), ours_tests.get(c.id)
         pl, ol = peer_lines.get(c.id, []), ours_lines.get(c.id, [])
         same = (p is not None and o is not None and p["passed"] == o["passed"] and
@@ -443,6 +484,10 @@ def main():
     print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
           f"{len(diffs)} differences not in the table, {len(listed)} listed ones, "
           f"{len(still_open)} open faults (open-differences.txt)")
+    if no_result:
+        print(f"  {len(no_result)} Bruno cases the Bruno runner gives no result for (it fails "
+              "their script whole, even alone), not compared: "
+              + ", ".join(f"{c.id} ({no_peer_result[c.id]})" for c in no_result))
     if told:
         print(f"  {len(told)} differ where the import said it could not translate: "
               + ", ".join(sorted(set(t for _, t in told))))

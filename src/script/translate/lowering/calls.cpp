@@ -817,7 +817,10 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
            "))";
   }
   c.general = true;
-  const std::string lowered_callee = lower_expression(ctx, n.a);
+  std::string lowered_callee = lower_expression(ctx, n.a);
+  // A name read as one an evaluated text may declare is called by the form below.
+  if (callee.kind == JsKind::Identifier && lowered_callee.starts_with("js_eval_var("))
+    lowered_callee = script_identifier(callee.text);
   // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
   // throws when it runs.
   const bool plain_name =
@@ -830,12 +833,14 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
     return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
-  // A function an evaluated text declared is a variable of the scope by the time the call runs.
+  // A function an evaluated text declared is a variable of the scope by the time the call runs;
+  // it is looked up by name then, not captured when a closure is made.
   const auto from_eval = [&](std::string call) {
     if (!ctx.names_from_eval || local(ctx, callee.text))
       return call;
-    return "(if is_def_var(" + quote_script_string(lowered_callee) + ") { js_call(" +
-           lowered_callee + ", " + generic_arguments(ctx, c) + ", " +
+    const std::string id = quote_script_string(script_identifier(callee.text));
+    return "(if js_eval_has(" + id + ") { js_call(js_eval_var(" + id + ", " +
+           quote_script_string(callee.text) + "), " + generic_arguments(ctx, c) + ", " +
            quote_script_string(callee.text) + ") } else { " + call + " })";
   };
   if (ctx.postman_mode)

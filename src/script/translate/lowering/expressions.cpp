@@ -63,15 +63,17 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
       return unsupported_member("Symbol");
     if (is_one_of(name, {"Date", "Math", "JSON", "Array"}))
       return "js_builtin_value(" + quote_script_string(name) + ")";
-    // A Postman global that an evaluated text assigned is read from the sandbox's globals.
-    if (ctx.names_from_eval && ctx.postman_mode &&
-        !is_one_of(name, {"pm", "postman", "console", "responseBody", "responseCode",
-                          "responseHeaders", "responseTime", "responseCookies", "request",
-                          "environment", "globals", "data", "iteration", "tests"})) {
-      const std::string id = script_identifier(name);
-      return "(if is_def_var(" + quote_script_string(id) + ") { " + id +
-             " } else { js_eval_global(" + quote_script_string(name) + ") })";
-    }
+    // A name an evaluated text may declare, or (Postman) assign as a sandbox global, is read
+    // by name when the read runs: named here, a closure would capture it when it is made, and
+    // fail when the text has not run yet.
+    if (ctx.names_from_eval &&
+        (ctx.postman_mode
+             ? !is_one_of(name, {"pm", "postman", "console", "responseBody", "responseCode",
+                                 "responseHeaders", "responseTime", "responseCookies", "request",
+                                 "environment", "globals", "data", "iteration", "tests"})
+             : !is_one_of(name, {"bru", "req", "res", "console"})))
+      return "js_eval_var(" + quote_script_string(script_identifier(name)) + ", " +
+             quote_script_string(name) + ")";
   }
   return script_identifier(name);
 }
@@ -396,10 +398,22 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
       return quote_script_string("function");
     if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
       return quote_script_string("object");
-    if (!ctx.postman_mode)
-      return "js_typeof(" + lower_expression(ctx, n.a) + ")";
+    // A name an evaluated text may declare is looked up when the typeof runs.
+    const auto from_eval = [&](const std::string &otherwise) {
+      const std::string id = quote_script_string(script_identifier(name));
+      return "(if js_eval_has(" + id + ") { js_typeof(js_eval_var(" + id + ", " +
+             quote_script_string(name) + ")) } else { " + otherwise + " })";
+    };
+    if (!ctx.postman_mode) {
+      std::string operand = lower_expression(ctx, n.a);
+      if (operand.starts_with("js_eval_var("))
+        return from_eval("\"undefined\"");
+      return "js_typeof(" + operand + ")";
+    }
     if (is_implicit_global_name(ctx, name))
       return "js_typeof(pm_global_get(" + quote_script_string(name) + "))";
+    if (ctx.names_from_eval && !is_one_of(name, {"NaN", "undefined", "Infinity"}))
+      return from_eval("js_typeof(pm_global_get(" + quote_script_string(name) + "))");
     if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
       const std::string id = script_identifier(name);
       return "(if is_def_var(" + quote_script_string(id) + ") { js_typeof(" + id +

@@ -157,7 +157,30 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
       return result;
     }
   }
-  lower_block_scope(ctx, body, out);
+  if (lowering_eval_text()) {
+    // A text given to eval keeps its let, const and class names to itself, as JavaScript's
+    // eval does; its vars and functions stay in the caller's scope after it.
+    NameSet outer = declare_block_vars(ctx, body, out);
+    for (NodeId s : body) {
+      const JsNode &d = ctx.node(s);
+      if (d.kind != JsKind::FunctionDeclaration || d.a == js::kNoNode)
+        continue;
+      const std::string &name = ctx.node(d.a).text;
+      if (!outer.insert(name).second)
+        continue;
+      declare_name(ctx, name);
+      emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+    }
+    ctx.block_scopes.push_back(std::move(outer));
+    emit_line(ctx, out, "{");
+    ++ctx.indent;
+    lower_statement_list(ctx, body, out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
+    ctx.block_scopes.pop_back();
+  } else {
+    lower_block_scope(ctx, body, out);
+  }
   result.line_origins = std::move(ctx.line_origins);
   take_line_marks(result);
   // Nesting within the reader's depth can still multiply the output (each label or switch
