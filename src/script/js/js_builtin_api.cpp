@@ -488,11 +488,14 @@ Dynamic math_result(double r) {
   return Dynamic::from_float(r);
 }
 
+// JavaScript's ToInt32: the integer part modulo 2^32, read as signed (0xffffffff is -1).
 std::int32_t to_int32(double x) {
-  if (std::isnan(x))
+  if (!std::isfinite(x))
     return 0;
-  x = std::trunc(x);
-  return static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+  double m = std::fmod(std::trunc(x), 4294967296.0);
+  if (m < 0)
+    m += 4294967296.0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
 }
 
 // The C library's cube root may be a unit off in the last place (27 gives

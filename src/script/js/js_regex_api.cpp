@@ -58,6 +58,31 @@ std::optional<std::pair<std::string, std::string>> pattern_of(const Dynamic &v) 
   return std::nullopt;
 }
 
+// The source as JavaScript writes it back: a slash outside a class escaped, so that
+// "/" + source + "/" is the literal again, and "(?:)" for the empty pattern.
+std::string written_source(std::string_view pattern) {
+  if (pattern.empty())
+    return "(?:)";
+  std::string out;
+  bool in_class = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      out += c;
+      out += pattern[++i];
+      continue;
+    }
+    if (c == '[')
+      in_class = true;
+    else if (c == ']')
+      in_class = false;
+    else if (c == '/' && !in_class)
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 NativeResult f_regexp(const CallContext &, CallArgs a) {
   const ScriptMap &spec = a[0]->as_map();
   const std::string pattern = member_text(spec, "pattern");
@@ -65,7 +90,7 @@ NativeResult f_regexp(const CallContext &, CallArgs a) {
   SELVOR_TRY(compile(pattern, flags));
   ScriptMap out;
   out.set("__js_type", Dynamic::from_text("RegExp"));
-  out.set("source", Dynamic::from_text(pattern));
+  out.set("source", Dynamic::from_text(written_source(pattern)));
   out.set("flags", Dynamic::from_text(flags));
   return Dynamic::from_map(std::move(out));
 }

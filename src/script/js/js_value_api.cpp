@@ -186,6 +186,10 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
   // A Postman object answers its own length (a list's count).
   if (postman::as_pm_object(v))
     return js_get_property(ctx, v, "length");
+  // A function's count of declared parameters is not kept with it.
+  if (v.is(Kind::fn_ptr))
+    return std::unexpected(
+        js_error("TypeError: Function.prototype.length is not supported in Selvor's scripts"));
   return js_length_of(v);
 }
 

@@ -383,6 +383,82 @@ console.log(JSON.stringify(/ab+c/i), JSON.stringify([r, { r: new RegExp("b") }])
              {},
              "TypeError: match.groups is not supported in Selvor's scripts"}));
 
+// What JavaScript has and the scripts refuse fails naming it, not "is not a function" nor
+// a silent undefined: the methods every object inherits, the ones of one built-in alone, a
+// function's length, and the constructors and their prototypes held as values.
+INSTANTIATE_TEST_SUITE_P(
+    RefusedByName, RuntimeRows,
+    ::testing::Values(
+        Case{"AnInheritedValueOf",
+             P,
+             tests,
+             R"(pm.test("t", () => { ({ a: 1 }).valueOf(); });)",
+             {},
+             "TypeError: Object.prototype.valueOf is not supported in Selvor's scripts"},
+        Case{"PropertyIsEnumerable",
+             B,
+             tests,
+             R"(test("t", function () { [1].propertyIsEnumerable("length"); });)",
+             {},
+             "Object.prototype.propertyIsEnumerable is not supported in Selvor's scripts"},
+        Case{"ALegacyGetter",
+             P,
+             tests,
+             R"(pm.test("t", () => { ({}).__lookupGetter__("a"); });)",
+             {},
+             "TypeError: Object.prototype.__lookupGetter__ is not supported in Selvor's scripts"},
+        Case{"ADatesYear",
+             P,
+             tests,
+             R"(pm.test("t", () => { new Date(0).getYear(); });)",
+             {},
+             "TypeError: Date.prototype.getYear is not supported in Selvor's scripts"},
+        Case{"ARegExpsCompile",
+             B,
+             tests,
+             R"(test("t", function () { /a/.compile("b"); });)",
+             {},
+             "RegExp.prototype.compile is not supported in Selvor's scripts"},
+        Case{"AnArraysLocaleText",
+             P,
+             tests,
+             R"(pm.test("t", () => { [1].toLocaleString(); });)",
+             {},
+             "TypeError: Array.prototype.toLocaleString is not supported in Selvor's scripts"},
+        Case{"AFunctionsLength",
+             P,
+             tests,
+             R"(pm.test("t", () => { ((a, b) => a).length; });)",
+             {},
+             "TypeError: Function.prototype.length is not supported in Selvor's scripts"},
+        Case{"APrototypeAsAValue",
+             P,
+             tests,
+             R"(pm.test("t", () => { console.log(typeof String.prototype); });)",
+             {},
+             "TypeError: String.prototype as a value is not supported in Selvor's scripts"},
+        Case{"APrototypesConstructor",
+             B,
+             tests,
+             R"(test("t", function () { console.log(Date.prototype.constructor === Date); });)",
+             {},
+             "Date.prototype as a value is not supported in Selvor's scripts"},
+        Case{"AConstructorAsAValue",
+             P,
+             tests,
+             R"(pm.test("t", () => { const M = Map; console.log(new M().size); });)",
+             {},
+             "TypeError: Map as a value is not supported in Selvor's scripts"},
+        // Their methods are still called through the prototype, and a constructor's own
+        // name and length are read.
+        Case{
+            "APrototypesMethodCalledThroughIt",
+            P,
+            tests,
+            R"(console.log(Array.prototype.slice.call([1, 2, 3], 1).join(), Object.prototype.toString.call([]));
+console.log(Map.name, Date.length, Array.name.length);)",
+            {"2,3 [object Array]", "Map 7 5"}}));
+
 // What a failing script shows, in the style of the runtime its syntax was written for.
 INSTANTIATE_TEST_SUITE_P(
     ErrorTexts, RuntimeRows,

@@ -448,6 +448,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (m == "finally" && n == 1)
     return "js_promise_finally(" + r + ", " + c.lowered[0] + ")";
+  // then() passes the value on, as then(undefined) does.
+  if (m == "then" && n == 0 && !c.spread)
+    return "js_promise_then(" + r + ", ())";
   if (m == "then" && n == 1)
     return "js_promise_then(" + r + ", " + c.lowered[0] + ")";
   if (m == "then" && n >= 2)
@@ -541,6 +544,13 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "toString" && n <= 1 && (object_path.empty() || object_path[0] != "Buffer"))
     return "js_to_string(" + (c.receiver.empty() ? lower_expression(ctx, object_id) : r) +
            (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
+  // startsWith(text, from) and endsWith(text, end) look at a part of the text.
+  if (m == "startsWith" && n == 2 && !c.spread)
+    return "js_slice(" + r + ", \"substring\", " + c.lowered[1] + ", ()).starts_with(" +
+           c.lowered[0] + ")";
+  if (m == "endsWith" && n == 2 && !c.spread)
+    return "js_slice(" + r + ", \"substring\", 0, " + c.lowered[1] + ").ends_with(" + c.lowered[0] +
+           ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {
