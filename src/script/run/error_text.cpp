@@ -54,15 +54,12 @@ std::string function_name(std::string_view signature) {
 // Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
 // of one names it as unsupported rather than as a function the value lacks.
 constexpr std::string_view uncarried_string_methods[] = {
-    "padEnd", "normalize", "localeCompare", "codePointAt", "matchAll", "search",
-    "toLocaleUpperCase", "toLocaleLowerCase", "trimLeft", "trimRight", "isWellFormed",
-    "toWellFormed",
+    "normalize", "localeCompare", "matchAll", "search", "toLocaleUpperCase", "toLocaleLowerCase",
+    "isWellFormed", "toWellFormed",
     // The HTML wrappers (anchor, bold, ...), long out of use.
     "anchor", "big", "blink", "bold", "fixed", "fontcolor", "fontsize", "italics", "link", "small",
     "strike", "sub", "sup"};
-constexpr std::string_view uncarried_array_methods[] = {
-    "flat",    "flatMap",    "findLast", "findLastIndex", "reduceRight",
-    "unshift", "toReversed", "toSorted", "toSpliced",     "toLocaleString"};
+constexpr std::string_view uncarried_array_methods[] = {"toLocaleString"};
 constexpr std::string_view uncarried_number_methods[] = {"toPrecision", "toExponential",
                                                          "toLocaleString"};
 // Methods every object inherits that the scripts do not carry, whatever the receiver.
