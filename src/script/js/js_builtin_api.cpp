@@ -1388,6 +1388,18 @@ NativeResult f_object_is(const CallContext &ctx, CallArgs a) {
   return ctx.call_by_name("js_strict_eq", CallArgs(args, 2));
 }
 
+// Object.getOwnPropertyNames: an object's keys, and an array's or a text's length beside
+// its indexes.
+NativeResult f_own_property_names(const CallContext &ctx, CallArgs a) {
+  Dynamic *args[] = {a[0]};
+  Dynamic keys = SELVOR_TRY(ctx.call_by_name("js_object_keys", CallArgs(args, 1)));
+  const Dynamic &v = read_through(*a[0]);
+  if (((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) &&
+      read_through(keys).is(Kind::array))
+    array_in_place(keys).push_back(Dynamic::from_text("length"));
+  return keys;
+}
+
 // new TypeError(message): an instance of the built-in class, as one of a class that extends it
 // is: its message (String() of the argument, "" without one) and its name.
 NativeResult f_error_object(const CallContext &, CallArgs a) {
@@ -1647,6 +1659,7 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_code_point_at", f_code_point_at, P, 2, {T::any, T::any}},
     {"js_string_from_code_point", f_from_code_point, P, 1, {T::array}, T::string},
     {"js_same_value", f_object_is, V, 2, {T::any, T::any}, T::boolean},
+    {"js_own_property_names", f_own_property_names, V, 1, {T::any}, T::array},
 };
 
 } // namespace

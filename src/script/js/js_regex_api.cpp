@@ -209,6 +209,24 @@ std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic 
   return std::optional<Groups>(std::move(g));
 }
 
+// text.search(pattern): the UTF-16 index of the first match, -1 for none; a text is read as
+// the pattern it writes (undefined as the empty one), and g is of no account.
+NativeResult f_string_search(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "search"))
+    return std::unexpected(std::move(e));
+  const std::string text = js_string_of(*a[0]);
+  const auto object = pattern_of(*a[1]);
+  const std::string source = object                          ? object->first
+                             : read_through(*a[1]).is_unit() ? std::string()
+                                                             : js_string_of(*a[1]);
+  const std::string flags = object ? object->second : std::string();
+  auto re = SELVOR_TRY(compile(source, flags));
+  auto g = re.match_from(text, 0);
+  if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
+    g.reset();
+  return Dynamic::from_int(g ? utf16_index(text, (*g)[0]->first) : -1);
+}
+
 NativeResult f_regexp_test(const CallContext &ctx, CallArgs a) {
   if (!pattern_of(*a[0]))
     return *own_member_call(ctx, *a[0], "test", a);
@@ -436,6 +454,7 @@ const scrivel::NativeFnDesc regex_table[] = {
     {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
     {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
     {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},
+    {"js_string_search", f_string_search, P, 2, {T::any, T::any}, T::integer},
     {"test", f_regexp_test, scrivel::fn_flags::method, 2, {T::map, T::any}, T::boolean},
     {"exec", f_regexp_exec, scrivel::fn_flags::method, 2, {T::map, T::any}},
     {"split", f_split_pattern, P, 2, {T::string, T::map}, T::array},

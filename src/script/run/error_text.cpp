@@ -54,14 +54,12 @@ std::string function_name(std::string_view signature) {
 // Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
 // of one names it as unsupported rather than as a function the value lacks.
 constexpr std::string_view uncarried_string_methods[] = {
-    "normalize", "localeCompare", "matchAll", "search", "toLocaleUpperCase", "toLocaleLowerCase",
-    "isWellFormed", "toWellFormed",
+    "normalize", "localeCompare", "matchAll", "toLocaleUpperCase", "toLocaleLowerCase",
     // The HTML wrappers (anchor, bold, ...), long out of use.
     "anchor", "big", "blink", "bold", "fixed", "fontcolor", "fontsize", "italics", "link", "small",
     "strike", "sub", "sup"};
 constexpr std::string_view uncarried_array_methods[] = {"toLocaleString"};
-constexpr std::string_view uncarried_number_methods[] = {"toPrecision", "toExponential",
-                                                         "toLocaleString"};
+constexpr std::string_view uncarried_number_methods[] = {"toLocaleString"};
 // Methods every object inherits that the scripts do not carry, whatever the receiver.
 constexpr std::string_view uncarried_object_methods[] = {"isPrototypeOf",    "propertyIsEnumerable",
                                                          "__defineGetter__", "__defineSetter__",

@@ -325,9 +325,9 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
         Case{"ANumberMethodTheScriptsDoNotCarry",
              P,
              tests,
-             R"(pm.test("t", () => { (1.5).toPrecision(2); });)",
+             R"(pm.test("t", () => { (1.5).toLocaleString(); });)",
              {},
-             "TypeError: Number.prototype.toPrecision is not supported in Selvor's scripts"},
+             "TypeError: Number.prototype.toLocaleString is not supported in Selvor's scripts"},
         // Read as a value too, it fails rather than reading undefined; a name JavaScript does
         // not have stays undefined.
         Case{"AMethodTheScriptsDoNotCarryReadAsAValue",

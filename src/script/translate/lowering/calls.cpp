@@ -367,6 +367,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     }
     if (m == "is" && n == 2)
       return "js_same_value(" + c.lowered[0] + ", " + c.lowered[1] + ")";
+    if (m == "getOwnPropertyNames" && n == 1)
+      return "js_own_property_names(" + c.lowered[0] + ")";
     // Statics the scripts do not carry fail by name, not as a missing Object.
     if (one_of(m, {"is", "getOwnPropertyNames", "getOwnPropertyDescriptor",
                    "getOwnPropertyDescriptors", "getOwnPropertySymbols", "getPrototypeOf",
@@ -632,6 +634,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
            quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
   if (m == "padEnd" && n <= 2 && listed_args)
     return "js_string_pad_end(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  if (m == "search" && n <= 1 && listed_args)
+    return "js_string_search(" + r + ", " + arg_or(c, 0, "()") + ")";
   if (m == "codePointAt" && n <= 1 && listed_args)
     return "js_code_point_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
