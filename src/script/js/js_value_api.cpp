@@ -905,9 +905,10 @@ NativeResult number_format(const CallContext &ctx, double x, const Dynamic &arg,
     return text(sign + exponent_form(digits, e));
   if (e == p - 1)
     return text(sign + digits);
-  if (e >= 0)
-    return text(sign + digits.substr(0, static_cast<std::size_t>(e + 1)) + "." +
-                digits.substr(static_cast<std::size_t>(e + 1)));
+  if (e >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(e) + 1;
+    return text(sign + digits.substr(0, whole) + "." + digits.substr(whole));
+  }
   return text(sign + "0." + std::string(static_cast<std::size_t>(-(e + 1)), '0') + digits);
 }
 
