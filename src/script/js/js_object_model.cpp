@@ -278,6 +278,10 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     if (auto flag = regexp_flag(*m, name))
       return std::move(*flag);
     const Dynamic *v = m->find(name);
+    // The prototype link is not kept on the scripts' objects (a member of that name is).
+    if (!v && name == "__proto__")
+      return std::unexpected(
+          js_error("TypeError: Object.prototype.__proto__ is not supported in Selvor's scripts"));
     // A class's name is the one it was declared with.
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
@@ -297,6 +301,10 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     return js_length_of(object);
   if (name == "name" && read_through(object).is(Kind::fn_ptr))
     return Dynamic::from_text(js_function_name(read_through(object).as_fn_ptr()));
+  // A function's caller and the arguments of its running call are not kept with it.
+  if ((name == "arguments" || name == "caller") && read_through(object).is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: Function.prototype." + std::string(name) +
+                                    " is not supported in Selvor's scripts"));
   Dynamic arg = object.clone();
   Dynamic *args[] = {&arg};
   auto r = ctx.call_by_name("get$" + std::string(name), args);
