@@ -1211,14 +1211,22 @@ NativeResult f_array_find_last_index(const CallContext &ctx, CallArgs a) {
 
 // The items of an array, and of the arrays in it down to `depth` levels, in order; a hole
 // (undefined in a literal's gap) is kept, as the scripts' arrays hold no holes.
-void flatten_into(Array &out, const Array &list, double depth) {
+// Deeper nesting, or an array that holds itself, stops the walk rather than the native stack.
+constexpr int most_flat_levels = 1000;
+
+bool flatten_into(Array &out, const Array &list, double depth, int level = 0) {
+  if (level > most_flat_levels)
+    return false;
   for (const Dynamic &item : list) {
     const Dynamic &v = read_through(item);
-    if (depth >= 1 && v.is(Kind::array) && !is_js_collection(v))
-      flatten_into(out, v.as_array(), depth - 1);
-    else
+    if (depth >= 1 && v.is(Kind::array) && !is_js_collection(v)) {
+      if (!flatten_into(out, v.as_array(), depth - 1, level + 1))
+        return false;
+    } else {
       out.push_back(item.clone());
+    }
   }
+  return true;
 }
 
 NativeResult f_array_flat(const CallContext &ctx, CallArgs a) {
@@ -1231,7 +1239,9 @@ NativeResult f_array_flat(const CallContext &ctx, CallArgs a) {
   if (std::isnan(depth))
     depth = 0;
   Array out;
-  flatten_into(out, array.as_array(), std::trunc(depth));
+  if (!flatten_into(out, array.as_array(), std::trunc(depth)))
+    return std::unexpected(js_error("RangeError: flat of arrays nested deeper than 1000 levels "
+                                    "is not supported in Selvor's scripts"));
   return Dynamic::from_array(std::move(out));
 }
 

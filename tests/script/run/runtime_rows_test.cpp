@@ -437,6 +437,17 @@ INSTANTIATE_TEST_SUITE_P(
              R"(test("t", function () { (function f() {}).caller; });)",
              {},
              "Function.prototype.caller is not supported in Selvor's scripts"},
+        // flat walks 1,000 levels at most: an array nested deeper, or one that holds
+        // itself, stops the call with a refusal rather than the run.
+        Case{"AFlatPastItsDepth",
+             P,
+             tests,
+             R"(let a = [1]; for (let i = 0; i < 5000; i++) a = [a];
+console.log(a.flat(3).length);
+pm.test("t", () => { a.flat(Infinity); });)",
+             {"1"},
+             "RangeError: flat of arrays nested deeper than 1000 levels is not supported in "
+             "Selvor's scripts"},
         // A member of that name is read as any other.
         Case{"TheLegacyPrototypeAccessor",
              P,
