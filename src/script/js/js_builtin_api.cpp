@@ -488,11 +488,14 @@ Dynamic math_result(double r) {
   return Dynamic::from_float(r);
 }
 
+// JavaScript's ToInt32: the integer part modulo 2^32, read as signed (0xffffffff is -1).
 std::int32_t to_int32(double x) {
-  if (std::isnan(x))
+  if (!std::isfinite(x))
     return 0;
-  x = std::trunc(x);
-  return static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+  double m = std::fmod(std::trunc(x), 4294967296.0);
+  if (m < 0)
+    m += 4294967296.0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
 }
 
 // The C library's cube root may be a unit off in the last place (27 gives
@@ -1157,6 +1160,256 @@ NativeResult f_array_some(const CallContext &ctx, CallArgs a) {
                          });
 }
 
+// findLast and findLastIndex: the callback from the last element back, its result read as
+// a condition; the callback is handed as many of (element, index, array) as it declares.
+template <typename Done>
+NativeResult from_the_end(const CallContext &ctx, CallArgs a, std::string_view name,
+                          const Done &done) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], name))
+    return std::unexpected(std::move(e));
+  const Dynamic &array = read_through(*a[0]);
+  if (!array.is(Kind::array) || is_js_collection(array))
+    return own_callback_method(ctx, a, name);
+  if (!read_through(*a[1]).is(Kind::fn_ptr))
+    return std::unexpected(
+        js_error("TypeError: " + js_string_of(read_through(*a[1])) + " is not a function"));
+  const Array list = copy_of(array.as_array());
+  const scrivel::FnPtr &fn = read_through(*a[1]).as_fn_ptr();
+  auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
+  if (fn.script_body && fn.script_body->params.size() >= fn.curried.size() &&
+      (fn.script_body->params.empty() ||
+       !fn.script_body->params.back().view().starts_with("__rest_")))
+    arity = std::min<std::int64_t>(
+        arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
+  for (std::size_t k = list.size(); k > 0; --k) {
+    const std::size_t i = k - 1;
+    std::vector<Dynamic> args;
+    if (arity > 0)
+      args.push_back(list[i].clone());
+    if (arity > 1)
+      args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
+    if (arity > 2)
+      args.push_back(the_object(*a[0]));
+    auto r = SELVOR_TRY(call_script_callback(ctx, fn, std::move(args)));
+    if (js_truthy_value(r))
+      return done(list, i);
+  }
+  return done(list, list.size());
+}
+
+NativeResult f_array_find_last(const CallContext &ctx, CallArgs a) {
+  return from_the_end(ctx, a, "findLast", [](const Array &list, std::size_t i) {
+    return i == list.size() ? Dynamic() : list[i].clone();
+  });
+}
+
+NativeResult f_array_find_last_index(const CallContext &ctx, CallArgs a) {
+  return from_the_end(ctx, a, "findLastIndex", [](const Array &list, std::size_t i) {
+    return Dynamic::from_int(i == list.size() ? -1 : static_cast<std::int64_t>(i));
+  });
+}
+
+// The items of an array, and of the arrays in it down to `depth` levels, in order; a hole
+// (undefined in a literal's gap) is kept, as the scripts' arrays hold no holes.
+// Deeper nesting, or an array that holds itself, stops the walk rather than the native stack.
+constexpr int most_flat_levels = 1000;
+
+bool flatten_into(Array &out, const Array &list, double depth, int level = 0) {
+  if (level > most_flat_levels)
+    return false;
+  for (const Dynamic &item : list) {
+    const Dynamic &v = read_through(item);
+    if (depth >= 1 && v.is(Kind::array) && !is_js_collection(v)) {
+      if (!flatten_into(out, v.as_array(), depth - 1, level + 1))
+        return false;
+    } else {
+      out.push_back(item.clone());
+    }
+  }
+  return true;
+}
+
+NativeResult f_array_flat(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "flat"))
+    return std::unexpected(std::move(e));
+  const Dynamic &array = read_through(*a[0]);
+  if (!array.is(Kind::array) || is_js_collection(array))
+    return own_callback_method(ctx, a, "flat");
+  double depth = read_through(*a[1]).is_unit() ? 1 : js_number_of(*a[1]);
+  if (std::isnan(depth))
+    depth = 0;
+  Array out;
+  if (!flatten_into(out, array.as_array(), std::trunc(depth)))
+    return std::unexpected(js_error("RangeError: flat of arrays nested deeper than 1000 levels "
+                                    "is not supported in Selvor's scripts"));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_array_flat_map(const CallContext &ctx, CallArgs a) {
+  Array out;
+  return truthy_callback(
+      ctx, a, "flatMap",
+      [&](const Dynamic &r, std::size_t i, const Array &items) -> std::optional<Dynamic> {
+        if (i == items.size())
+          return Dynamic::from_array(std::move(out));
+        const Dynamic &v = read_through(r);
+        if (v.is(Kind::array) && !is_js_collection(v))
+          for (const Dynamic &item : v.as_array())
+            out.push_back(item.clone());
+        else
+          out.push_back(r.clone());
+        return std::nullopt;
+      });
+}
+
+// reduceRight(fn[, first]): from the last element back, as reduce goes forward.
+NativeResult f_js_reduce_right(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "reduceRight"))
+    return std::unexpected(std::move(e));
+  const Dynamic &list = read_through(*a[0]);
+  const Dynamic &f = read_through(*a[1]);
+  if (!list.is(Kind::array) || is_js_collection(list))
+    return own_callback_method(ctx, a, "reduceRight");
+  if (!f.is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: " + js_string_of(f) + " is not a function"));
+  const Array all = copy_of(list.as_array());
+  std::size_t at = all.size();
+  Dynamic acc;
+  if (a.size() > 2) {
+    acc = a[2]->clone();
+  } else {
+    if (all.empty())
+      return std::unexpected(
+          js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
+                       ? "TypeError: empty array"
+                       : "TypeError: Reduce of empty array with no initial value"));
+    acc = all[--at].clone();
+  }
+  while (at > 0) {
+    --at;
+    std::vector<Dynamic> args;
+    args.push_back(std::move(acc));
+    args.push_back(all[at].clone());
+    args.push_back(Dynamic::from_int(static_cast<std::int64_t>(at)));
+    args.push_back(list.clone());
+    acc = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), nullptr, std::move(args)));
+  }
+  return acc;
+}
+
+// unshift(...items): the items put first, in place; the new length.
+NativeResult f_unshift(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  Array front = copy_of(read_through(*a[1]).as_array());
+  list.insert(list.begin(), std::make_move_iterator(front.begin()),
+              std::make_move_iterator(front.end()));
+  return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
+}
+
+// toReversed, toSorted and toSpliced: reverse, sort and splice of a copy; the array stays.
+NativeResult f_to_reversed(const CallContext &, CallArgs a) {
+  Array copy = copy_of(read_through(*a[0]).as_array());
+  std::reverse(copy.begin(), copy.end());
+  return Dynamic::from_array(std::move(copy));
+}
+
+NativeResult f_to_sorted(const CallContext &ctx, CallArgs a) {
+  Dynamic copy = Dynamic::from_array(copy_of(read_through(*a[0]).as_array()));
+  Dynamic compare = a.size() > 1 ? a[1]->clone() : Dynamic();
+  Dynamic *args[] = {&copy, &compare};
+  SELVOR_TRY(f_sort_with(ctx, CallArgs(args, 2)));
+  return copy;
+}
+
+NativeResult f_to_spliced(const CallContext &ctx, CallArgs a) {
+  Dynamic copy = Dynamic::from_array(copy_of(read_through(*a[0]).as_array()));
+  Dynamic *args[] = {&copy, a[1], a[2]};
+  SELVOR_TRY(f_splice(ctx, CallArgs(args, 3)));
+  return copy;
+}
+
+NativeResult f_pad_end(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "padEnd"))
+    return std::unexpected(std::move(e));
+  std::u16string s = utf16_of(text_of(*a[0]));
+  const double want = js_number_of(*a[1]);
+  std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
+  if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty() ||
+      static_cast<double>(s.size()) >= max_pad_units)
+    return text(utf8_of(s));
+  // As padStart, padding stops at 100000 units.
+  const auto fill = static_cast<std::size_t>(std::min(want, max_pad_units)) - s.size();
+  std::u16string out;
+  while (out.size() < fill)
+    out += pad;
+  out.resize(fill);
+  return text(utf8_of(s + out));
+}
+
+// codePointAt(i): the code point that starts at UTF-16 unit i, undefined past either end.
+NativeResult f_code_point_at(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "codePointAt"))
+    return std::unexpected(std::move(e));
+  const std::u16string s = utf16_of(text_of(*a[0]));
+  double i = js_number_of(*a[1]);
+  i = std::isnan(i) ? 0 : std::trunc(i);
+  if (i < 0 || i >= static_cast<double>(s.size()))
+    return Dynamic();
+  const auto at = static_cast<std::size_t>(i);
+  const char16_t hi = s[at];
+  if (hi >= 0xD800 && hi <= 0xDBFF && at + 1 < s.size() && s[at + 1] >= 0xDC00 &&
+      s[at + 1] <= 0xDFFF)
+    return Dynamic::from_int(0x10000 + ((hi - 0xD800) << 10) + (s[at + 1] - 0xDC00));
+  return Dynamic::from_int(hi);
+}
+
+// String.fromCodePoint(...points): RangeError for what is no code point.
+NativeResult f_from_code_point(const CallContext &, CallArgs a) {
+  std::u16string out;
+  for (const Dynamic &v : read_through(*a[0]).as_array()) {
+    const double cp = js_number_of(v);
+    if (!(cp >= 0 && cp <= 0x10FFFF) || cp != std::trunc(cp))
+      return std::unexpected(js_error("RangeError: Invalid code point " + js_string_of(v)));
+    const auto c = static_cast<std::uint32_t>(cp);
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return text(utf8_of(out));
+}
+
+// Object.is: === but for NaN, which is itself, and -0, which is not 0.
+NativeResult f_object_is(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  const bool xn = (x.is_int() || x.is_float()) && !is_js_date(x);
+  const bool yn = (y.is_int() || y.is_float()) && !is_js_date(y);
+  if (xn && yn) {
+    const double p = js_number_of(x);
+    const double q = js_number_of(y);
+    if (std::isnan(p) || std::isnan(q))
+      return Dynamic::from_bool(std::isnan(p) && std::isnan(q));
+    return Dynamic::from_bool(p == q && std::signbit(p) == std::signbit(q));
+  }
+  Dynamic *args[] = {a[0], a[1]};
+  return ctx.call_by_name("js_strict_eq", CallArgs(args, 2));
+}
+
+// Object.getOwnPropertyNames: an object's keys, and an array's or a text's length beside
+// its indexes.
+NativeResult f_own_property_names(const CallContext &ctx, CallArgs a) {
+  Dynamic *args[] = {a[0]};
+  Dynamic keys = SELVOR_TRY(ctx.call_by_name("js_object_keys", CallArgs(args, 1)));
+  const Dynamic &v = read_through(*a[0]);
+  if (((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) &&
+      read_through(keys).is(Kind::array))
+    array_in_place(keys).push_back(Dynamic::from_text("length"));
+  return keys;
+}
+
 // new TypeError(message): an instance of the built-in class, as one of a class that extends it
 // is: its message (String() of the argument, "" without one) and its name.
 NativeResult f_error_object(const CallContext &, CallArgs a) {
@@ -1401,6 +1654,22 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_array_filter", f_array_filter, V, 3, {T::any, T::any, T::integer}},
     {"js_array_find", f_array_find, V, 3, {T::any, T::any, T::integer}},
     {"js_array_some", f_array_some, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_find_last", f_array_find_last, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_find_last_index", f_array_find_last_index, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_flat", f_array_flat, P, 2, {T::any, T::any}},
+    {"js_array_flat_map", f_array_flat_map, V, 3, {T::any, T::any, T::integer}},
+    {"js_reduce_right", f_js_reduce_right, V, 2, {T::any, T::any}},
+    {"js_reduce_right", f_js_reduce_right, V, 3, {T::any, T::any, T::any}},
+    {"js_unshift", f_unshift, M, 2, {T::array, T::array}, T::integer},
+    {"js_to_reversed", f_to_reversed, P, 1, {T::array}, T::array},
+    {"js_to_sorted", f_to_sorted, V, 1, {T::array}, T::array},
+    {"js_to_sorted", f_to_sorted, V, 2, {T::array, T::any}, T::array},
+    {"js_to_spliced", f_to_spliced, V, 3, {T::array, T::array, T::string}, T::array},
+    {"js_string_pad_end", f_pad_end, P, 3, {T::any, T::any, T::any}, T::string},
+    {"js_code_point_at", f_code_point_at, P, 2, {T::any, T::any}},
+    {"js_string_from_code_point", f_from_code_point, P, 1, {T::array}, T::string},
+    {"js_same_value", f_object_is, V, 2, {T::any, T::any}, T::boolean},
+    {"js_own_property_names", f_own_property_names, V, 1, {T::any}, T::array},
 };
 
 } // namespace

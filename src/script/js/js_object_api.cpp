@@ -272,14 +272,15 @@ Array index_texts(std::size_t n) {
 
 // key in object, for a script with accessors: a getter or setter is a property too, inherited
 // ones included (an instance holds its class's); with `own` (hasOwnProperty), only those of
-// a plain object. Anything else is the engine's `in`.
+// a plain object, and not what every object inherits. Anything else is the engine's `in`.
 NativeResult f_in(const CallContext &ctx, CallArgs a) {
   const Dynamic &key = read_through(*a[0]);
   // What every object and array inherits.
   static constexpr std::string_view inherited[] = {
       "toString",       "valueOf",     "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
       "toLocaleString", "constructor", "__proto__"};
-  if (key.is_string() && (map_of(*a[1]) || read_through(*a[1]).is(Kind::array)) &&
+  if (!a[2]->as_bool() && key.is_string() &&
+      (map_of(*a[1]) || read_through(*a[1]).is(Kind::array)) &&
       std::find(std::begin(inherited), std::end(inherited), key.as_string().view()) !=
           std::end(inherited))
     return Dynamic::from_bool(true);

@@ -244,6 +244,30 @@ std::string_view js_function_name(const FnPtr &f) noexcept {
   return f.is_anonymous() ? std::string_view() : f.fn_name.view();
 }
 
+namespace {
+
+// A RegExp's flag properties (/a/g.global), read from its flags.
+std::optional<Dynamic> regexp_flag(const ScriptMap &m, std::string_view name) {
+  static constexpr std::pair<std::string_view, char> flags[] = {
+      {"global", 'g'},  {"ignoreCase", 'i'}, {"multiline", 'm'},  {"sticky", 'y'},
+      {"unicode", 'u'}, {"dotAll", 's'},     {"hasIndices", 'd'}, {"unicodeSets", 'v'}};
+  const Dynamic *type = m.find("__js_type");
+  if (!type || !read_through(*type).is_string() ||
+      read_through(*type).as_string().view() != "RegExp")
+    return std::nullopt;
+  for (const auto &[flag, letter] : flags)
+    if (flag == name) {
+      const Dynamic *given = m.find("flags");
+      const bool on =
+          given && read_through(*given).is_string() &&
+          read_through(*given).as_string().view().find(letter) != std::string_view::npos;
+      return Dynamic::from_bool(on);
+    }
+  return std::nullopt;
+}
+
+} // namespace
+
 JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
                          std::string_view name) {
   if (const ScriptMap *m = map_of(object)) {
@@ -251,7 +275,13 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
       Dynamic self = object.clone();
       return call_with_this(ctx, *getter, &self, {});
     }
+    if (auto flag = regexp_flag(*m, name))
+      return std::move(*flag);
     const Dynamic *v = m->find(name);
+    // The prototype link is not kept on the scripts' objects (a member of that name is).
+    if (!v && name == "__proto__")
+      return std::unexpected(
+          js_error("TypeError: Object.prototype.__proto__ is not supported in Selvor's scripts"));
     // A class's name is the one it was declared with.
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
@@ -271,6 +301,10 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     return js_length_of(object);
   if (name == "name" && read_through(object).is(Kind::fn_ptr))
     return Dynamic::from_text(js_function_name(read_through(object).as_fn_ptr()));
+  // A function's caller and the arguments of its running call are not kept with it.
+  if ((name == "arguments" || name == "caller") && read_through(object).is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: Function.prototype." + std::string(name) +
+                                    " is not supported in Selvor's scripts"));
   Dynamic arg = object.clone();
   Dynamic *args[] = {&arg};
   auto r = ctx.call_by_name("get$" + std::string(name), args);

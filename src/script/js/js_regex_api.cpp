@@ -58,6 +58,31 @@ std::optional<std::pair<std::string, std::string>> pattern_of(const Dynamic &v) 
   return std::nullopt;
 }
 
+// The source as JavaScript writes it back: a slash outside a class escaped, so that
+// "/" + source + "/" is the literal again, and "(?:)" for the empty pattern.
+std::string written_source(std::string_view pattern) {
+  if (pattern.empty())
+    return "(?:)";
+  std::string out;
+  bool in_class = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      out += c;
+      out += pattern[++i];
+      continue;
+    }
+    if (c == '[')
+      in_class = true;
+    else if (c == ']')
+      in_class = false;
+    else if (c == '/' && !in_class)
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 NativeResult f_regexp(const CallContext &, CallArgs a) {
   const ScriptMap &spec = a[0]->as_map();
   const std::string pattern = member_text(spec, "pattern");
@@ -65,7 +90,7 @@ NativeResult f_regexp(const CallContext &, CallArgs a) {
   SELVOR_TRY(compile(pattern, flags));
   ScriptMap out;
   out.set("__js_type", Dynamic::from_text("RegExp"));
-  out.set("source", Dynamic::from_text(pattern));
+  out.set("source", Dynamic::from_text(written_source(pattern)));
   out.set("flags", Dynamic::from_text(flags));
   return Dynamic::from_map(std::move(out));
 }
@@ -182,6 +207,24 @@ std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic 
   if (moves)
     m->set("lastIndex", Dynamic::from_int(g ? utf16_index(text, (*g)[0]->second) : 0));
   return std::optional<Groups>(std::move(g));
+}
+
+// text.search(pattern): the UTF-16 index of the first match, -1 for none; a text is read as
+// the pattern it writes (undefined as the empty one), and g is of no account.
+NativeResult f_string_search(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "search"))
+    return std::unexpected(std::move(e));
+  const std::string text = js_string_of(*a[0]);
+  const auto object = pattern_of(*a[1]);
+  const std::string source = object                          ? object->first
+                             : read_through(*a[1]).is_unit() ? std::string()
+                                                             : js_string_of(*a[1]);
+  const std::string flags = object ? object->second : std::string();
+  auto re = SELVOR_TRY(compile(source, flags));
+  auto g = re.match_from(text, 0);
+  if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
+    g.reset();
+  return Dynamic::from_int(g ? utf16_index(text, (*g)[0]->first) : -1);
 }
 
 NativeResult f_regexp_test(const CallContext &ctx, CallArgs a) {
@@ -411,6 +454,7 @@ const scrivel::NativeFnDesc regex_table[] = {
     {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
     {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
     {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},
+    {"js_string_search", f_string_search, P, 2, {T::any, T::any}, T::integer},
     {"test", f_regexp_test, scrivel::fn_flags::method, 2, {T::map, T::any}, T::boolean},
     {"exec", f_regexp_exec, scrivel::fn_flags::method, 2, {T::map, T::any}},
     {"split", f_split_pattern, P, 2, {T::string, T::map}, T::array},

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace selvor::script {
@@ -186,6 +188,10 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
   // A Postman object answers its own length (a list's count).
   if (postman::as_pm_object(v))
     return js_get_property(ctx, v, "length");
+  // A function's count of declared parameters is not kept with it.
+  if (v.is(Kind::fn_ptr))
+    return std::unexpected(
+        js_error("TypeError: Function.prototype.length is not supported in Selvor's scripts"));
   return js_length_of(v);
 }
 
@@ -821,6 +827,112 @@ NativeResult f_to_fixed_0(const CallContext &ctx, CallArgs a) {
   return fixed(ctx, numeric_value(*a[0]), Dynamic());
 }
 
+// The decimal digits of x (> 0) to `count` significant digits, a tie rounded up as
+// JavaScript's toPrecision and toExponential round (the larger n), and the exponent of the
+// first digit. The double's exact decimal expansion is what is rounded.
+std::pair<std::string, int> significant_digits(double x, int count) {
+  std::string exact(1100, '\0');
+  const int n = std::snprintf(exact.data(), exact.size(), "%.800e", x);
+  exact.resize(static_cast<std::size_t>(std::max(n, 0)));
+  const std::size_t e_at = exact.find('e');
+  std::string digits = exact.substr(0, 1) + exact.substr(2, e_at - 2);
+  int exponent = std::atoi(exact.c_str() + e_at + 1);
+  const bool up = digits[static_cast<std::size_t>(count)] >= '5';
+  digits.resize(static_cast<std::size_t>(count));
+  if (up) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+      digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  return {digits, exponent};
+}
+
+std::string exponent_form(const std::string &digits, int exponent) {
+  std::string out = digits.substr(0, 1);
+  if (digits.size() > 1)
+    out += "." + digits.substr(1);
+  return out + "e" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+}
+
+// The shortest digits that read back as x (> 0), as JavaScript writes a number.
+std::pair<std::string, int> shortest_digits(double x) {
+  for (int p = 1; p <= 17; ++p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", p - 1, x);
+    if (std::strtod(buf, nullptr) == x) {
+      std::string t(buf);
+      const std::size_t e_at = t.find('e');
+      std::string digits = t.substr(0, 1) + (e_at > 2 ? t.substr(2, e_at - 2) : std::string());
+      return {digits, std::atoi(t.c_str() + e_at + 1)};
+    }
+  }
+  return significant_digits(x, 17);
+}
+
+// toExponential(fractionDigits) and toPrecision(precision), as JavaScript formats them.
+NativeResult number_format(const CallContext &ctx, double x, const Dynamic &arg, bool precision) {
+  const bool given = !read_through(arg).is_unit();
+  double k = given ? js_number_of(arg) : 0;
+  k = std::isnan(k) ? 0 : std::trunc(k);
+  if (!std::isfinite(x) || (precision && !given))
+    return text(js_string_of(Dynamic::from_float(x)));
+  if (precision ? (k < 1 || k > 100) : (k < 0 || k > 100))
+    return std::unexpected(js_engine_error(
+        ctx,
+        precision ? "RangeError: toPrecision() argument must be between 1 and 100"
+                  : "RangeError: toExponential() argument must be between 0 and 100",
+        "RangeError: invalid number of digits"));
+  const std::string sign = x < 0 ? "-" : "";
+  x = std::fabs(x);
+  const int count = static_cast<int>(k) + (precision ? 0 : 1);
+  std::pair<std::string, int> d;
+  if (x == 0)
+    d = {std::string(static_cast<std::size_t>(given ? count : 1), '0'), 0};
+  else
+    d = given ? significant_digits(x, count) : shortest_digits(x);
+  const auto &[digits, e] = d;
+  if (!precision)
+    return text(sign + exponent_form(digits, e));
+  const int p = count;
+  if (e < -6 || e >= p)
+    return text(sign + exponent_form(digits, e));
+  if (e == p - 1)
+    return text(sign + digits);
+  if (e >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(e) + 1;
+    return text(sign + digits.substr(0, whole) + "." + digits.substr(whole));
+  }
+  return text(sign + "0." + std::string(static_cast<std::size_t>(-(e + 1)), '0') + digits);
+}
+
+NativeResult f_to_exponential(const CallContext &ctx, CallArgs a) {
+  const Dynamic none;
+  return number_format(ctx, numeric_value(*a[0]), a.size() > 1 ? *a[1] : none, false);
+}
+NativeResult f_to_precision(const CallContext &ctx, CallArgs a) {
+  const Dynamic none;
+  return number_format(ctx, numeric_value(*a[0]), a.size() > 1 ? *a[1] : none, true);
+}
+
+// A script's texts are UTF-8, where no lone surrogate is kept: each is well formed.
+NativeResult f_is_well_formed(const CallContext &, CallArgs) { return Dynamic::from_bool(true); }
+NativeResult f_to_well_formed(const CallContext &, CallArgs a) { return a[0]->clone(); }
+
+// The default locale's case is the plain case; a named locale is not carried.
+NativeResult f_locale_lower(const CallContext &ctx, CallArgs a) {
+  return ctx.call_by_name("to_lower", a);
+}
+NativeResult f_locale_upper(const CallContext &ctx, CallArgs a) {
+  return ctx.call_by_name("to_upper", a);
+}
+
 NativeResult f_then(const CallContext &ctx, CallArgs a) {
   std::vector<Dynamic> args;
   args.push_back(a[0]->clone());
@@ -931,6 +1043,18 @@ const scrivel::NativeFnDesc value_table[] = {
     {"toFixed", f_to_fixed, P, 2, {T::integer, T::any}, T::string},
     {"toFixed", f_to_fixed_0, P, 1, {T::floating}, T::string},
     {"toFixed", f_to_fixed_0, P, 1, {T::integer}, T::string},
+    {"toExponential", f_to_exponential, P, 1, {T::floating}, T::string},
+    {"toExponential", f_to_exponential, P, 1, {T::integer}, T::string},
+    {"toExponential", f_to_exponential, P, 2, {T::floating, T::any}, T::string},
+    {"toExponential", f_to_exponential, P, 2, {T::integer, T::any}, T::string},
+    {"toPrecision", f_to_precision, P, 1, {T::floating}, T::string},
+    {"toPrecision", f_to_precision, P, 1, {T::integer}, T::string},
+    {"toPrecision", f_to_precision, P, 2, {T::floating, T::any}, T::string},
+    {"toPrecision", f_to_precision, P, 2, {T::integer, T::any}, T::string},
+    {"isWellFormed", f_is_well_formed, P, 1, {T::string}, T::boolean},
+    {"toWellFormed", f_to_well_formed, P, 1, {T::string}, T::string},
+    {"toLocaleLowerCase", f_locale_lower, P, 1, {T::string}, T::string},
+    {"toLocaleUpperCase", f_locale_upper, P, 1, {T::string}, T::string},
     {"js_caught", f_caught, 0, 1, {T::any}},
     {"then", f_then, 0, 2, {T::any, T::fn_ptr}},
     {"truthy", f_truthy, P, 1, {T::any}, T::boolean},

@@ -476,6 +476,12 @@ NativeResult m_to_iso(const CallContext &ctx, CallArgs a) {
         js_engine_error(ctx, "RangeError: Invalid time value", "RangeError: Date value is NaN"));
   return text(*t);
 }
+// toJSON of an invalid instant is null, for a Date as for a moment; toISOString throws.
+NativeResult m_to_json(const CallContext &ctx, CallArgs a) {
+  if (!dates::iso_text(a[0]->as_int()))
+    return js_null();
+  return m_to_iso(ctx, a);
+}
 NativeResult m_to_utc_string(const CallContext &, CallArgs a) {
   return text(dates::utc_string(a[0]->as_int()));
 }
@@ -938,8 +944,8 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"setTime", m_set_time, M, 2, {I, A}},
     {"setTime", m_set_time, M, 2, {T::floating, A}},
     {"toISOString", m_to_iso, P, 1, {I}, S},
-    {"toJSON", m_to_iso, P, 1, {I}, S},
-    {"toJSON", m_to_iso, P, 2, {I, A}, S},
+    {"toJSON", m_to_json, P, 1, {I}, A},
+    {"toJSON", m_to_json, P, 2, {I, A}, A},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},
     {"toGMTString", m_to_utc_string, P, 1, {I}, S},
     {"toDateString", m_to_date_string, P, 1, {I}, S},

@@ -54,24 +54,35 @@ std::string function_name(std::string_view signature) {
 // Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
 // of one names it as unsupported rather than as a function the value lacks.
 constexpr std::string_view uncarried_string_methods[] = {
-    "padEnd", "normalize", "localeCompare", "codePointAt", "matchAll", "search",
-    "toLocaleUpperCase", "toLocaleLowerCase", "trimLeft", "trimRight", "isWellFormed",
-    "toWellFormed",
+    "normalize", "localeCompare", "matchAll", "toLocaleUpperCase", "toLocaleLowerCase",
     // The HTML wrappers (anchor, bold, ...), long out of use.
     "anchor", "big", "blink", "bold", "fixed", "fontcolor", "fontsize", "italics", "link", "small",
     "strike", "sub", "sup"};
-constexpr std::string_view uncarried_array_methods[] = {
-    "flat",    "flatMap",    "findLast", "findLastIndex", "reduceRight",
-    "unshift", "toReversed", "toSorted", "toSpliced"};
-constexpr std::string_view uncarried_number_methods[] = {"toPrecision", "toExponential",
-                                                         "toLocaleString"};
+constexpr std::string_view uncarried_array_methods[] = {"toLocaleString"};
+constexpr std::string_view uncarried_number_methods[] = {"toLocaleString"};
+// Methods every object inherits that the scripts do not carry, whatever the receiver.
+constexpr std::string_view uncarried_object_methods[] = {"isPrototypeOf",    "propertyIsEnumerable",
+                                                         "__defineGetter__", "__defineSetter__",
+                                                         "__lookupGetter__", "__lookupSetter__"};
+// Methods of one built-in alone: the name tells the owner.
+constexpr std::pair<std::string_view, std::string_view> uncarried_owned_methods[] = {
+    {"getYear", "Date"}, {"setYear", "Date"}, {"compile", "RegExp"}};
 
 // "Array.prototype.flat" for a call "flat (array)" the scripts do not carry.
 std::optional<std::string> uncarried_method(std::string_view name, std::string_view args) {
   auto listed = [&](std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  if (listed(uncarried_object_methods))
+    return fmt::format("Object.prototype.{}", name);
+  for (const auto &[method, owner] : uncarried_owned_methods)
+    if (method == name)
+      return fmt::format("{}.prototype.{}", owner, name);
   const std::string_view receiver = args.substr(0, args.find_first_of(",)"));
+  // An object's own valueOf and toLocaleString are called as its members; these are the ones
+  // it inherits.
+  if (receiver == "map" && (name == "valueOf" || name == "toLocaleString"))
+    return fmt::format("Object.prototype.{}", name);
   const bool text = receiver.find("str") != std::string_view::npos;
   const char *owner = receiver == "array"                      ? "Array"
                       : text                                   ? "String"

@@ -301,15 +301,15 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
         Case{"AnArrayMethodTheScriptsDoNotCarry",
              P,
              tests,
-             R"(pm.test("t", () => { [1, [2]].flat(); });)",
+             R"(pm.test("t", () => { [1, [2]].toLocaleString(); });)",
              {},
-             "TypeError: Array.prototype.flat is not supported in Selvor's scripts"},
+             "TypeError: Array.prototype.toLocaleString is not supported in Selvor's scripts"},
         Case{"AStringMethodTheScriptsDoNotCarry",
              B,
              tests,
-             R"(test("t", function () { "a".padEnd(3); });)",
+             R"(test("t", function () { "a".normalize(); });)",
              {},
-             "String.prototype.padEnd is not supported in Selvor's scripts"},
+             "String.prototype.normalize is not supported in Selvor's scripts"},
         Case{"AStringHtmlWrapperTheScriptsDoNotCarry",
              P,
              tests,
@@ -325,9 +325,9 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
         Case{"ANumberMethodTheScriptsDoNotCarry",
              P,
              tests,
-             R"(pm.test("t", () => { (1.5).toPrecision(2); });)",
+             R"(pm.test("t", () => { (1.5).toLocaleString(); });)",
              {},
-             "TypeError: Number.prototype.toPrecision is not supported in Selvor's scripts"},
+             "TypeError: Number.prototype.toLocaleString is not supported in Selvor's scripts"},
         // Read as a value too, it fails rather than reading undefined; a name JavaScript does
         // not have stays undefined.
         Case{"AMethodTheScriptsDoNotCarryReadAsAValue",
@@ -335,9 +335,9 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
              tests,
              R"(console.log((5).nope === undefined, [1].nope === undefined);
 try { console.log((1e21).toLocaleString === undefined); } catch (e) { console.log(e.message); }
-pm.test("t", () => { const f = [1].flat; });)",
+pm.test("t", () => { const f = [1].toLocaleString; });)",
              {"true true", "Number.prototype.toLocaleString is not supported in Selvor's scripts"},
-             "TypeError: Array.prototype.flat is not supported in Selvor's scripts"},
+             "TypeError: Array.prototype.toLocaleString is not supported in Selvor's scripts"},
         Case{"AnObjectsOwnMethodOfSuchANameIsCalled",
              P,
              tests,
@@ -382,6 +382,107 @@ console.log(JSON.stringify(/ab+c/i), JSON.stringify([r, { r: new RegExp("b") }])
              R"(pm.test("t", () => { console.log(/(?<y>\d)/.exec("1").groups); });)",
              {},
              "TypeError: match.groups is not supported in Selvor's scripts"}));
+
+// What JavaScript has and the scripts refuse fails naming it, not "is not a function" nor
+// a silent undefined: the methods every object inherits, the ones of one built-in alone, a
+// function's length, and the constructors and their prototypes held as values.
+INSTANTIATE_TEST_SUITE_P(
+    RefusedByName, RuntimeRows,
+    ::testing::Values(
+        Case{"AnInheritedValueOf",
+             P,
+             tests,
+             R"(pm.test("t", () => { ({ a: 1 }).valueOf(); });)",
+             {},
+             "TypeError: Object.prototype.valueOf is not supported in Selvor's scripts"},
+        Case{"PropertyIsEnumerable",
+             B,
+             tests,
+             R"(test("t", function () { [1].propertyIsEnumerable("length"); });)",
+             {},
+             "Object.prototype.propertyIsEnumerable is not supported in Selvor's scripts"},
+        Case{"ALegacyGetter",
+             P,
+             tests,
+             R"(pm.test("t", () => { ({}).__lookupGetter__("a"); });)",
+             {},
+             "TypeError: Object.prototype.__lookupGetter__ is not supported in Selvor's scripts"},
+        Case{"ADatesYear",
+             P,
+             tests,
+             R"(pm.test("t", () => { new Date(0).getYear(); });)",
+             {},
+             "TypeError: Date.prototype.getYear is not supported in Selvor's scripts"},
+        Case{"ARegExpsCompile",
+             B,
+             tests,
+             R"(test("t", function () { /a/.compile("b"); });)",
+             {},
+             "RegExp.prototype.compile is not supported in Selvor's scripts"},
+        Case{"AnArraysLocaleText",
+             P,
+             tests,
+             R"(pm.test("t", () => { [1].toLocaleString(); });)",
+             {},
+             "TypeError: Array.prototype.toLocaleString is not supported in Selvor's scripts"},
+        Case{"AFunctionsLength",
+             P,
+             tests,
+             R"(pm.test("t", () => { ((a, b) => a).length; });)",
+             {},
+             "TypeError: Function.prototype.length is not supported in Selvor's scripts"},
+        Case{"AFunctionsCaller",
+             B,
+             tests,
+             R"(test("t", function () { (function f() {}).caller; });)",
+             {},
+             "Function.prototype.caller is not supported in Selvor's scripts"},
+        // flat walks 1,000 levels at most: an array nested deeper, or one that holds
+        // itself, stops the call with a refusal rather than the run.
+        Case{"AFlatPastItsDepth",
+             P,
+             tests,
+             R"(let a = [1]; for (let i = 0; i < 5000; i++) a = [a];
+console.log(a.flat(3).length);
+pm.test("t", () => { a.flat(Infinity); });)",
+             {"1"},
+             "RangeError: flat of arrays nested deeper than 1000 levels is not supported in "
+             "Selvor's scripts"},
+        // A member of that name is read as any other.
+        Case{"TheLegacyPrototypeAccessor",
+             P,
+             tests,
+             R"(console.log(JSON.parse('{"__proto__": 7}').__proto__);
+pm.test("t", () => { ({ a: 1 }).__proto__; });)",
+             {"7"},
+             "TypeError: Object.prototype.__proto__ is not supported in Selvor's scripts"},
+        Case{"APrototypeAsAValue",
+             P,
+             tests,
+             R"(pm.test("t", () => { console.log(typeof String.prototype); });)",
+             {},
+             "TypeError: String.prototype as a value is not supported in Selvor's scripts"},
+        Case{"APrototypesConstructor",
+             B,
+             tests,
+             R"(test("t", function () { console.log(Date.prototype.constructor === Date); });)",
+             {},
+             "Date.prototype as a value is not supported in Selvor's scripts"},
+        Case{"AConstructorAsAValue",
+             P,
+             tests,
+             R"(pm.test("t", () => { const M = Map; console.log(new M().size); });)",
+             {},
+             "TypeError: Map as a value is not supported in Selvor's scripts"},
+        // Their methods are still called through the prototype, and a constructor's own
+        // name and length are read.
+        Case{
+            "APrototypesMethodCalledThroughIt",
+            P,
+            tests,
+            R"(console.log(Array.prototype.slice.call([1, 2, 3], 1).join(), Object.prototype.toString.call([]));
+console.log(Map.name, Date.length, Array.name.length);)",
+            {"2,3 [object Array]", "Map 7 5"}}));
 
 // What a failing script shows, in the style of the runtime its syntax was written for.
 INSTANTIATE_TEST_SUITE_P(

@@ -241,8 +241,9 @@ const std::vector<Case> &cases() {
        {}},
       {"an Object static the scripts do not carry fails by its name",
        B,
-       "Object.is(a, b);",
-       "({ throw \"TypeError: Object.is is not supported in Selvor's scripts\"; () });\n",
+       "Object.getPrototypeOf(a);",
+       "({ throw \"TypeError: Object.getPrototypeOf is not supported in Selvor's scripts\"; () "
+       "});\n",
        {}},
       {"Object.create with property descriptors fails by its name",
        B,
@@ -250,11 +251,10 @@ const std::vector<Case> &cases() {
        "({ throw \"TypeError: Object.create with property descriptors is not supported in "
        "Selvor's scripts\"; () });\n",
        {}},
-      {"a String static the scripts do not carry fails by its name",
+      {"String.fromCodePoint makes a text of its code points",
        B,
        "String.fromCodePoint(65);",
-       "({ throw \"TypeError: String.fromCodePoint is not supported in Selvor's scripts\"; () "
-       "});\n",
+       "js_string_from_code_point([65]);\n",
        {}},
       {"logical operators",
        B,

@@ -10,11 +10,15 @@ import re
 import random
 
 import language
+import node_builtins
 
 # Cases drawn of each family of language.py, per syntax; few share a script, as one that
 # does not compile fails them all.
 LANGUAGE_COUNT = 30
 LANGUAGE_BATCH = 10
+
+# Cases of node_builtins.py that share a request's script.
+NODE_BATCH = 25
 
 # Values that break naive code. Each is a JavaScript expression valid in both syntaxes.
 NUMBERS = ["0", "-0", "1", "2", "3", "1.5", "-2", "NaN", "Infinity", "-Infinity", "1e21",
@@ -622,7 +626,8 @@ def builtin_family(form):
 def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
     """The cases of one seed: Postman first, then Bruno; ids are p<n> and b<n>. Each syntax's
     library and chai cases come first, then up to `language_count` cases of each family of
-    language.py, drawn from a stream of their own so that the first ones stay as they were."""
+    language.py, drawn from a stream of their own so that the first ones stay as they were,
+    then node_builtins' family, the same at every seed."""
     out = []
     for syntax, count, tag in (("postman", postman_count, "p"), ("bruno", bruno_count, "b")):
         if count == 0:
@@ -656,7 +661,28 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
                 n += 1
                 c.body = c.body.replace("@@ID", "@@" + c.id)
                 out.append(c)
+        # Every built-in name node has, carried or refused, in each syntax.
+        for fam, body in node_forms():
+            c = Case(syntax, fam, body, batch=NODE_BATCH)
+            if c.key in seen:
+                continue
+            seen.add(c.key)
+            c.id = f"{tag}{n}"
+            n += 1
+            c.body = c.body.replace("@@ID", "@@" + c.id)
+            out.append(c)
     return out
+
+
+_node_forms = None
+
+
+def node_forms():
+    """node_builtins' cases, read from node once a run."""
+    global _node_forms
+    if _node_forms is None:
+        _node_forms = node_builtins.forms()
+    return _node_forms
 
 
 def script_line(c):

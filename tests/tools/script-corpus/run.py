@@ -16,6 +16,8 @@ said it could not translate is counted apart; one that a row of known-difference
 is listed as known; one whose key open-differences.txt holds is a fault still open; any other
 makes the exit status 1, and so does an open case that now agrees with its peer (the open list
 only shrinks: `--write-open` rewrites it from the run, at the seed and counts it was made for).
+The family of node's built-ins (node_builtins.py) is run by node itself too: where a peer's
+sandbox gives another result than node and Selvor gives node's, node decides (counted apart).
 """
 
 import argparse
@@ -255,6 +257,36 @@ def bruno_split(reqs, failed, base, work):
     return tests, console, none
 
 
+# --- node ---------------------------------------------------------------------------------
+
+NODE_SHIM = """\
+const tests = {};
+function test(name, fn) {
+  try { fn(); tests[name] = { passed: true, message: null }; }
+  catch (e) { tests[name] = { passed: false, message: e && e.name ? `${e.name}: ${e.message}` : String(e) }; }
+}
+const pm = { test };
+"""
+
+
+def node_side(cases, work):
+    """The cases of node_builtins' family as node itself runs them, each in a test's function:
+    {id: result}, console lines. Where a peer's sandbox differs from node, node decides."""
+    picked = [c for c in cases if c.family.startswith("node:")]
+    if not picked:
+        return {}, []
+    path = os.path.join(work, "node-cases.js")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(NODE_SHIM + "\n".join(generate.script_line(c) for c in picked) +
+                "\nsetTimeout(() => process.stderr.write(JSON.stringify(tests)), 50);\n")
+    r = run(["node", path])
+    try:
+        tests = json.loads(r.stderr.strip().split("\n")[-1])
+    except (json.JSONDecodeError, IndexError):
+        raise SystemExit(f"node failed on the built-in family:\n{r.stdout}\n{r.stderr}")
+    return tests, [line for line in r.stdout.split("\n") if line.startswith("@@")]
+
+
 # --- Comparison ---------------------------------------------------------------------------
 
 def console_by_case(lines):
@@ -433,6 +465,8 @@ def main():
         ours_console += c
         errors.update(e)
     server.shutdown()
+    node_tests, node_console = node_side(cases, work)
+    node_lines = console_by_case(node_console)
 
     peer_lines = console_by_case(peer_console)
     ours_lines = console_by_case(ours_console)
@@ -442,7 +476,7 @@ def main():
         if open_run and open_run != this_run:
             raise SystemExit(f"open-differences.txt is for {open_run}; this run is {this_run}")
         open_keys = {}
-    diffs, listed, told, still_open, mended = [], [], [], [], []
+    diffs, listed, told, still_open, mended, node_decides = [], [], [], [], [], []
     no_result = []
     for c in cases:
         if c.syntax == "bruno" and c.id in no_peer_result:
@@ -457,6 +491,13 @@ def main():
                 mended.append(c)
             continue
         pr, orr = result_text(p, pl), result_text(o, ol)
+        if c.family.startswith("node:") and c.id in node_tests and \
+                result_text(node_tests[c.id], node_lines.get(c.id, [])) == orr:
+            # The peer's sandbox differs from node; Selvor gives node's result.
+            node_decides.append((c, pr, orr))
+            if c.key in open_keys:
+                mended.append(c)
+            continue
         said = next((f for f in flagged if f in c.body), None)
         if said:
             # The import said it could not translate this: not a silent difference.
@@ -488,6 +529,10 @@ def main():
         print(f"  {len(no_result)} Bruno cases the Bruno runner gives no result for (it fails "
               "their script whole, even alone), not compared: "
               + ", ".join(f"{c.id} ({no_peer_result[c.id]})" for c in no_result))
+    if node_decides:
+        print(f"  {len(node_decides)} built-in cases where the peer differs from node and Selvor "
+              "gives node's result: "
+              + ", ".join(sorted(set(c.family[5:] for c, _, _ in node_decides))))
     if told:
         print(f"  {len(told)} differ where the import said it could not translate: "
               + ", ".join(sorted(set(t for _, t in told))))

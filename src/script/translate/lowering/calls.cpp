@@ -282,6 +282,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return "js_string_from_char_code(" + rest_list(ctx, c, 0) + ")";
   if (object == "String" && m == "raw" && n >= 1)
     return "js_string_raw(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
+  if (object == "String" && m == "fromCodePoint")
+    return "js_string_from_code_point(" + rest_list(ctx, c, 0) + ")";
   if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
     return unsupported_member("String." + m);
   if (object == "Promise") {
@@ -363,6 +365,10 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
         if (name == m)
           return "js_object_integrity(" + c.lowered[0] + ", " + quote_script_string(word) + ")";
     }
+    if (m == "is" && n == 2)
+      return "js_same_value(" + c.lowered[0] + ", " + c.lowered[1] + ")";
+    if (m == "getOwnPropertyNames" && n == 1)
+      return "js_own_property_names(" + c.lowered[0] + ")";
     // Statics the scripts do not carry fail by name, not as a missing Object.
     if (one_of(m, {"is", "getOwnPropertyNames", "getOwnPropertyDescriptor",
                    "getOwnPropertyDescriptors", "getOwnPropertySymbols", "getPrototypeOf",
@@ -448,6 +454,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (m == "finally" && n == 1)
     return "js_promise_finally(" + r + ", " + c.lowered[0] + ")";
+  // then() passes the value on, as then(undefined) does.
+  if (m == "then" && n == 0 && !c.spread)
+    return "js_promise_then(" + r + ", ())";
   if (m == "then" && n == 1)
     return "js_promise_then(" + r + ", " + c.lowered[0] + ")";
   if (m == "then" && n >= 2)
@@ -541,6 +550,13 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "toString" && n <= 1 && (object_path.empty() || object_path[0] != "Buffer"))
     return "js_to_string(" + (c.receiver.empty() ? lower_expression(ctx, object_id) : r) +
            (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
+  // startsWith(text, from) and endsWith(text, end) look at a part of the text.
+  if (m == "startsWith" && n == 2 && !c.spread)
+    return "js_slice(" + r + ", \"substring\", " + c.lowered[1] + ", ()).starts_with(" +
+           c.lowered[0] + ")";
+  if (m == "endsWith" && n == 2 && !c.spread)
+    return "js_slice(" + r + ", \"substring\", 0, " + c.lowered[1] + ").ends_with(" + c.lowered[0] +
+           ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {
@@ -579,7 +595,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // filter, find and some read the callback's result as a JavaScript condition, which
   // Scrivel's own methods do not (they keep only `true`).
   if (n >= 1 && (one_of(m, {"every", "findIndex", "forEach"}) ||
-                 (one_of(m, {"filter", "find", "some"}) && !c.spread && c.spread_array.empty()))) {
+                 (one_of(m, {"filter", "find", "some", "findLast", "findLastIndex", "flatMap"}) &&
+                  !c.spread && c.spread_array.empty()))) {
     const JsNode &cb = ctx.node(c.args[0]);
     // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
     const std::size_t count =
@@ -588,16 +605,39 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                 !gathering_closure(ctx, c, 0)
             ? cb.list_size
             : 3;
-    const std::string fn = m == "every"       ? "js_array_every"
-                           : m == "findIndex" ? "js_array_find_index"
-                           : m == "forEach"   ? "js_array_for_each"
-                                              : "js_array_" + m;
+    const std::string fn = m == "every"           ? "js_array_every"
+                           : m == "findIndex"     ? "js_array_find_index"
+                           : m == "forEach"       ? "js_array_for_each"
+                           : m == "findLast"      ? "js_array_find_last"
+                           : m == "findLastIndex" ? "js_array_find_last_index"
+                           : m == "flatMap"       ? "js_array_flat_map"
+                                                  : "js_array_" + m;
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
     return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
+  const bool listed_args = !c.spread && c.spread_array.empty();
+  if (m == "flat" && n <= 1 && listed_args)
+    return "js_array_flat(" + r + ", " + arg_or(c, 0, "()") + ")";
+  if (m == "reduceRight" && (n == 1 || n == 2) && listed_args)
+    return "js_reduce_right(" + r + ", " + joined(c.lowered) + ")";
+  if (m == "unshift")
+    return r + ".js_unshift(" + generic_arguments(ctx, c) + ")";
+  if (m == "toReversed" && n == 0)
+    return "js_to_reversed(" + r + ")";
+  if (m == "toSorted" && n <= 1 && listed_args)
+    return "js_to_sorted(" + r + (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
+  if (m == "toSpliced")
+    return "js_to_spliced(" + r + ", " + generic_arguments(ctx, c) + ", " +
+           quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
+  if (m == "padEnd" && n <= 2 && listed_args)
+    return "js_string_pad_end(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  if (m == "search" && n <= 1 && listed_args)
+    return "js_string_search(" + r + ", " + arg_or(c, 0, "()") + ")";
+  if (m == "codePointAt" && n <= 1 && listed_args)
+    return "js_code_point_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
   if (m == "splice")
     return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +

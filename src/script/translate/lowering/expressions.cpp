@@ -61,6 +61,9 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "Symbol")
       return unsupported_member("Symbol");
+    // The constructors the scripts call (new Map(), Object.keys) but hold as no value.
+    if (is_one_of(name, {"Object", "Map", "Set", "Promise", "RegExp", "Function"}))
+      return unsupported_member(name + " as a value");
     if (is_one_of(name, {"Date", "Math", "JSON", "Array"}))
       return "js_builtin_value(" + quote_script_string(name) + ")";
     // A name an evaluated text may declare, or (Postman) assign as a sandbox global, is read
@@ -267,7 +270,7 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
       is_one_of(ctx.node(n.a).text,
                 {"toString", "valueOf", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
                  "toLocaleString", "constructor", "__proto__"}))
-    return "js_in(" + a + ", " + b + ", true)";
+    return "js_in(" + a + ", " + b + ", false)";
   if (op == "===")
     return "js_strict_eq(" + a + ", " + b + ")";
   if (op == "!==")
@@ -565,6 +568,17 @@ std::string lower_yield(LoweringContext &ctx, const JsNode &n) {
   return "({ __gen.push(" + value + "); js_generator_yielded(__gen.len()); () })";
 }
 
+// The constructors JavaScript gives scripts, with the count of arguments each declares.
+static std::optional<int> builtin_constructor_length(std::string_view name) {
+  static constexpr std::pair<std::string_view, int> lengths[] = {
+      {"Array", 1},  {"String", 1}, {"Object", 1}, {"Number", 1},  {"Boolean", 1},  {"Date", 7},
+      {"RegExp", 2}, {"Map", 0},    {"Set", 0},    {"Promise", 1}, {"Function", 1}, {"Symbol", 0}};
+  for (const auto &[n, k] : lengths)
+    if (n == name)
+      return k;
+  return std::nullopt;
+}
+
 std::string lower_static_member(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   const JsNode &property = ctx.node(n.b);
@@ -573,6 +587,17 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     return lower_expression(ctx, n.a) + ".__js_priv_" + name;
   const std::vector<std::string> path = member_path(ctx, id);
   if (path.size() == 2 && n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier) {
+    // A built-in constructor's own length and name, as JavaScript gives them; its prototype
+    // is no object of the scripts (its methods are called through it, Array.prototype.slice).
+    if (auto arity = builtin_constructor_length(path[0]);
+        arity && !scope_declares_name(ctx, path[0])) {
+      if (path[1] == "length")
+        return std::to_string(*arity);
+      if (path[1] == "name")
+        return quote_script_string(path[0]);
+      if (path[1] == "prototype")
+        return unsupported_member(path[0] + ".prototype as a value");
+    }
     if (path[0] == "Number" &&
         is_one_of(path[1], {"NaN", "EPSILON", "MAX_VALUE", "MIN_VALUE", "MAX_SAFE_INTEGER",
                             "MIN_SAFE_INTEGER", "POSITIVE_INFINITY", "NEGATIVE_INFINITY"}))
@@ -677,15 +702,36 @@ std::string lower_read_chain(LoweringContext &ctx, NodeId id) {
     links.push_back(at);
     at = ctx.node(at).a;
   }
-  const std::string base = lower_expression(ctx, at);
+  // A built-in constructor's name, and its prototype read as an object, begin no plain read.
+  std::size_t first = 0;
+  std::string base;
+  const auto key_at = [&](std::size_t i) -> std::string_view {
+    const JsNode &link = ctx.node(links[links.size() - 1 - i]);
+    return link.has(flag::computed) ? std::string_view() : ctx.node(link.b).text;
+  };
+  if (!links.empty() && ctx.node(at).kind == JsKind::Identifier &&
+      builtin_constructor_length(ctx.node(at).text) &&
+      !scope_declares_name(ctx, ctx.node(at).text)) {
+    const std::string &ctor = ctx.node(at).text;
+    if (key_at(0) == "name") {
+      base = quote_script_string(ctor);
+      first = 1;
+    } else if (key_at(0) == "prototype" && (links.size() == 1 || key_at(1) == "constructor")) {
+      return unsupported_member(ctor + ".prototype as a value");
+    }
+  }
+  if (first == links.size())
+    return base.empty() ? lower_expression(ctx, at) : base;
+  if (base.empty())
+    base = lower_expression(ctx, at);
   std::string keys;
   std::uint64_t bracketed = 0;
-  for (std::size_t i = 0; i < links.size(); ++i) {
+  for (std::size_t i = first; i < links.size(); ++i) {
     const JsNode &link = ctx.node(links[links.size() - 1 - i]);
-    keys += i == 0 ? "" : ", ";
+    keys += i == first ? "" : ", ";
     if (link.has(flag::computed)) {
       keys += lower_expression(ctx, link.b);
-      bracketed |= std::uint64_t{1} << i;
+      bracketed |= std::uint64_t{1} << (i - first);
     } else {
       keys += quote_script_string(property_name(ctx.node(link.b).text));
     }

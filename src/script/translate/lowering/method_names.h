@@ -5,7 +5,9 @@
 
 namespace selvor::bruno_script {
 
-// JavaScript methods that translated scripts call under another name, and the names.
+// JavaScript methods that translated scripts call under another name, and the names. Beside
+// the thirteen of the first table, push and unshift name the in-place forms, and trimLeft and
+// trimRight, JavaScript's old names, the trims they stand for.
 inline constexpr std::pair<std::string_view, std::string_view> renamed_methods[] = {
     {"startsWith", "starts_with"}, {"endsWith", "ends_with"},
     {"toLowerCase", "to_lower"},   {"toUpperCase", "to_upper"},
@@ -13,7 +15,9 @@ inline constexpr std::pair<std::string_view, std::string_view> renamed_methods[]
     {"trimEnd", "js_trim_end"},    {"split", "split"},
     {"toString", "to_string"},     {"pop", "pop"},
     {"join", "js_join"},           {"sort", "js_sort"},
-    {"reverse", "js_reverse"},     {"push", "js_push"}};
+    {"reverse", "js_reverse"},     {"push", "js_push"},
+    {"unshift", "js_unshift"},     {"trimLeft", "js_trim_start"},
+    {"trimRight", "js_trim_end"}};
 
 // The JavaScript name of a method a translated script calls: what an error about it names.
 constexpr std::string_view javascript_method_name(std::string_view called) noexcept {
