@@ -44,6 +44,13 @@ struct FieldKindRow {
   // Enter, Ctrl+Enter and Shift+Enter, the field's own keys: the name of what was done, or
   // nullptr when the key is not the field's.
   const char *(*enter)(SelvorApp &, EnterKey) = nullptr;
+  // It takes the focus but holds no text to edit (the changes list, the shown access token).
+  bool holds_no_text = false;
+  // The shell keeps its input in step with its model text every frame (the searches and forms
+  // outside the request, drawn by views that hold no input of their own).
+  bool kept_in_step = false;
+  // Up and Down move the highlight of the list the field filters: the name of what was done.
+  const char *(*arrows)(SelvorApp &, int delta) = nullptr;
   // Escape, the field's own key once the menus, pickers and modals above it are closed: the name
   // of what was done, or nullptr when Escape goes on to what lies under the field.
   const char *(*escape)(SelvorApp &) = nullptr;

@@ -28,15 +28,21 @@ namespace {
 using input::InputMode;
 using input::TextInput;
 
-// Fields the shell keeps in step with their model texts every frame.
-constexpr std::array<FieldKind, 9> app_level_fields = {
-    FieldKind::SettingsSearch,      FieldKind::KeymapSearch,    FieldKind::SidebarSearch,
-    FieldKind::ThemeSelectorSearch, FieldKind::WorkspaceSearch, FieldKind::EnvironmentSearch,
-    FieldKind::FeedbackTitle,       FieldKind::FeedbackMessage, FieldKind::FeedbackEmail};
+// Fields the shell keeps in step with their model texts every frame, as their rows ask.
+const std::vector<FieldKind> &app_level_fields() {
+  static const std::vector<FieldKind> kinds = [] {
+    std::vector<FieldKind> out;
+    for (std::uint8_t i = 0; i < field_kind_count; ++i)
+      if (field_kind_row(static_cast<FieldKind>(i)).kept_in_step)
+        out.push_back(static_cast<FieldKind>(i));
+    return out;
+  }();
+  return kinds;
+}
 
 std::optional<input::HostedKey> focused_key(const SelvorApp &app) {
   FieldId f = app.shell.focus.focused_field;
-  if (f.is_none() || f.kind == FieldKind::AuthOAuthAccessToken || f.kind == FieldKind::GitChanges)
+  if (f.is_none() || field_kind_row(f.kind).holds_no_text)
     return std::nullopt;
   if (!field_model_text(app, f))
     return std::nullopt;
@@ -212,7 +218,7 @@ hosted_field_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field) {
 
 bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                             gui::Point position, int click_count, gui::Window &window) {
-  if (field.kind == FieldKind::AuthOAuthAccessToken || field.kind == FieldKind::GitChanges)
+  if (field.is_none() || field_kind_row(field.kind).holds_no_text)
     return false;
   if (!field_model_text(app, field))
     return false;
@@ -398,7 +404,7 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
       sync_input_selection(app, k, e.input.read());
   });
 
-  for (FieldKind kind : app_level_fields) {
+  for (FieldKind kind : app_level_fields()) {
     const FieldId f = field(kind);
     auto model = field_model_text(app, f);
     if (!model)

@@ -430,14 +430,10 @@ KeyOutcome up_down(const RootKey &key, int delta) {
     x.sidebar->move_project_highlight(app, delta);
     return took("move_project_highlight");
   }
-  if (field_keys_focused_is(app, FieldKind::NewCollection)) {
-    x.sidebar->move_collection_menu_highlight(app, delta);
-    return took("move_collection_menu_highlight");
-  }
-  if (field_keys_focused_is(app, FieldKind::GitPickerQuery)) {
-    x.git->move_picker_selection(app, delta);
-    return took("move_picker_selection");
-  }
+  if (!focused(app).is_none())
+    if (const auto arrows = shell::field_kind_row(focused(app).kind).arrows)
+      if (const char *done = arrows(app, delta))
+        return took(done);
   if (x.git->history_keys_active(app)) {
     x.git->move_commit_selection(app, delta);
     return took("move_commit_selection");
@@ -476,8 +472,7 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   const std::string &name = k.key;
   // The focused field's own element edits while it holds the window focus.
   const bool self_handled = !focused(app).is_none() &&
-                            !field_keys_focused_is(app, FieldKind::AuthOAuthAccessToken) &&
-                            !field_keys_focused_is(app, FieldKind::GitChanges) &&
+                            !shell::field_kind_row(focused(app).kind).holds_no_text &&
                             x.text_input->focused_field_self_handled(app);
   // Editing keys act on the focused field: with none, or while its element edits itself,
   // they are not taken here.

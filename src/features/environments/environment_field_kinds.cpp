@@ -63,6 +63,7 @@ std::array<FieldKindRow, 4> make_rows() {
   search.kind = K::EnvironmentSearch;
   search.placeholder_of = switcher_placeholder;
   search.takes_tab = false;
+  search.kept_in_step = true;
   return {name, variable_cell(K::EnvVarKey, input::InputMode::single_line),
           variable_cell(K::EnvVarValue, input::InputMode::auto_height), search};
 }

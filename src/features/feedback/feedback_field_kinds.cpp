@@ -31,6 +31,7 @@ FieldKindRow form_field(K kind, std::string_view placeholder) {
   r.kind = kind;
   r.placeholder = placeholder;
   r.next_field = next_in_form;
+  r.kept_in_step = true;
   return r;
 }
 

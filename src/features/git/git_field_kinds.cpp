@@ -35,7 +35,18 @@ FieldKindRow with_enter(K kind, const char *(*enter)(SelvorApp &, EnterKey)) {
   return r;
 }
 
-std::array<FieldKindRow, 6> make_rows() {
+std::array<FieldKindRow, 7> make_rows() {
+  FieldKindRow changes;
+  changes.kind = K::GitChanges;
+  changes.holds_no_text = true;
+  FieldKindRow picker = with_enter(K::GitPickerQuery, [](SelvorApp &app, EnterKey) {
+    git(app).confirm_picker_selection(app, false);
+    return "confirm_picker_selection";
+  });
+  picker.arrows = [](SelvorApp &app, int delta) {
+    git(app).move_picker_selection(app, delta);
+    return "move_picker_selection";
+  };
   FieldKindRow message = with_enter(K::GitCommitMessage, message_enter);
   message.mode = input::InputMode::full;
   // Tab walks on to the next field, as the one-line fields do.
@@ -46,11 +57,8 @@ std::array<FieldKindRow, 6> make_rows() {
                        git(app).create_branch(app);
                        return "create_branch";
                      }),
-          with_enter(K::GitPickerQuery,
-                     [](SelvorApp &app, EnterKey) {
-                       git(app).confirm_picker_selection(app, false);
-                       return "confirm_picker_selection";
-                     }),
+          picker,
+          changes,
           with_enter(K::GitStashMessage,
                      [](SelvorApp &app, EnterKey) {
                        git(app).run_stash_action(app);
@@ -67,7 +75,7 @@ std::array<FieldKindRow, 6> make_rows() {
           })};
 }
 
-const std::array<FieldKindRow, 6> rows = make_rows();
+const std::array<FieldKindRow, 7> rows = make_rows();
 
 } // namespace
 

@@ -180,7 +180,11 @@ const auto rows = std::to_array<FieldKindRow>({
     line(K::AuthToken, send_on_enter),
     line(K::AuthApiKeyName, send_on_enter),
     line(K::AuthApiKeyValue, send_on_enter),
-    with(line(K::AuthOAuthAccessToken), [](FieldKindRow &r) { r.takes_tab = false; }),
+    with(line(K::AuthOAuthAccessToken),
+         [](FieldKindRow &r) {
+           r.takes_tab = false;
+           r.holds_no_text = true;
+         }),
     editor(K::BulkEdit, nullptr),
     editor(K::Body, send_on_ctrl_enter),
     editor(K::GraphQlQuery, send_on_ctrl_enter),

@@ -23,6 +23,7 @@ template <FieldKind kind> FieldKindRow search(std::string_view placeholder) {
   r.placeholder = placeholder;
   r.takes_tab = false;
   r.escape = clear_search<kind>;
+  r.kept_in_step = true;
   return r;
 }
 

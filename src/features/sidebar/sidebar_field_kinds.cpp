@@ -64,11 +64,17 @@ FieldKindRow box(K kind, std::string_view placeholder = {}) {
 std::array<FieldKindRow, 9> make_rows() {
   FieldKindRow search = box(K::SidebarSearch);
   search.placeholder_of = search_placeholder;
+  search.kept_in_step = true;
   FieldKindRow workspace = box(K::WorkspaceSearch);
   workspace.placeholder_of = workspace_placeholder;
+  workspace.kept_in_step = true;
   FieldKindRow new_collection =
       box(K::NewCollection, "Search collections, or type a name to create one");
   new_collection.enter = new_collection_on_enter;
+  new_collection.arrows = [](SelvorApp &app, int delta) {
+    app.services.sidebar->move_collection_menu_highlight(app, delta);
+    return "move_collection_menu_highlight";
+  };
   std::array<FieldKindRow, 3> renames{};
   const K rename_kinds[] = {K::CollectionRename, K::FolderRename, K::RequestRename};
   for (std::size_t i = 0; i < renames.size(); ++i) {

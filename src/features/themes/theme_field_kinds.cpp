@@ -29,6 +29,7 @@ std::array<FieldKindRow, 2> make_rows() {
   selector.kind = FieldKind::ThemeSelectorSearch;
   selector.placeholder = "Select Theme…";
   selector.takes_tab = false;
+  selector.kept_in_step = true;
   return {gallery, selector};
 }
 
