@@ -20,23 +20,6 @@ std::optional<gui::Entity<TextInput>> HostedInputs::find(const FieldId &field,
   return it->second.input;
 }
 
-gui::Entity<TextInput> HostedInputs::get_or_create(gui::App &app, const FieldId &field,
-                                                   const FieldOwners &owners,
-                                                   TextInputOptions options) {
-  HostedKey key{owner_key(field, owners), field};
-  auto it = map_.find(key);
-  if (it != map_.end())
-    return it->second.input;
-  const InputColors colors = options.colors;
-  auto input = new_text_input(app, std::move(options));
-  HostedInput entry;
-  entry.input = input;
-  entry.synced_text = input.read().text;
-  entry.theme_colors = colors;
-  map_.emplace(std::move(key), std::move(entry));
-  return input;
-}
-
 std::optional<HostedKey> HostedInputs::field_for_focus(gui::FocusId focus) const {
   for (auto &[key, entry] : map_)
     if (entry.input && entry.input.read().focus_handle.id() == focus)

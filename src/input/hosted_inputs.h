@@ -61,9 +61,6 @@ struct HostedInput {
 class HostedInputs {
 public:
   std::optional<gui::Entity<TextInput>> find(const FieldId &field, const FieldOwners &owners) const;
-  // The field's input, made on first use with the given options.
-  gui::Entity<TextInput> get_or_create(gui::App &app, const FieldId &field,
-                                       const FieldOwners &owners, TextInputOptions options);
   // The key of the input whose focus handle has `focus`, in the map's order.
   std::optional<HostedKey> field_for_focus(gui::FocusId focus) const;
   // Drops the inputs of an owner that is gone (a closed tab).

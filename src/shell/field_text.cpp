@@ -5,6 +5,7 @@
 #include "features/environments/environments.h"
 #include "features/request/request.h"
 #include "features/sidebar/sidebar.h"
+#include "shell/field_kinds.h"
 #include "shell/tabs.h"
 
 #include <algorithm>
@@ -244,7 +245,7 @@ namespace {
 
 // The changes list and the shown access token take focus but hold no text to edit.
 bool field_has_no_text(FieldId field) {
-  return field.kind == FieldKind::GitChanges || field.kind == FieldKind::AuthOAuthAccessToken;
+  return !field.is_none() && field_kind_row(field.kind).holds_no_text;
 }
 
 std::string *field_text_slot(SelvorApp &app, FieldId field) {

@@ -7,6 +7,7 @@
 #include "domain/cookie/cookie_jar.h"
 #include "features/environments/environments.h"
 #include "features/git/git.h"
+#include "shell/field_kinds.h"
 #include "shell/tabs.h"
 
 #include <algorithm>
@@ -72,31 +73,10 @@ void toggle(ShellState &s, Menu own, unsigned also_closed) {
   s.menus.menu_highlight = 0;
 }
 
-bool is_script_editor(FieldKind k) {
-  switch (k) {
-  case FieldKind::ScriptPreRequest:
-  case FieldKind::ScriptAfterResponse:
-  case FieldKind::ScriptTests:
-  case FieldKind::AssertExpression:
-  case FieldKind::AssertOperator:
-  case FieldKind::AssertValue:
-  case FieldKind::AssertDescription:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool is_vars_editor(FieldKind k) {
-  switch (k) {
-  case FieldKind::RequestVarKey:
-  case FieldKind::RequestVarValue:
-  case FieldKind::EnvCaptureName:
-  case FieldKind::EnvCaptureExpression:
-    return true;
-  default:
-    return false;
-  }
+// The sub-tab whose switch takes the focus from the field.
+bool under_sub_tab(const ShellState &s, std::uint8_t group) {
+  return !s.focus.focused_field.is_none() &&
+         field_kind_row(s.focus.focused_field.kind).sub_tab_group == group;
 }
 
 void save(ShellState &s) {
@@ -131,17 +111,19 @@ std::optional<std::string> field_text(const ShellState &s, FieldId f) {
   return text;
 }
 
-// A name typed into the environment panel renames its environment as the field is left.
-void commit_environment_name(ShellState &s, FieldId next) {
+// A field that commits as it is left (the environment's name renames its environment).
+void commit_on_leave(ShellState &s, FieldId next) {
   const FieldId &f = s.focus.focused_field;
-  if (s.app && !f.is_none() && f.kind == FieldKind::EnvName && !(next == f))
-    sidebar::commit_environment_name(*s.app);
+  if (!s.app || f.is_none() || next == f)
+    return;
+  if (const auto commit = field_kind_row(f.kind).commit_on_leave)
+    commit(*s.app);
 }
 
 } // namespace
 
 void focus_field(ShellState &s, FieldId field) {
-  commit_environment_name(s, field);
+  commit_on_leave(s, field);
   save_typed_edits(s);
   std::optional<std::string> text = field_text(s, field);
   s.focus.focused_input_cursor = text ? text->size() : 0;
@@ -165,7 +147,7 @@ void unfold_response_rows(ShellState &s) {
 }
 
 void drop_focus(ShellState &s) {
-  commit_environment_name(s, FieldId::none());
+  commit_on_leave(s, FieldId::none());
   save_typed_edits(s);
   if (s.focus.focused_field.is_none())
     return;
@@ -295,7 +277,7 @@ void set_script_tab(ShellState &s, std::uint8_t tab) {
   if (s.menus.script_tab == tab)
     return;
   s.menus.script_tab = tab;
-  if (!s.focus.focused_field.is_none() && is_script_editor(s.focus.focused_field.kind)) {
+  if (under_sub_tab(s, 1)) {
     drop_focus(s);
     close_completions(s);
   }
@@ -307,7 +289,7 @@ void set_vars_tab(ShellState &s, std::uint8_t tab) {
   if (s.menus.vars_tab == tab)
     return;
   s.menus.vars_tab = tab;
-  if (!s.focus.focused_field.is_none() && is_vars_editor(s.focus.focused_field.kind)) {
+  if (under_sub_tab(s, 2)) {
     drop_focus(s);
     close_completions(s);
   }

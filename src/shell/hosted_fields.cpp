@@ -12,6 +12,7 @@
 #include "gui/window/window.h"
 #include "input/field_editing.h"
 #include "input/hosted_inputs.h"
+#include "shell/field_kinds.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
@@ -27,70 +28,21 @@ namespace {
 using input::InputMode;
 using input::TextInput;
 
-constexpr std::string_view feedback_email_placeholder = "you@example.com";
-
-bool is_any(FieldKind k, std::initializer_list<FieldKind> kinds) {
-  for (FieldKind x : kinds)
-    if (x == k)
-      return true;
-  return false;
+// Fields the shell keeps in step with their model texts every frame, as their rows ask.
+const std::vector<FieldKind> &app_level_fields() {
+  static const std::vector<FieldKind> kinds = [] {
+    std::vector<FieldKind> out;
+    for (std::uint8_t i = 0; i < field_kind_count; ++i)
+      if (field_kind_row(static_cast<FieldKind>(i)).kept_in_step)
+        out.push_back(static_cast<FieldKind>(i));
+    return out;
+  }();
+  return kinds;
 }
-
-bool auto_height_kind(FieldKind k) {
-  using enum FieldKind;
-  return is_any(k, {ParamValue, HeaderValue, ParamDesc, HeaderDesc, FormDesc, MultipartDesc,
-                    PathParamValue, PathParamDesc, FormValue, MultipartValue, AssertValue,
-                    AssertDescription, EnvVarValue, RequestVarValue, EnvCaptureExpression});
-}
-
-bool full_kind(FieldKind k) {
-  using enum FieldKind;
-  return is_any(k, {BulkEdit, Body, GraphQlQuery, GraphQlVariables, ScriptPreRequest,
-                    ScriptAfterResponse, ScriptTests, ScopeScript, CodeEditor, GitCommitMessage,
-                    FeedbackMessage});
-}
-
-// Cells of table rows: their inputs follow the rows and go when the row does.
-bool row_bound_kind(FieldKind k) {
-  using enum FieldKind;
-  return is_any(k, {ParamKey,
-                    ParamValue,
-                    HeaderKey,
-                    HeaderValue,
-                    ParamDesc,
-                    HeaderDesc,
-                    FormDesc,
-                    MultipartDesc,
-                    PathParamValue,
-                    PathParamDesc,
-                    AuthOAuthParamName,
-                    AuthOAuthParamValue,
-                    FormKey,
-                    FormValue,
-                    MultipartKey,
-                    MultipartValue,
-                    AssertExpression,
-                    AssertOperator,
-                    AssertValue,
-                    AssertDescription,
-                    EnvVarKey,
-                    EnvVarValue,
-                    RequestVarKey,
-                    RequestVarValue,
-                    EnvCaptureName,
-                    EnvCaptureExpression,
-                    YaakWorkspaceKey});
-}
-
-// Fields the shell keeps in step with their model texts every frame.
-constexpr std::array<FieldKind, 9> app_level_fields = {
-    FieldKind::SettingsSearch,      FieldKind::KeymapSearch,    FieldKind::SidebarSearch,
-    FieldKind::ThemeSelectorSearch, FieldKind::WorkspaceSearch, FieldKind::EnvironmentSearch,
-    FieldKind::FeedbackTitle,       FieldKind::FeedbackMessage, FieldKind::FeedbackEmail};
 
 std::optional<input::HostedKey> focused_key(const SelvorApp &app) {
   FieldId f = app.shell.focus.focused_field;
-  if (f.is_none() || f.kind == FieldKind::AuthOAuthAccessToken || f.kind == FieldKind::GitChanges)
+  if (f.is_none() || field_kind_row(f.kind).holds_no_text)
     return std::nullopt;
   if (!field_model_text(app, f))
     return std::nullopt;
@@ -135,12 +87,8 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
     insert_into_input(entry.input, join_continued_lines(text));
     return;
   }
-  // KEY=VALUE lines pasted into the environment or the request-variable editor become rows.
-  if ((field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) &&
-      sidebar::paste_env_rows(app, text))
-    return;
-  if ((field.kind == FieldKind::RequestVarKey || field.kind == FieldKind::RequestVarValue) &&
-      paste_request_var_rows(app, text))
+  // Pasted KEY=VALUE lines become rows of the lists that take them.
+  if (const auto take = field_kind_row(field.kind).paste_rows; take && take(app, text))
     return;
   insert_into_input(entry.input, text);
 }
@@ -184,86 +132,28 @@ bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
 
 void finish_field_edit(SelvorApp &app, FieldId field) {
   app.shell.code_copied = false;
-  // Every edit of the gallery's search asks again; only the newest answer applies.
-  if (field.kind == FieldKind::ThemeGallerySearch && app.services.themes)
-    app.services.themes->search_theme_gallery(app);
   if (field_is_request_scoped(field)) {
     panels::field_text_changed(app, field);
     app.shell.focus.unsaved_edit = true;
   }
-  if (field.kind == FieldKind::BodySearch) {
-    if (auto *ti = app_text_input(app))
-      ti->body_search_current.reset();
-  } else if (field.kind != FieldKind::ResponseSearch) {
-    using enum FieldKind;
-    // The project entry of the last response no longer stands for what is being edited.
+  const FieldKindRow &row = field_kind_row(field.kind);
+  // The project entry of the last response no longer stands for what is being edited.
+  if (!row.searches_view)
     app.sends.last_project_request_id.reset();
-    if (field.kind == EnvName)
-      sidebar::note_environment_name_typed(app);
-    if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
-                            EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
-        app.services.storage)
-      app.services.storage->save_profile_tree(app);
-  }
+  if (row.after_edit)
+    row.after_edit(app, field);
 }
 
 HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) {
+  const FieldKindRow &row = field_kind_row(kind);
   HostedFieldSettings s;
-  const auto &o = app.shell.overlays;
-  switch (kind) {
-  case FieldKind::SidebarSearch:
-    s.placeholder = app.sidebar_view == SidebarView::history       ? "Search requests..."
-                    : app.sidebar_view == SidebarView::collections ? "Search collections..."
-                                                                   : "Search project requests...";
-    break;
-  case FieldKind::NewCollection:
-    s.placeholder = "Search collections, or type a name to create one";
-    break;
-  case FieldKind::SettingsSearch:
-    s.placeholder = "Search settings";
-    break;
-  case FieldKind::KeymapSearch:
-    s.placeholder = "Search actions or keys";
-    break;
-  case FieldKind::ThemeSelectorSearch:
-    s.placeholder = "Select Theme…";
-    break;
-  case FieldKind::ProjectPickerSearch:
-    s.placeholder = "Open Recent…";
-    break;
-  case FieldKind::WorkspaceSearch:
-    s.placeholder = o.workspace_switcher_creating
-                        ? "Type to create workspace..."
-                        : "Switch workspace, or type a name to create one";
-    break;
-  case FieldKind::EnvironmentSearch:
-    s.placeholder = o.env_switcher_creating ? "Type to create environment..."
-                                            : "Switch environment, or type a name to create one";
-    break;
-  case FieldKind::FeedbackTitle:
-    s.placeholder = "Short summary";
-    break;
-  case FieldKind::FeedbackMessage:
-    s.placeholder = "Describe the issue…";
-    break;
-  case FieldKind::FeedbackEmail:
-    s.placeholder = std::string(feedback_email_placeholder);
-    break;
-  default:
-    break;
-  }
-  if (auto_height_kind(kind)) {
-    s.mode = InputMode::auto_height;
-    s.passes_tab_and_newline = true;
-  } else if (full_kind(kind)) {
-    s.mode = InputMode::full;
-  }
-  // A form's description walks on to the next field with Tab, as the one-line fields do.
-  s.passes_tab = kind == FieldKind::GitCommitMessage || kind == FieldKind::FeedbackMessage;
-  using enum FieldKind;
-  s.reports_pastes = is_any(kind, {Url, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue});
-  if (is_any(kind, {ScriptPreRequest, ScriptAfterResponse, ScriptTests, ScopeScript, CodeEditor}))
-    s.comment_prefix = "// ";
+  s.placeholder = row.placeholder_of ? row.placeholder_of(app) : std::string(row.placeholder);
+  s.mode = row.mode;
+  s.passes_tab_and_newline = row.passes_tab_and_newline;
+  s.passes_tab = row.passes_tab;
+  s.reports_pastes = row.reports_pastes;
+  if (!row.comment_prefix.empty())
+    s.comment_prefix = std::string(row.comment_prefix);
   return s;
 }
 
@@ -328,7 +218,7 @@ hosted_field_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field) {
 
 bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                             gui::Point position, int click_count, gui::Window &window) {
-  if (field.kind == FieldKind::AuthOAuthAccessToken || field.kind == FieldKind::GitChanges)
+  if (field.is_none() || field_kind_row(field.kind).holds_no_text)
     return false;
   if (!field_model_text(app, field))
     return false;
@@ -349,7 +239,7 @@ bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId
   return true;
 }
 
-bool focus_field_from_keyboard(SelvorApp &app, gui::App &cx, bool backwards, gui::Window &window) {
+bool focus_field_from_keyboard(SelvorApp &app, gui::App &, bool backwards, gui::Window &window) {
   AppTextInput *ti = app_text_input(app);
   if (!ti)
     return false;
@@ -369,7 +259,7 @@ bool focus_field_from_keyboard(SelvorApp &app, gui::App &cx, bool backwards, gui
   const std::size_t size = field_model_text(app, next)->size();
   app.shell.focus.focused_input_cursor = size;
   app.shell.focus.focused_input_selection = {size > 0, 0, size};
-  if (auto input = hosted_input(app, cx, next, {})) {
+  if (auto input = ti->hosted.find(next, field_owners(app))) {
     (void)input->update(
         [&](TextInput &t, TextInput::Cx &icx) { t.set_selection(0, t.text.size(), false, icx); });
     input->read().focus_handle.focus(window);
@@ -474,7 +364,7 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
       return false;
     if (field_is_request_scoped(k.field) && !open_tabs.contains(k.owner))
       return true;
-    return row_bound_kind(k.field.kind) && k.owner == app.shell.tabs.active_request_tab_id &&
+    return field_kind_has_row(k.field.kind) && k.owner == app.shell.tabs.active_request_tab_id &&
            !field_model_text(app, k.field);
   });
 
@@ -514,7 +404,7 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
       sync_input_selection(app, k, e.input.read());
   });
 
-  for (FieldKind kind : app_level_fields) {
+  for (FieldKind kind : app_level_fields()) {
     const FieldId f = field(kind);
     auto model = field_model_text(app, f);
     if (!model)

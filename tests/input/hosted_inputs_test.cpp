@@ -9,13 +9,21 @@ namespace {
 using namespace selvor;
 using namespace selvor::input;
 
+// A new input stored for the field and its owner, as the window's one way of making them does.
+gui::Entity<TextInput> put_new_input(HostedInputs &hosted, gui::App &app, const FieldId &field,
+                                     const FieldOwners &owners, TextInputOptions options) {
+  HostedInput entry;
+  entry.input = new_text_input(app, std::move(options));
+  return hosted.put({owner_key(field, owners), field}, std::move(entry)).input;
+}
+
 TEST(HostedInputs, EachTabKeepsItsOwnRequestFields) {
   gui::TestApp t;
   HostedInputs hosted;
   FieldOwners tab1{"request-tab-1"}, tab2{"request-tab-2"};
   auto url = field(FieldKind::Url);
-  auto a = hosted.get_or_create(t.app(), url, tab1, {});
-  auto b = hosted.get_or_create(t.app(), url, tab2, {});
+  auto a = put_new_input(hosted, t.app(), url, tab1, {});
+  auto b = put_new_input(hosted, t.app(), url, tab2, {});
   EXPECT_FALSE(a == b);
   (void)a.update(
       [](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "one", cx); });
@@ -26,12 +34,12 @@ TEST(HostedInputs, EachTabKeepsItsOwnRequestFields) {
   EXPECT_EQ(hosted.find(url, tab1)->read().undo_stack.size(), 1u);
   // A field of no request is shared by every tab.
   auto search = field(FieldKind::SidebarSearch);
-  auto s1 = hosted.get_or_create(t.app(), search, tab1, {});
+  auto s1 = put_new_input(hosted, t.app(), search, tab1, {});
   EXPECT_TRUE(hosted.find(search, tab2).value() == s1);
   // Scope scripts follow the selected scope.
   auto script = FieldId::scope_script(ScriptPhase::Tests);
-  auto x = hosted.get_or_create(t.app(), script, {"request-tab-1", "Shop / Orders"}, {});
-  auto y = hosted.get_or_create(t.app(), script, {"request-tab-1", "Shop"}, {});
+  auto x = put_new_input(hosted, t.app(), script, {"request-tab-1", "Shop / Orders"}, {});
+  auto y = put_new_input(hosted, t.app(), script, {"request-tab-1", "Shop"}, {});
   EXPECT_FALSE(x == y);
   EXPECT_FALSE(hosted.find(FieldId::at_row(FieldKind::HeaderValue, 0), tab1));
   // The focused input gives its field back.

@@ -296,16 +296,20 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
         // A number is typed over the whole of it: one grown key by key past its limit is refused.
         ASSERT_TRUE(w_.window().keystrokes(kind.digits ? "ctrl-a" : "end"));
         w_.settle();
+        // In a cell whose text has grown past its width and wraps, the first End goes to the end
+        // of the visual row and the second to the end of the text; in one row it stays there.
+        if (!kind.digits) {
+          ASSERT_TRUE(w_.window().keystrokes("end"));
+          w_.settle();
+        }
         const std::string typed = (kind.digits ? "" : "zq") + std::to_string(++n);
         const std::string opened =
             kind.digits ? "" : shell::field_model_text(app(), kind.field).value_or("");
         if (edited) {
           ASSERT_NO_FATAL_FAILURE(type(typed));
-          // After End, a line field's keys go to its end. A row cell whose text has grown past
-          // its width takes them at an earlier place after a few rounds (a caret the shell kept
-          // from before wins over End): left out of this check until that is mended.
-          if (!kind.multiline && kind.field.kind != FieldKind::ParamValue &&
-              kind.field.kind != FieldKind::AssertValue) {
+          // After End, a line field's keys go to its end, also in a row cell whose text has
+          // grown past its width.
+          if (!kind.multiline) {
             EXPECT_EQ(shell::field_model_text(app(), kind.field), opened + typed);
           }
         }

@@ -28,6 +28,7 @@
 #include "gui/window/window.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/field_kinds.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
@@ -46,11 +47,6 @@ FieldId focused(const SelvorApp &app) { return app.shell.focus.focused_field; }
 bool field_keys_focused_is(const SelvorApp &app, FieldKind kind) {
   return !focused(app).is_none() && focused(app).kind == kind;
 }
-bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
-  return std::any_of(kinds.begin(), kinds.end(),
-                     [&](FieldKind k) { return field_keys_focused_is(app, k); });
-}
-
 bool is_send_function_key(const SelvorApp &app, const gui::Keystroke &k) {
   auto pressed = keystroke_from_event(k);
   if (!pressed || !is_function_key(pressed->key))
@@ -96,116 +92,19 @@ KeyOutcome double_press(const RootKey &key, std::optional<Instant> SelvorApp::*a
   return took(std::move(arm_name));
 }
 
+// Enter, Ctrl+Enter and Shift+Enter go to the focused field's own keys, given by the feature
+// that owns its kind.
 KeyOutcome enter_by_field(const RootKey &key) {
   SelvorApp &app = key.app;
   auto &x = app.services;
-  const bool ctrl = key.event.keystroke.modifiers.control;
-  const bool shift = key.event.keystroke.modifiers.shift;
-  if (field_keys_focused_is(app, FieldKind::ResponseSearch)) {
-    if (x.requests->search_response_body(app, shift))
-      x.requests->scroll_response_to_match(app);
-    return took("search_response_body");
-  }
-  if (field_keys_focused_is(app, FieldKind::BodySearch)) {
-    x.text_input->search_request_body(app, shift);
-    return took("search_request_body");
-  }
-  if (field_keys_focused_is(app, FieldKind::ThemeGallerySearch)) {
-    x.themes->search_theme_gallery(app);
-    return took("search_theme_gallery");
-  }
-  using K = FieldKind;
-  // The environment's name is committed here, as the sidebar's renames are, so that its file
-  // moves once and not at every keystroke.
-  if (field_keys_focused_is(app, K::EnvName)) {
-    sidebar::commit_environment_name(app);
-    return took("rename_environment");
-  }
-  if (focused_in(app,
-                 {K::Url, K::ParamKey, K::ParamValue, K::HeaderKey, K::HeaderValue, K::AuthUsername,
-                  K::AuthPassword, K::AuthToken, K::AuthApiKeyName, K::AuthApiKeyValue})) {
-    x.requests->send_request(app);
-    return took("send_request");
-  }
-  if (focused_in(app, {K::Body, K::GraphQlQuery, K::GraphQlVariables, K::ScriptPreRequest,
-                       K::ScriptAfterResponse, K::ScriptTests, K::ScopeScript})) {
-    if (ctrl) {
-      x.requests->send_request(app);
-      return took("send_request");
-    }
-    x.text_input->edit(app, FieldEdit::insert_text, "\n");
-    return took("insert_text newline");
-  }
-  if (field_keys_focused_is(app, K::CodeEditor)) {
-    x.text_input->edit(app, FieldEdit::insert_text, "\n");
-    return took("insert_text newline");
-  }
-  if (field_keys_focused_is(app, K::GitCommitMessage)) {
-    // Ctrl-Shift-Enter is the Amend row's shortcut: it amends the last commit.
-    if (ctrl && shift) {
-      x.git->start_amend_commit(app);
-      return took("start_amend_commit");
-    }
-    if (ctrl) {
-      x.git->start_commit(app);
-      return took("start_commit");
-    }
-    x.text_input->edit(app, FieldEdit::insert_text, "\n");
-    return took("insert_text newline");
-  }
-  if (field_keys_focused_is(app, K::NewCollection)) {
-    x.sidebar->new_collection_action(app);
-    return took("new_collection_action");
-  }
-  if (focused_in(app, {K::CollectionRename, K::FolderRename, K::RequestRename})) {
-    x.sidebar->commit_rename(app);
-    return took("commit_rename");
-  }
-  if (field_keys_focused_is(app, K::SyncRemoteUrl)) {
-    // Enter does what the form's primary button does, by the chosen tab.
-    if (x.sync_panel &&
-        x.sync_panel->sync_panel_state(app).connect_mode == SyncConnectMode::create) {
-      x.sync_panel->create_sync_repo(app);
-      return took("create_sync_repo");
-    }
-    x.git_sync->submit_sync_remote(app);
-    return took("submit_sync_remote");
-  }
-  if (field_keys_focused_is(app, K::SyncSecret)) {
-    x.git_sync->submit_sync_secret(app);
-    return took("submit_sync_secret");
-  }
-  if (field_keys_focused_is(app, K::GitBranchName)) {
-    x.git->create_branch(app);
-    return took("create_branch");
-  }
-  if (field_keys_focused_is(app, K::GitPickerQuery)) {
-    x.git->confirm_picker_selection(app, false);
-    return took("confirm_picker_selection");
-  }
-  if (field_keys_focused_is(app, K::GitStashMessage)) {
-    x.git->run_stash_action(app);
-    return took("run_stash_action");
-  }
-  if (focused_in(app, {K::SyncEnvPassword, K::SyncEnvPasswordConfirm, K::SyncEnvUnlock})) {
-    x.git_sync->confirm_sync_dialog(app);
-    return took("confirm_sync_dialog");
-  }
-  if (field_keys_focused_is(app, K::GitSecret)) {
-    x.git->submit_git_secret(app);
-    return took("submit_git_secret");
-  }
-  if (field_keys_focused_is(app, K::GitRemoteUrl)) {
-    x.git->submit_git_remote_url(app);
-    return took("submit_git_remote_url");
-  }
+  const auto &m = key.event.keystroke.modifiers;
+  if (!focused(app).is_none())
+    if (const auto enter = shell::field_kind_row(focused(app).kind).enter)
+      if (const char *done = enter(app, {m.control, m.shift}))
+        return took(done);
   if (app.shell.overlays.yaak_key_prompt_open) {
     shell::confirm_yaak_key_prompt(app);
     return took("import_yaak_workspaces");
-  }
-  if (focused_in(app, {K::FeedbackTitle, K::FeedbackEmail})) {
-    x.updates_crash->submit_feedback(app);
-    return took("submit_feedback");
   }
   if (x.git->history_keys_active(app)) {
     x.git->open_selected_commit_diff(app);
@@ -383,32 +282,12 @@ KeyOutcome escape_chain(const RootKey &key) {
     o.import_report_open = false;
     return took("close_import_report");
   }
-  if (field_keys_focused_is(app, FieldKind::ResponseSearch)) {
-    const bool had_query = !panels::response_search_query(app).empty();
-    x.requests->clear_response_search(app);
-    if (had_query)
-      return took("clear_response_search");
-    clear_focus(app);
-    return took("close_response_search");
-  }
-  if (field_keys_focused_is(app, FieldKind::BodySearch)) {
-    // The bar goes with its selected match; the query stays for the next search.
-    if (auto *text = app_text_input(app)) {
-      text->body_search_open = false;
-      text->body_search_current.reset();
-    }
-    shell::focus_field(app.shell, field(FieldKind::Body));
-    return took("close_body_search");
-  }
+  // The focused field's own Escape, now that nothing lies above it.
+  if (!focused(app).is_none())
+    if (const auto escape = shell::field_kind_row(focused(app).kind).escape)
+      if (const char *done = escape(app))
+        return took(done);
   if (o.settings_open) {
-    for (FieldKind search : {FieldKind::SettingsSearch, FieldKind::KeymapSearch}) {
-      auto &text = app.shell.field_texts[search];
-      if (field_keys_focused_is(app, search) && !text.empty()) {
-        text.clear();
-        app.shell.focus.focused_input_cursor = 0;
-        return took("clear_settings_search");
-      }
-    }
     auto form = x.themes->settings_sub_form(app);
     if (!form) {
       x.window_shell->toggle_settings(app);
@@ -427,8 +306,7 @@ KeyOutcome escape_chain(const RootKey &key) {
   }
   if (app.layout.env_panel_open) {
     app.layout.env_panel_open = false;
-    if (focused_in(app, {FieldKind::EnvName, FieldKind::EnvVarKey, FieldKind::EnvVarValue,
-                         FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression}))
+    if (!focused(app).is_none() && shell::field_kind_row(focused(app).kind).in_env_panel)
       clear_focus(app);
     x.storage->save_profile_tree(app);
     return took("close_environment_panel");
@@ -494,77 +372,26 @@ KeyOutcome escape_chain(const RootKey &key) {
   return took("blur_focused_input");
 }
 
-// The row list a cell belongs to, and how the list takes a new row (none for lists whose rows
-// follow something else, such as the URL's path segments).
-struct RowList {
-  int id = 0;
-  void (*add)(SelvorApp &) = nullptr;
-};
-
-std::optional<RowList> row_list_of(FieldKind kind) {
-  switch (kind) {
-  case FieldKind::ParamKey:
-  case FieldKind::ParamValue:
-  case FieldKind::ParamDesc:
-    return RowList{1, panels::add_param_row};
-  case FieldKind::HeaderKey:
-  case FieldKind::HeaderValue:
-  case FieldKind::HeaderDesc:
-    return RowList{2, panels::add_header_row};
-  case FieldKind::FormKey:
-  case FieldKind::FormValue:
-  case FieldKind::FormDesc:
-    return RowList{3, panels::add_form_param};
-  case FieldKind::MultipartKey:
-  case FieldKind::MultipartValue:
-  case FieldKind::MultipartDesc:
-    return RowList{4, panels::add_multipart_param};
-  case FieldKind::PathParamValue:
-  case FieldKind::PathParamDesc:
-    return RowList{5, nullptr};
-  case FieldKind::AuthOAuthParamName:
-  case FieldKind::AuthOAuthParamValue:
-    return RowList{6, nullptr};
-  case FieldKind::AssertExpression:
-  case FieldKind::AssertOperator:
-  case FieldKind::AssertValue:
-  case FieldKind::AssertDescription:
-    return RowList{7, panels::add_assertion};
-  case FieldKind::RequestVarKey:
-  case FieldKind::RequestVarValue:
-    return RowList{8, panels::add_request_variable};
-  case FieldKind::EnvCaptureName:
-  case FieldKind::EnvCaptureExpression:
-    return RowList{9, panels::add_capture};
-  case FieldKind::EnvVarKey:
-  case FieldKind::EnvVarValue:
-    return RowList{10, sidebar::add_env_variable_row};
-  default:
-    return std::nullopt;
-  }
-}
-
 // Tab past the last cell of a row list stays in the list: a new row takes the focus (an empty
 // key, nothing to overwrite), never a field elsewhere whose whole text would be selected for
 // the next keys to replace. Nothing when the step stays inside the list or the focused field
 // is in none; shift-Tab walks back out as it came in.
 KeyOutcome tab_past_list_end(SelvorApp &app) {
   const FieldId here = focused(app);
-  const std::optional<RowList> list = row_list_of(here.kind);
+  const shell::FieldKindRow &list = shell::field_kind_row(here.kind);
   AppTextInput *ti = app_text_input(app);
-  if (!list || !ti)
+  if (here.is_none() || list.row_list == 0 || !ti)
     return {};
   const std::vector<FieldId> &order = ti->tab_order;
   auto at = std::find(order.begin(), order.end(), here);
   if (at == order.end())
     return {};
   const auto in_list = [&](const FieldId &f) {
-    auto l = row_list_of(f.kind);
-    return l && l->id == list->id;
+    return shell::field_kind_row(f.kind).row_list == list.row_list;
   };
   if (std::next(at) != order.end() && in_list(*std::next(at)))
     return {};
-  if (!list->add)
+  if (!list.add_row)
     return took("keep_focus_in_list");
   // A row left blank is the new row already.
   bool blank = true;
@@ -574,7 +401,7 @@ KeyOutcome tab_past_list_end(SelvorApp &app) {
         blank = false;
   if (blank)
     return took("keep_focus_in_list");
-  list->add(app);
+  list.add_row(app);
   return took("add_row_from_tab");
 }
 
@@ -603,14 +430,10 @@ KeyOutcome up_down(const RootKey &key, int delta) {
     x.sidebar->move_project_highlight(app, delta);
     return took("move_project_highlight");
   }
-  if (field_keys_focused_is(app, FieldKind::NewCollection)) {
-    x.sidebar->move_collection_menu_highlight(app, delta);
-    return took("move_collection_menu_highlight");
-  }
-  if (field_keys_focused_is(app, FieldKind::GitPickerQuery)) {
-    x.git->move_picker_selection(app, delta);
-    return took("move_picker_selection");
-  }
+  if (!focused(app).is_none())
+    if (const auto arrows = shell::field_kind_row(focused(app).kind).arrows)
+      if (const char *done = arrows(app, delta))
+        return took(done);
   if (x.git->history_keys_active(app)) {
     x.git->move_commit_selection(app, delta);
     return took("move_commit_selection");
@@ -649,8 +472,7 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   const std::string &name = k.key;
   // The focused field's own element edits while it holds the window focus.
   const bool self_handled = !focused(app).is_none() &&
-                            !field_keys_focused_is(app, FieldKind::AuthOAuthAccessToken) &&
-                            !field_keys_focused_is(app, FieldKind::GitChanges) &&
+                            !shell::field_kind_row(focused(app).kind).holds_no_text &&
                             x.text_input->focused_field_self_handled(app);
   // Editing keys act on the focused field: with none, or while its element edits itself,
   // they are not taken here.
@@ -686,19 +508,16 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
         x.text_input->accept_completion(app, popup);
         return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
       }
-    // The feedback form is a modal: Tab walks its own fields, never the window's behind it.
-    if (!m.control && !m.alt) {
-      using K = FieldKind;
-      static constexpr K form[] = {K::FeedbackTitle, K::FeedbackMessage, K::FeedbackEmail};
-      const auto at = std::find(std::begin(form), std::end(form), focused(app).kind);
-      if (!focused(app).is_none() && at != std::end(form)) {
-        const auto i = static_cast<std::size_t>(at - std::begin(form));
-        shell::focus_field(app.shell, field(form[(i + (m.shift ? 2 : 1)) % 3]));
-        if (key.window)
-          key.window->refresh();
-        return took(m.shift ? "focus_previous_field" : "focus_next_field");
-      }
-    }
+    // A feature's form walks its own fields first (the feedback form is a modal: never the
+    // window's behind it).
+    if (!m.control && !m.alt && !focused(app).is_none())
+      if (const auto next = shell::field_kind_row(focused(app).kind).next_field)
+        if (const FieldId to = next(app, focused(app), m.shift); !to.is_none()) {
+          shell::focus_field(app.shell, to);
+          if (key.window)
+            key.window->refresh();
+          return took(m.shift ? "focus_previous_field" : "focus_next_field");
+        }
     // With no popup, Tab walks the window's fields as in every form; typed into a one-line
     // field a tab character would only be lost.
     if (!m.control && !m.alt && !m.shift && key.window)

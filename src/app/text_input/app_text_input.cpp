@@ -282,14 +282,6 @@ AppTextInput *app_text_input(SelvorApp &app) {
   return dynamic_cast<AppTextInput *>(app.services.text_input.get());
 }
 
-std::optional<gui::Entity<TextInput>>
-hosted_input(SelvorApp &app, gui::App &cx, const FieldId &field, input::TextInputOptions options) {
-  auto *self = app_text_input(app);
-  if (!self || field.is_none())
-    return std::nullopt;
-  return self->hosted.get_or_create(cx, field, field_owners(app), std::move(options));
-}
-
 std::optional<gui::Entity<TextInput>> AppTextInput::focused_input(const SelvorApp &app) const {
   return hosted.find(app.shell.focus.focused_field, field_owners(app));
 }

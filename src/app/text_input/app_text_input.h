@@ -75,8 +75,5 @@ input::FieldOwners field_owners(const SelvorApp &app);
 VariableContext template_variable_context(const SelvorApp &app);
 // The app's text input service, when it is this one.
 AppTextInput *app_text_input(SelvorApp &app);
-// The hosted input of a field for its current owner, made on first use; the views show it.
-std::optional<gui::Entity<input::TextInput>>
-hosted_input(SelvorApp &app, gui::App &cx, const FieldId &field, input::TextInputOptions options);
 
 } // namespace selvor

@@ -71,12 +71,9 @@ gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
     selected += b;
 
   FieldId f = field(FieldKind::OpenCollectionSearch);
-  input::TextInputOptions options;
-  options.placeholder = "Filter collections…";
-  options.text = filter;
   input::FieldViewArgs args;
   args.field = f;
-  args.input = in.field_input(f, options);
+  args.input = in.field_input(f);
   args.focused = in.focused_field == f;
   args.focus_field = [update](const FieldId &id) {
     update([&](SelvorApp &a, auto &) { sidebar::focus_sidebar_field(a, id); });

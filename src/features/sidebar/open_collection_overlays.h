@@ -26,10 +26,8 @@ namespace selvor::ui {
 struct OpenCollectionSelectInputs {
   std::string filter;
   FieldId focused_field;
-  // The hosted input of a field with these options, made on first use.
-  std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &,
-                                                             input::TextInputOptions)>
-      field_input;
+  // The hosted input of a field, made on first use.
+  std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &)> field_input;
 };
 
 // The choice among the collections found under the chosen folder; nothing when none is asked.

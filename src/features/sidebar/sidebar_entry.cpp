@@ -178,9 +178,13 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
   constexpr auto fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::sidebar);
   in.scrollbar_opacity =
       layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[fade_slot], window.now());
-  in.field_input = [self = &app, gui_app = &cx.app()](const FieldId &f,
-                                                      input::TextInputOptions options) {
-    return hosted_input(*self, *gui_app, f, std::move(options));
+  // Looked up, never made here: the rows are built after this frame's render, and the search's
+  // input and a rename's are made before it, subscribed to their edits.
+  in.field_input = [self = &app](const FieldId &f) -> std::optional<gui::Entity<input::TextInput>> {
+    if (AppTextInput *ti = app_text_input(*self))
+      if (auto *e = ti->hosted.entry(shell::hosted_key(*self, f)))
+        return e->input;
+    return std::nullopt;
   };
   in.section_pill = shell::sidebar_view_pill(app.shell, window.now());
   in.report_section = [weak = cx.weak_self()](std::size_t index, float left, float width,
@@ -303,8 +307,8 @@ void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
     if (app.sidebar.open_collection_selection) {
       in.filter = sidebar::open_collection_filter(app);
       in.focused_field = app.shell.focus.focused_field;
-      in.field_input = [&app, &cx](const FieldId &f, input::TextInputOptions options) {
-        return hosted_input(app, cx.app(), f, std::move(options));
+      in.field_input = [&app, &cx](const FieldId &f) {
+        return shell::hosted_field_input(app, cx, f);
       };
     }
     return open_collection_select_view(app.sidebar, in, f.colors, update);

@@ -32,18 +32,6 @@ constexpr Section sections[] = {
     {"Project", "icons/folder_open.svg", SidebarView::project, "sidebar-tab-project"},
 };
 
-const char *search_placeholder(SidebarView v) {
-  switch (v) {
-  case SidebarView::history:
-    return "Search requests...";
-  case SidebarView::collections:
-    return "Search collections...";
-  case SidebarView::project:
-    return "Search project requests...";
-  }
-  return "";
-}
-
 gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
                              const shell::ViewUpdate &update) {
   std::vector<components::SegmentedOption> options;
@@ -76,12 +64,9 @@ std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &upda
 
 gui::AnyElement search_field(const SidebarInputs &in, const shell::ViewUpdate &update) {
   FieldId f = field(FieldKind::SidebarSearch);
-  input::TextInputOptions options;
-  options.placeholder = search_placeholder(in.rows.view);
-  options.text = in.search_text;
   input::FieldViewArgs args;
   args.field = f;
-  args.input = in.field_input(f, options);
+  args.input = in.field_input(f);
   args.focused = in.focused_field == f;
   args.focus_field = focus_through(update);
   return input::single_line_field(args).h(30).text_size(13);
@@ -94,14 +79,11 @@ std::function<gui::AnyElement()> rename_field_builder(const sidebar::SidebarStat
   if (!state.rename)
     return {};
   FieldId f = field(state.rename->field);
-  return [field_input = in.field_input, text = in.rename_text, focused = in.focused_field == f,
-          update, f]() -> gui::AnyElement {
-    input::TextInputOptions options;
-    options.text = text;
-    options.placeholder = std::string(rename_placeholder(f.kind));
+  return [field_input = in.field_input, focused = in.focused_field == f, update,
+          f]() -> gui::AnyElement {
     input::FieldViewArgs args;
     args.field = f;
-    args.input = field_input(f, options);
+    args.input = field_input(f);
     args.focused = focused;
     args.focus_field = focus_through(update);
     auto field = input::single_line_field(args).min_w(0).h(26).text_size(13);

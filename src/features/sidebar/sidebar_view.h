@@ -46,10 +46,8 @@ struct SidebarInputs {
   std::optional<std::array<float, 3>> section_pill;
   // After layout: each section's place within the switch; true when the record changed.
   std::function<bool(std::size_t, float, float, gui::Window &)> report_section;
-  // The hosted input of a field with these options, made on first use.
-  std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &,
-                                                             input::TextInputOptions)>
-      field_input;
+  // The hosted input of a field, made by the shell (the search) or as the rename opened.
+  std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &)> field_input;
   // The list scrollbar's grab offset, kept by the sidebar's state.
   std::function<std::optional<float>()> scrollbar_drag;
   std::function<void(std::optional<float>)> set_scrollbar_drag;

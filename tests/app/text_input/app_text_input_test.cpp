@@ -13,6 +13,22 @@ namespace {
 
 using namespace selvor;
 
+// The field's input, made on first use and stored as the window stores the inputs it makes
+// (here with no window to route its events to).
+std::optional<gui::Entity<input::TextInput>>
+test_input_of(SelvorApp &app, gui::App &cx, const FieldId &field, input::TextInputOptions options) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return std::nullopt;
+  if (auto in = ti->hosted.find(field, field_owners(app)))
+    return in;
+  input::HostedInput entry;
+  entry.input = input::new_text_input(cx, std::move(options));
+  entry.synced_text = entry.input.read().text;
+  const std::string owner = input::owner_key(field, field_owners(app));
+  return ti->hosted.put({owner, field}, std::move(entry)).input;
+}
+
 struct Fixture {
   gui::TestApp t;
   SelvorApp app;
@@ -26,14 +42,14 @@ struct Fixture {
 TEST(AppTextInput, HostedFieldsPerTabAndTheirTextLookup) {
   Fixture f;
   auto url = field(FieldKind::Url);
-  auto in = hosted_input(f.app, f.t.app(), url, {});
+  auto in = test_input_of(f.app, f.t.app(), url, {});
   ASSERT_TRUE(in);
   f.app.shell.focus.focused_field = url;
   f.text->edit(f.app, FieldEdit::insert_text, "https://x");
   EXPECT_EQ(f.text->text_input_for_field(f.app, static_cast<uint64_t>(FieldKind::Url), 0),
             "https://x");
   f.app.shell.tabs.active_request_tab_id = "request-tab-2";
-  auto other = hosted_input(f.app, f.t.app(), url, {});
+  auto other = test_input_of(f.app, f.t.app(), url, {});
   EXPECT_FALSE(*other == *in);
   EXPECT_EQ(f.text->text_input_for_field(f.app, static_cast<uint64_t>(FieldKind::Url), 0), "");
   f.app.shell.tabs.active_request_tab_id = "request-tab-1";
@@ -127,7 +143,7 @@ TEST(AppTextInput, BlurDropsTheFieldsUnfinishedEditsWithTheFocus) {
   EXPECT_FALSE(shell::dismiss_overlays(f.app.shell)) << "nothing was left open to dismiss";
 
   // A mouse selection under way in the field ends with the focus.
-  auto url = hosted_input(f.app, f.t.app(), field(FieldKind::Url), {});
+  auto url = test_input_of(f.app, f.t.app(), field(FieldKind::Url), {});
   (void)url->update([](input::TextInput &t, input::TextInput::Cx &) { t.mouse_selecting = true; });
   f.app.shell.focus.focused_field = field(FieldKind::Url);
   EXPECT_TRUE(f.text->blur_focused_input(f.app));
@@ -137,7 +153,7 @@ TEST(AppTextInput, BlurDropsTheFieldsUnfinishedEditsWithTheFocus) {
 TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {
   Fixture f;
   auto url = field(FieldKind::Url);
-  auto in = hosted_input(f.app, f.t.app(), url, {});
+  auto in = test_input_of(f.app, f.t.app(), url, {});
   f.app.shell.focus.focused_field = url;
   f.text->edit(f.app, FieldEdit::insert_text, "a/{{$tod");
   ASSERT_TRUE(f.text->completion_open(f.app, 0));
@@ -152,7 +168,7 @@ TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {
 TEST(AppTextInput, ScriptFieldsCompleteNamesWithACall) {
   Fixture f;
   auto script = field(FieldKind::ScriptPreRequest);
-  auto in = hosted_input(f.app, f.t.app(), script, {});
+  auto in = test_input_of(f.app, f.t.app(), script, {});
   f.app.shell.focus.focused_field = script;
   f.text->edit(f.app, FieldEdit::insert_text, "set_h");
   ASSERT_TRUE(f.text->completion_open(f.app, 1));
@@ -163,10 +179,10 @@ TEST(AppTextInput, ScriptFieldsCompleteNamesWithACall) {
 
 TEST(AppTextInput, BodySearchStepsThroughMatches) {
   Fixture f;
-  auto body = hosted_input(f.app, f.t.app(), field(FieldKind::Body), {});
+  auto body = test_input_of(f.app, f.t.app(), field(FieldKind::Body), {});
   (void)body->update(
       [](input::TextInput &t, input::TextInput::Cx &cx) { t.set_text("ab AB ab", cx); });
-  hosted_input(f.app, f.t.app(), field(FieldKind::BodySearch), {});
+  test_input_of(f.app, f.t.app(), field(FieldKind::BodySearch), {});
   f.text->focus_body_search(f.app);
   f.text->edit(f.app, FieldEdit::insert_text, "ab");
   f.text->search_request_body(f.app, false);
@@ -190,7 +206,7 @@ TEST(AppTextInput, ThePlaceholderListOffersTheTabsCollectionVariables) {
   tab.collection_id = "c1";
   f.app.shell.tabs.request_tabs.push_back(tab);
   auto url = field(FieldKind::Url);
-  auto in = hosted_input(f.app, f.t.app(), url, {});
+  auto in = test_input_of(f.app, f.t.app(), url, {});
   f.app.shell.focus.focused_field = url;
   f.text->edit(f.app, FieldEdit::insert_text, "?p={{pa");
   ASSERT_TRUE(f.text->completion_open(f.app, 0));
@@ -201,7 +217,7 @@ TEST(AppTextInput, ThePlaceholderListOffersTheTabsCollectionVariables) {
 // Rows of the open script popup after typing `typed` into `f`, keyed by name.
 std::map<std::string, input::ScriptCompletionRow> typed_rows(Fixture &fx, FieldId f,
                                                              std::string_view typed) {
-  auto in = hosted_input(fx.app, fx.t.app(), f, {});
+  auto in = test_input_of(fx.app, fx.t.app(), f, {});
   fx.app.shell.focus.focused_field = f;
   fx.text->edit(fx.app, FieldEdit::insert_text, typed);
   std::map<std::string, input::ScriptCompletionRow> rows;

@@ -10,6 +10,7 @@
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
 #include "input/field_colouring.h"
+#include "shell/hosted_fields.h"
 #include "shell/scrollbar_fade.h"
 #include "shell/tabs.h"
 #include "shell/view_update.h"
@@ -101,11 +102,9 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
     if (!in.matches->empty())
       in.search_current = current_match_index(*in.matches, panels::active_response_selection(app),
                                               panels::active_shown_text(app));
-    input::TextInputOptions options;
-    options.placeholder = "Search response...";
     const FieldId id = field(FieldKind::ResponseSearch);
-    in.search_field = {hosted_input(app, cx.app(), id, options),
-                       app.shell.focus.focused_field == id, nullptr};
+    in.search_field = {shell::hosted_field_input(app, cx, id), app.shell.focus.focused_field == id,
+                       nullptr};
     // Placeholders in the query take the colours they have in every template field.
     if (in.search_field.input) {
       const ShellColors colors = shell_colors_of(theme_colors(app));

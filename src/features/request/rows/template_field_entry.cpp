@@ -7,6 +7,7 @@
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/template_field.h"
 #include "gui/window/window.h"
+#include "shell/field_kinds.h"
 #include "shell/hosted_fields.h"
 
 #include <memory>
@@ -16,28 +17,7 @@ namespace selvor::ui {
 namespace {
 
 // Search boxes and renames live in menus and pickers: Tab does not walk into them from the page.
-bool takes_tab(FieldKind kind) {
-  switch (kind) {
-  case FieldKind::SidebarSearch:
-  case FieldKind::ResponseSearch:
-  case FieldKind::BodySearch:
-  case FieldKind::SettingsSearch:
-  case FieldKind::KeymapSearch:
-  case FieldKind::ThemeGallerySearch:
-  case FieldKind::ThemeSelectorSearch:
-  case FieldKind::WorkspaceSearch:
-  case FieldKind::EnvironmentSearch:
-  case FieldKind::ProjectPickerSearch:
-  case FieldKind::NewCollection:
-  case FieldKind::CollectionRename:
-  case FieldKind::FolderRename:
-  case FieldKind::RequestRename:
-  case FieldKind::AuthOAuthAccessToken:
-    return false;
-  default:
-    return true;
-  }
-}
+bool takes_tab(FieldKind kind) { return shell::field_kind_row(kind).takes_tab; }
 
 } // namespace
 

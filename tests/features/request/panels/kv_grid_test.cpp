@@ -545,7 +545,7 @@ TEST_F(KvGridTest, BodySearchScrollsTheEditorToTheCurrentMatch) {
   app().services.text_input->focus_body_search(app());
   redraw();
   type("needle");
-  auto editor = hosted_input(app(), f.test.app(), field(FieldKind::Body), {});
+  auto editor = app_text_input(app())->hosted.find(field(FieldKind::Body), field_owners(app()));
   ASSERT_TRUE(editor);
   struct Step {
     const char *button;

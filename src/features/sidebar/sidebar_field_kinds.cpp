@@ -1,0 +1,111 @@
+// The sidebar's fields: its search, the renames of its rows, the collection menu's box, the
+// pickers and the shared scripts' editor.
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/request_execution_services.h"
+#include "app/services/text_input_services.h"
+#include "features/sidebar/sidebar_services.h"
+#include "features/sidebar/sidebar_view.h"
+#include "shell/field_kinds.h"
+
+#include <array>
+
+namespace selvor::shell {
+namespace {
+
+using K = FieldKind;
+
+std::string search_placeholder(const SelvorApp &app) {
+  return app.sidebar_view == SidebarView::history       ? "Search requests..."
+         : app.sidebar_view == SidebarView::collections ? "Search collections..."
+                                                        : "Search project requests...";
+}
+
+std::string workspace_placeholder(const SelvorApp &app) {
+  return app.shell.overlays.workspace_switcher_creating
+             ? "Type to create workspace..."
+             : "Switch workspace, or type a name to create one";
+}
+
+const char *new_collection_on_enter(SelvorApp &app, EnterKey) {
+  app.services.sidebar->new_collection_action(app);
+  return "new_collection_action";
+}
+
+const char *commit_rename_on_enter(SelvorApp &app, EnterKey) {
+  app.services.sidebar->commit_rename(app);
+  return "commit_rename";
+}
+
+// The shared scripts' editor: Enter breaks the line, Ctrl+Enter sends.
+const char *script_enter(SelvorApp &app, EnterKey key) {
+  if (key.control) {
+    app.services.requests->send_request(app);
+    return "send_request";
+  }
+  app.services.text_input->edit(app, FieldEdit::insert_text, "\n");
+  return "insert_text newline";
+}
+
+void save_profile(SelvorApp &app, FieldId) {
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
+}
+
+// A box of a menu or picker: Tab does not walk into it from the page.
+FieldKindRow box(K kind, std::string_view placeholder = {}) {
+  FieldKindRow r;
+  r.kind = kind;
+  r.placeholder = placeholder;
+  r.takes_tab = false;
+  return r;
+}
+
+std::array<FieldKindRow, 9> make_rows() {
+  FieldKindRow search = box(K::SidebarSearch);
+  search.placeholder_of = search_placeholder;
+  search.kept_in_step = true;
+  FieldKindRow workspace = box(K::WorkspaceSearch);
+  workspace.placeholder_of = workspace_placeholder;
+  workspace.kept_in_step = true;
+  FieldKindRow new_collection =
+      box(K::NewCollection, "Search collections, or type a name to create one");
+  new_collection.enter = new_collection_on_enter;
+  new_collection.arrows = [](SelvorApp &app, int delta) {
+    app.services.sidebar->move_collection_menu_highlight(app, delta);
+    return "move_collection_menu_highlight";
+  };
+  std::array<FieldKindRow, 3> renames{};
+  const K rename_kinds[] = {K::CollectionRename, K::FolderRename, K::RequestRename};
+  for (std::size_t i = 0; i < renames.size(); ++i) {
+    renames[i] = box(rename_kinds[i], ui::rename_placeholder(rename_kinds[i]));
+    renames[i].enter = commit_rename_on_enter;
+  }
+  // The filter of the folder's collections sits in a page of its own: Tab walks into it.
+  FieldKindRow open_filter;
+  open_filter.kind = K::OpenCollectionSearch;
+  open_filter.placeholder = "Filter collections…";
+  FieldKindRow script;
+  script.kind = K::ScopeScript;
+  script.mode = input::InputMode::full;
+  script.comment_prefix = "// ";
+  script.enter = script_enter;
+  script.after_edit = save_profile;
+  return {search,
+          workspace,
+          new_collection,
+          renames[0],
+          renames[1],
+          renames[2],
+          box(K::ProjectPickerSearch, "Open Recent…"),
+          open_filter,
+          script};
+}
+
+const std::array<FieldKindRow, 9> rows = make_rows();
+
+} // namespace
+
+std::span<const FieldKindRow> sidebar_field_kinds() { return rows; }
+
+} // namespace selvor::shell

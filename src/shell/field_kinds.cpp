@@ -1,0 +1,30 @@
+#include "shell/field_kinds.h"
+
+#include <array>
+
+namespace selvor::shell {
+namespace {
+
+using Table = std::array<FieldKindRow, field_kind_count + 1>;
+
+Table make_table() {
+  Table t{};
+  for (std::size_t i = 0; i < t.size(); ++i)
+    t[i].kind = static_cast<FieldKind>(i);
+  for (auto family :
+       {request_field_kinds, environment_field_kinds, sidebar_field_kinds, git_field_kinds,
+        sync_field_kinds, settings_field_kinds, theme_field_kinds, feedback_field_kinds})
+    for (const FieldKindRow &row : family())
+      t[static_cast<std::size_t>(row.kind)] = row;
+  return t;
+}
+
+} // namespace
+
+const FieldKindRow &field_kind_row(FieldKind kind) {
+  static const Table table = make_table();
+  const auto i = static_cast<std::size_t>(kind);
+  return table[i < table.size() ? i : field_kind_count];
+}
+
+} // namespace selvor::shell
