@@ -3,6 +3,7 @@
 #include "gui/exec/foreground_executor.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace gui {
 
@@ -130,7 +131,6 @@ void Div::prepaint(Point parent_origin, Window &window) {
     if (!sy)
       max.height = 0;
     if (scroll_handle_) {
-      scroll_handle_->set_layout(bounds_, max);
       auto kids = tree.children(node_);
       // A lone child holding the items (a strip wrapped in one row): the index names that
       // row's children.
@@ -138,6 +138,20 @@ void Div::prepaint(Point parent_origin, Window &window) {
       const bool lone_row = kids.size() == 1 && !tree.children(kids[0]).empty();
       if (lone_row)
         items = tree.children(kids[0]);
+      // Each item's left edge from the content's, for a row that snaps to them.
+      std::vector<float> starts;
+      if (sx && scroll_handle_->snap_x()) {
+        const float row_x = lone_row ? tree.box(kids[0]).x : 0.f;
+        for (auto item : items)
+          starts.push_back(tree.box(item).x + row_x);
+        // The end may rest where an item begins, past the content's own end.
+        for (float x : starts)
+          if (x >= max.width - 0.5f) {
+            max.width = std::max(max.width, x);
+            break;
+          }
+      }
+      scroll_handle_->set_layout(bounds_, max);
       if (auto item = scroll_handle_->take_pending_item(); item && *item < items.size()) {
         auto cb = tree.box(items[*item]);
         if (lone_row) {
@@ -162,6 +176,21 @@ void Div::prepaint(Point parent_origin, Window &window) {
       }
       if (scroll_handle_->take_pending_bottom())
         scroll_handle_->set_offset({scroll_handle_->offset().x, -max.height});
+      if (!starts.empty()) {
+        const float x = -scroll_handle_->offset().x;
+        float rest = x;
+        for (size_t i = 0; i < starts.size(); ++i) {
+          const float end = i + 1 < starts.size() ? starts[i + 1] : content.width;
+          if (starts[i] < x - 0.5f && end > x + 0.5f) {
+            const bool forward = x > scroll_handle_->snapped_x() + 0.5f;
+            rest = forward && i + 1 < starts.size() ? starts[i + 1] : starts[i];
+            break;
+          }
+        }
+        if (rest != x)
+          scroll_handle_->set_offset({-rest, scroll_handle_->offset().y});
+        scroll_handle_->set_snapped_x(-scroll_handle_->offset().x);
+      }
       scroll_offset_ = scroll_handle_->offset();
       auto &cbs = scroll_handle_->mutable_child_bounds();
       cbs.clear();

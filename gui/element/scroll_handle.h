@@ -44,6 +44,14 @@ public:
     s_->pending_centered = true;
   }
   std::optional<size_t> pending_item() const { return s_->pending_item; }
+  // A row that scrolls sideways comes to rest with an item's left edge at its own, so no item
+  // shows a sliver there: a move forward hides the cut item, a move back shows it whole. Its
+  // end may then stop short of the content's end by less than an item.
+  void set_snap_x(bool on) { s_->snap_x = on; }
+  bool snap_x() const { return s_->snap_x; }
+  // Where a snapping row last came to rest (a positive distance); tells forward from back.
+  float snapped_x() const { return s_->snapped_x; }
+  void set_snapped_x(float x) { s_->snapped_x = x; }
   bool pending_centered() const { return s_->pending_centered; }
 
   // Uniform lists: rows of one height.
@@ -82,6 +90,8 @@ private:
     std::optional<size_t> pending_item;
     bool pending_centered = false;
     bool pending_bottom = false;
+    bool snap_x = false;
+    float snapped_x = 0;
     ListPosition list;
     float list_item_height = 0;
     std::size_t list_count = 0;

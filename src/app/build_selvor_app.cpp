@@ -157,8 +157,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.collection_environment_ids = std::move(session.collection_environment_ids);
   a.expanded_collections = {session.expanded_collections.begin(),
                             session.expanded_collections.end()};
-  a.shell.menus.request_panel =
-      static_cast<std::uint8_t>(session.request_panel.value_or(RequestPanelTab::params));
+  shell::restore_request_panels(a.shell, session);
   a.response_panel = session.response_panel.value_or(ResponsePanelTab::body);
   a.shell.menus.script_tab =
       static_cast<std::uint8_t>(session.script_tab.value_or(ScriptTab::assert_));

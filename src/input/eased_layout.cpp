@@ -46,9 +46,13 @@ float ease(float t) {
   return bezier_y(s);
 }
 
+float kv_key_width(std::string_view key) {
+  return std::clamp((static_cast<float>(chars(key)) * 7.5f + 22) / 0.95f, 96.f, 480.f);
+}
+
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,
                    bool show_descriptions) {
-  float k = std::clamp((static_cast<float>(chars(key)) * 7.5f + 22) / 0.95f, 96.f, 240.f);
+  float k = kv_key_width(key);
   float v = std::max((static_cast<float>(chars(value)) * 7.5f + 22) / 0.95f, 170.f);
   float extra = 74;
   if (show_descriptions)

@@ -15,6 +15,11 @@ namespace selvor::input {
 // (0 to 1) at a fraction `t` of the duration, 0 before the start and 1 from the end on.
 float ease(float t);
 
+// The width a parameter or header key takes: what its characters need, at least 96 px. Up to
+// 480 px, not 240: a longer header name was cut beside an empty value of several hundred px.
+// In its row it gives way with the value, which starts at least as wide.
+float kv_key_width(std::string_view key);
+
 // The preferred width of a parameter or header row from its texts.
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,
                    bool show_descriptions);

@@ -12,6 +12,7 @@
 #include "features/runner/runner.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -141,8 +142,6 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   app.collection_environment_ids = std::move(session.collection_environment_ids);
 
   app.shell.menus.vars_tab = static_cast<std::uint8_t>(session.vars_tab.value_or(VarsTab::pre));
-  app.shell.menus.request_panel =
-      static_cast<std::uint8_t>(session.request_panel.value_or(RequestPanelTab::params));
   app.response_panel = session.response_panel.value_or(ResponsePanelTab::body);
   app.shell.menus.script_tab =
       static_cast<std::uint8_t>(session.script_tab.value_or(ScriptTab::assert_));
@@ -150,6 +149,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
 
   release_outgoing_tabs(app);
   restore_tabs(app, session, loaded.tab_responses);
+  restore_request_panels(app.shell, session);
 
   // The panel shows what the new workspace's active tab gives it.
   app.env_panel = {};

@@ -39,7 +39,11 @@ struct MenuState {
   // The collections list menu and the response menu are the overlays' (OverlayState).
 
   // Request editor panels, saved with the session.
+  // The active tab's panel. Each tab keeps its own (RequestTab::request_panel), handed over
+  // when the active tab changes: one value for the window gave a new tab the last tab's Body.
+  // `request_panel_tab_id` names the tab it belongs to.
   std::uint8_t request_panel = 0;
+  std::string request_panel_tab_id{};
   std::uint8_t script_tab = 0;
   std::uint8_t vars_tab = 0;
   gui::ScrollHandle request_panel_tabs_scroll;

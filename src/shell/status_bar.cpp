@@ -18,6 +18,7 @@
 #include "keymap/app_actions.h"
 #include "shell/app_handle.h"
 #include "shell/bar_tooltip.h"
+#include "shell/focus.h"
 #include "shell/panel_toggles.h"
 #include "shell/save_to_collection.h"
 #include "shell/side_panels.h"
@@ -27,6 +28,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -200,8 +202,21 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
                    .flex_none()
                    .overflow_hidden();
   const RequestState &request = shell::active_request_tab(app.shell).request;
+  // A mark alone would leave the user guessing: the tooltip says what it means and a press
+  // shows the body it speaks of.
   if (method_may_have_body(request.method) && request_has_body(request))
-    group.child(gui::div().flex_none().whitespace_nowrap().child(gui::text("body set")));
+    group.child(
+        chip("body-set-chip", c.text_placeholder, 0, c, weak,
+             [](SelvorApp &a, auto &, gui::Window &) {
+               const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
+               shell::select_request_panel(a.shell, shell::request_panel_body, now_ms);
+             })
+            .tooltip(lines_tooltip({"Body set", "This request sends the body of its Body tab.",
+                                    "Click to show the Body tab."},
+                                   c))
+            .child(gui::text("body set")));
   if (auto u = update_chip(app, weak, c)) {
     group.child(std::move(u));
     group.child(divider(c));
@@ -367,12 +382,26 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
       report && (report->issues > 0 || report->entries > 0) &&
       !app.shell.overlays.import_report_open) {
     const bool issues = report->issues > 0;
-    left.child(chip("import-report-chip", issues ? c.warning : c.text_placeholder, 2, c, weak,
+    const gui::Hsla chip_color = issues ? c.warning : c.text_placeholder;
+    // "ⓘ" is in none of the faces the window draws with and showed as a box: the scripts count
+    // takes the document icon instead; "⚠" is drawn.
+    gui::AnyElement mark =
+        issues ? gui::AnyElement(gui::text("⚠"))
+               : gui::AnyElement(
+                     gui::svg("icons/file-text.svg").size(11).flex_none().color(chip_color));
+    left.child(chip("import-report-chip", chip_color, 2, c, weak,
                     [](SelvorApp &a, auto &, gui::Window &) {
                       a.shell.overlays.import_report_open = true;
                     })
-                   .tooltip(bar_tooltip({}, "Show Import Report", std::nullopt, c))
-                   .child(gui::text(issues ? "⚠" : "ⓘ"))
+                   // What the count is of, and that a press opens the report: the report is
+                   // kept only until the window closes, and the chip with it.
+                   .tooltip(lines_tooltip(
+                       {"Show Import Report",
+                        issues ? "The last import found issues to look at."
+                               : "The scripts the last import converted, to check before a send.",
+                        "Click to open the report; it is kept until Selvor closes."},
+                       c))
+                   .child(std::move(mark))
                    .child(gui::text(import_chip_text(report->issues, report->scripts))));
   }
 

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/request_execution_services.h"
+#include "domain/documents/session_document.h"
 #include "features/git/git.h"
 #include "features/runner/runner.h"
 #include "features/themes/themes.h"
@@ -78,6 +79,13 @@ void show_new_tab(ShellState &s, const std::string &id) {
   clear_pages(s);
   s.tabs.active_request_tab_id = id;
   s.tabs.selected_project_request_id.reset();
+  hand_request_panel_to_active_tab(s);
+}
+
+// The panel shown goes back into the tab it belongs to (one about to close or be moved).
+void keep_shown_request_panel(ShellState &s) {
+  if (auto i = request_index(s, s.menus.request_panel_tab_id))
+    s.tabs.request_tabs[*i].request_panel = s.menus.request_panel;
 }
 
 } // namespace
@@ -152,6 +160,7 @@ void new_request_tab(ShellState &s) {
   s.tabs.active_request_tab_id = tab.id;
   s.tabs.request_tabs.push_back(std::move(tab));
   s.tabs.selected_project_request_id.reset();
+  hand_request_panel_to_active_tab(s);
   focus_active_tab(s);
   s.tabs.tab_strip_scrolled_by_user = false;
   scroll_to_active_tab(s);
@@ -166,6 +175,7 @@ void activate_request_tab(ShellState &s, const std::string &id) {
   s.tabs.active_request_tab_id = id;
   s.tabs.selected_project_request_id.reset();
   s.tabs.revealed_secret_fields.clear();
+  hand_request_panel_to_active_tab(s);
   focus_active_tab(s);
   ensure_active_response_loaded(s);
   s.tabs.tab_strip_scrolled_by_user = false;
@@ -288,6 +298,7 @@ void close_tab(ShellState &s, const std::string &id) {
         }
   }
 
+  keep_shown_request_panel(s);
   RequestTab closed = std::move(s.tabs.request_tabs[i]);
   s.tabs.request_tabs.erase(s.tabs.request_tabs.begin() + static_cast<long>(i));
   remember_closed_tab(s, std::move(closed), std::nullopt, i);
@@ -314,6 +325,7 @@ void close_tab(ShellState &s, const std::string &id) {
       activate_runner(s, *runner_instead);
     } else {
       s.tabs.active_request_tab_id = tabs[std::min(i, tabs.size() - 1)].id;
+      hand_request_panel_to_active_tab(s);
       if (shown_active)
         focus_active_tab(s);
       ensure_active_response_loaded(s);
@@ -407,6 +419,7 @@ bool reopen_last_closed_tab(ShellState &s) {
         ++r.strip_index;
   }
   t.request_tabs.insert(t.request_tabs.begin() + static_cast<long>(at), std::move(tab));
+  hand_request_panel_to_active_tab(s);
   t.selected_project_request_id.reset();
   focus_active_tab(s);
   ensure_active_response_loaded(s);
@@ -442,6 +455,40 @@ void scroll_to_active_tab(ShellState &s) {
   auto it = std::find(order.begin(), order.end(), key);
   if (it != order.end())
     s.tabs.tab_strip_scroll.scroll_to_item(static_cast<std::size_t>(it - order.begin()));
+}
+
+void hand_request_panel_to_active_tab(ShellState &s) {
+  MenuState &m = s.menus;
+  const std::string &active = s.tabs.active_request_tab_id;
+  if (m.request_panel_tab_id == active)
+    return;
+  // Until the active tab is in the list the panel shown stays its owner's.
+  auto i = request_index(s, active);
+  if (!i)
+    return;
+  keep_shown_request_panel(s);
+  m.request_panel = s.tabs.request_tabs[*i].request_panel;
+  m.request_panel_tab_id = active;
+}
+
+std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab) {
+  return tab.id == s.menus.request_panel_tab_id ? s.menus.request_panel : tab.request_panel;
+}
+
+void restore_request_panels(ShellState &s, const SessionDocument &session) {
+  const auto window_panel = session.request_panel.value_or(RequestPanelTab::params);
+  for (RequestTab &tab : s.tabs.request_tabs) {
+    tab.request_panel = static_cast<std::uint8_t>(window_panel);
+    for (const SessionTab &saved : session.tabs)
+      if (saved.id == tab.id && saved.request_panel)
+        tab.request_panel = static_cast<std::uint8_t>(*saved.request_panel);
+  }
+  s.menus.request_panel = static_cast<std::uint8_t>(window_panel);
+  s.menus.request_panel_tab_id.clear();
+  if (auto i = request_index(s, s.tabs.active_request_tab_id)) {
+    s.menus.request_panel = s.tabs.request_tabs[*i].request_panel;
+    s.menus.request_panel_tab_id = s.tabs.active_request_tab_id;
+  }
 }
 
 } // namespace selvor::shell

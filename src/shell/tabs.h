@@ -5,6 +5,10 @@
 #include <optional>
 #include <vector>
 
+namespace selvor {
+struct SessionDocument;
+}
+
 namespace selvor::shell {
 
 TabKey active_tab_key(const ShellState &s);
@@ -36,5 +40,15 @@ void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
 bool reopen_last_closed_tab(ShellState &s);
 void duplicate_active_tab(ShellState &s);
 void scroll_to_active_tab(ShellState &s);
+
+// Each request tab shows its own request panel (a new tab opens on Params): the panel shown
+// goes back to the tab it belonged to and the active tab's comes out. Called when the active
+// tab changes, and each frame for the paths that change it elsewhere.
+void hand_request_panel_to_active_tab(ShellState &s);
+// The panel `tab` shows: the window's for the tab it belongs to, else the tab's own.
+std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab);
+// Each restored tab's panel from the session; a tab stored without one (files written before
+// tabs kept their own) takes the session's one panel.
+void restore_request_panels(ShellState &s, const SessionDocument &session);
 
 } // namespace selvor::shell

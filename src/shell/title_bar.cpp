@@ -118,6 +118,9 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
 
   bar.child(div().id("titlebar-tabs-hairline").w(1).h(32).flex_none().bg(c.border));
 
+  // The strip rests on a tab's edge: the leftmost tab is whole, never a sliver of its method.
+  gui::ScrollHandle strip_scroll = f.shell.tabs.tab_strip_scroll;
+  strip_scroll.set_snap_x(true);
   auto tabs_scroll =
       div()
           .id("titlebar-tabs-scroll")
@@ -127,7 +130,7 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
           .grow()
           .min_w(0)
           .overflow_x_scroll()
-          .track_scroll(f.shell.tabs.tab_strip_scroll)
+          .track_scroll(strip_scroll)
           .on_scroll_wheel([update = f.update](const gui::ScrollWheelEvent &, gui::Window &) {
             update([](shell::ShellState &s) { s.tabs.tab_strip_scrolled_by_user = true; });
           });

@@ -5,6 +5,7 @@
 #include "features/settings/settings.h"
 #include "shell/animations.h"
 #include "shell/request_edits.h"
+#include "shell/tabs.h"
 
 namespace selvor::shell {
 
@@ -18,6 +19,8 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
     s.applied_background = in.theme_background;
     out.set_background = in.theme_background;
   }
+  // A tab made active by a path that did not hand it its panel gets it before it is drawn.
+  hand_request_panel_to_active_tab(s);
   // The indicators follow the selected panel tabs once those are measured.
   if (s.menus.request_panel < request_panel_tab_count)
     request_tab_indicator_to(s, s.menus.request_panel, in.now);

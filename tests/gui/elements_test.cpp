@@ -661,4 +661,48 @@ TEST(Builder, WhenAndWhenSomeRunTheirStepOnlyOnTheirCondition) {
   }
 }
 
+// A sideways row that snaps rests with an item's left edge at its own: brought to its last
+// item, or turned by the wheel either way, it shows no sliver of an item at its left.
+TEST(ScrollSnap, ARowRestsOnAnItemsLeftEdge) {
+  TestApp t;
+  ScrollHandle scroll;
+  scroll.set_snap_x(true);
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    auto strip = div().flex_row();
+    for (size_t i = 0; i < 10; ++i)
+      strip.child(div().id(ElementId("item", i)).w(100).h(20).flex_none());
+    return div().size_full().flex_row().child(
+        div().id("row").w(250).h(20).overflow_x_scroll().track_scroll(scroll).child(
+            std::move(strip)));
+  });
+  auto w = t.open(view, {400, 100});
+  struct Case {
+    const char *what;
+    float wheel; // 0: bring the last item in
+    const char *first;
+  };
+  const Case cases[] = {
+      {"the last item brought in hides the cut one", 0, "item-8"},
+      {"a short turn back shows the cut one whole", 30, "item-7"},
+      {"a short turn forward hides it again", -30, "item-8"},
+      {"a long turn back rests on the next edge back", 250, "item-5"},
+  };
+  for (const Case &c : cases) {
+    if (c.wheel == 0) {
+      scroll.scroll_to_item(9);
+      t.app().notify(view.id());
+    } else {
+      w.scroll({100, 10}, {0, c.wheel});
+    }
+    w.draw();
+    EXPECT_EQ(w.find(c.first)->left(), 0) << c.what;
+  }
+  // Brought in, the last item is whole even where the end stops short of the content's.
+  scroll.scroll_to_item(9);
+  t.app().notify(view.id());
+  w.draw();
+  EXPECT_EQ(w.find("item-9")->left(), 100);
+  EXPECT_EQ(w.find("item-9")->right(), 200);
+}
+
 } // namespace

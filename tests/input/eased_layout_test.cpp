@@ -36,7 +36,11 @@ TEST(EasedLayout, TheSolverHoldsTheCurveAndItsEnds) {
 
 TEST(EasedLayout, RowWidths) {
   EXPECT_FLOAT_EQ(kv_row_width("", "", "", false), 170 + 74 + 96);
-  EXPECT_FLOAT_EQ(kv_row_width(std::string(100, 'k'), "", "", false), 170 + 74 + 240);
+  // A long key takes what it needs, up to 480 px.
+  EXPECT_FLOAT_EQ(kv_row_width(std::string(100, 'k'), "", "", false), 170 + 74 + 480);
+  EXPECT_FLOAT_EQ(kv_row_width(std::string(46, 'k'), "", "", false),
+                  170 + 74 + (46 * 7.5f + 22) / 0.95f);
+  EXPECT_FLOAT_EQ(kv_key_width("abc"), 96);
   EXPECT_FLOAT_EQ(kv_row_width("", "", "", true), 170 + 120 + 4 + 74 + 96);
 }
 

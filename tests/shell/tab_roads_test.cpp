@@ -102,6 +102,28 @@ TEST(TabRoads, TheStripHintsLeaveTheTabsReadable) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Twelve tabs at 1040 and at 1920 px: brought to the last one, or turned by the wheel back and
+// forth, the strip never shows a sliver of a tab at its left edge.
+TEST(TabRoads, TheLeftmostTabIsShownWholeNotAsASliver) {
+  for (const char *size : {"", " --size 1920x1080"}) {
+    support::TempDir dir;
+    auto r = run_scenario(scenario("tab_strip_no_sliver.json"), dir.path(), size);
+    ASSERT_EQ(r.status, 0) << size << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  }
+}
+
+// Body on the first tab, a new tab on Params, Headers on it: each tab shows its own panel when
+// it is chosen again, and after a restart.
+TEST(TabRoads, EachTabKeepsItsOwnRequestPanel) {
+  for (const char *size : {"", " --size 1920x1080"}) {
+    support::TempDir dir;
+    auto r = run_scenario(scenario("request_panel_per_tab.json"), dir.path(), size);
+    ASSERT_EQ(r.status, 0) << size << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  }
+}
+
 // Default -> Second -> Default -> Second, then a restart: each workspace shows its own tab.
 TEST(TabRoads, AWorkspaceSwitchKeepsEachWorkspacesTabs) {
   support::TempDir dir;

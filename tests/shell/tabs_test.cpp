@@ -1,3 +1,4 @@
+#include "domain/documents/session_document.h"
 #include "features/request/request.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
@@ -322,6 +323,58 @@ TEST(Tabs, AReopenedTabComesBackWhereItStood) {
   ASSERT_TRUE(reopen_last_closed_tab(f.s));
   EXPECT_EQ(urls(), "a b c d ");
   EXPECT_EQ(f.s.tabs.request_tabs[1].id, f.s.tabs.active_request_tab_id);
+}
+
+// Each tab shows the request panel it was left on; a new tab opens on Params; a closed tab
+// brought back shows its own; a restored session gives each tab its own, and a session written
+// before tabs kept theirs gives every tab the window's one panel.
+TEST(Tabs, EachTabKeepsItsOwnRequestPanel) {
+  Fixture f;
+  auto pick = [&](std::uint8_t panel) { select_request_panel(f.s, panel, 0); };
+  f.open(1);
+  pick(request_panel_body);
+  f.open(1);
+  EXPECT_EQ(f.s.menus.request_panel, request_panel_params);
+  pick(request_panel_headers);
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    std::uint8_t shown;
+  };
+  const Step steps[] = {
+      {"back to the first", [&] { activate_request_tab(f.s, "request-tab-1"); },
+       request_panel_body},
+      {"to the second", [&] { activate_request_tab(f.s, "request-tab-2"); }, request_panel_headers},
+      {"a third, new", [&] { f.open(1); }, request_panel_params},
+      {"the third picks Auth, then is closed: the one before it shows",
+       [&] {
+         pick(request_panel_auth);
+         close_tab(f.s, "request-tab-3");
+       },
+       request_panel_headers},
+      {"the closed one back", [&] { ASSERT_TRUE(reopen_last_closed_tab(f.s)); },
+       request_panel_auth},
+      {"cycled to the first", [&] { activate_request_tab(f.s, "request-tab-1"); },
+       request_panel_body},
+  };
+  for (const Step &step : steps) {
+    step.act();
+    EXPECT_EQ(f.s.menus.request_panel, step.shown) << step.what;
+  }
+
+  SessionDocument session;
+  session.request_panel = RequestPanelTab::vars;
+  for (const auto &tab : f.s.tabs.request_tabs) {
+    SessionTab saved;
+    saved.id = tab.id;
+    session.tabs.push_back(saved);
+  }
+  session.tabs[1].request_panel = RequestPanelTab::cookies;
+  f.s.tabs.active_request_tab_id = session.tabs[1].id;
+  restore_request_panels(f.s, session);
+  EXPECT_EQ(f.s.menus.request_panel, request_panel_cookies);
+  activate_request_tab(f.s, session.tabs[0].id);
+  EXPECT_EQ(f.s.menus.request_panel, request_panel_vars) << "stored without a panel of its own";
 }
 
 TEST(Tabs, ReopeningMovesTheResponseViewToTheNewId) {

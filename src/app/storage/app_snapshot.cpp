@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "features/runner/runner_tabs.h"
+#include "shell/tabs.h"
 
 namespace selvor::storage {
 
@@ -38,6 +39,7 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
     saved.response_id = tab.response_id;
     saved.collection_id = tab.collection_id;
     saved.saved_request_id = tab.saved_request_id ? tab.saved_request_id : tab.project_request_id;
+    saved.request_panel = static_cast<RequestPanelTab>(shell::request_panel_of(app.shell, tab));
     session.tabs.push_back(std::move(saved));
   }
   session.active_environment_id = app.active_environment_id;

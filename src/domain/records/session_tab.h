@@ -10,25 +10,6 @@
 
 namespace selvor {
 
-// One open request tab of a session.
-struct SessionTab {
-  // "request-tab-" and a counter.
-  std::string id;
-  RequestState request;
-  std::optional<std::string> response_id;
-  // Older name of the saved request id; written only when set.
-  std::optional<std::string> project_request_id;
-  std::optional<std::string> collection_id;
-  std::optional<std::string> saved_request_id;
-
-  // The saved request the tab edits: `saved_request_id`, or the older name in its place.
-  const std::optional<std::string> &restored_saved_request_id() const {
-    return saved_request_id ? saved_request_id : project_request_id;
-  }
-
-  bool operator==(const SessionTab &) const = default;
-};
-
 // One open runner tab of a session.
 struct SessionRunnerTab {
   // "runner-tab-" and a counter.
@@ -59,6 +40,27 @@ enum class RequestPanelTab : std::uint8_t {
 };
 SELVOR_ENUM_TEXTS(RequestPanelTab, "params", "headers", "auth", "body", "script", "vars",
                   "settings", "cookies");
+
+// One open request tab of a session.
+struct SessionTab {
+  // "request-tab-" and a counter.
+  std::string id;
+  RequestState request;
+  std::optional<std::string> response_id;
+  // Older name of the saved request id; written only when set.
+  std::optional<std::string> project_request_id;
+  std::optional<std::string> collection_id;
+  std::optional<std::string> saved_request_id;
+  // The request panel the tab showed; none in files written before each tab kept its own.
+  std::optional<RequestPanelTab> request_panel{};
+
+  // The saved request the tab edits: `saved_request_id`, or the older name in its place.
+  const std::optional<std::string> &restored_saved_request_id() const {
+    return saved_request_id ? saved_request_id : project_request_id;
+  }
+
+  bool operator==(const SessionTab &) const = default;
+};
 
 enum class ResponsePanelTab : std::uint8_t { body, headers, tests, visualizer, examples };
 SELVOR_ENUM_TEXTS(ResponsePanelTab, "body", "headers", "tests", "visualizer", "examples");

@@ -8,9 +8,9 @@ namespace selvor {
 
 namespace {
 
-constexpr JsonField tab_fields[] = {{"id", true},      {"request", true},
-                                    {"response_id"},   {"project_request_id"},
-                                    {"collection_id"}, {"saved_request_id"}};
+constexpr JsonField tab_fields[] = {{"id", true},           {"request", true}, {"response_id"},
+                                    {"project_request_id"}, {"collection_id"}, {"saved_request_id"},
+                                    {"request_panel"}};
 constexpr JsonStruct tab_struct{"SessionTab", tab_fields};
 
 constexpr JsonField runner_fields[] = {{"id", true},
@@ -22,12 +22,22 @@ constexpr JsonField runner_fields[] = {{"id", true},
                                        {"opened_request_tab_ids"}};
 constexpr JsonStruct runner_struct{"SessionRunnerTab", runner_fields};
 
+// The tab's panel reads as leniently as the window's: an unknown text gives none.
+struct PanelSelection {
+  std::optional<RequestPanelTab> &value;
+};
+
+JsonResult<void> read_into(JsonReader &r, PanelSelection &p) {
+  return read_view_selection(r, p.value);
+}
+
 } // namespace
 
 JsonResult<void> read_into(JsonReader &r, SessionTab &t) {
   PortableRequest wrapper;
+  PanelSelection panel{t.request_panel};
   SELVOR_TRY(read_record(r, tab_struct, t.id, wrapper, t.response_id, t.project_request_id,
-                         t.collection_id, t.saved_request_id));
+                         t.collection_id, t.saved_request_id, panel));
   t.request = std::move(wrapper.request);
   return {};
 }
@@ -66,6 +76,8 @@ void write_value(JsonWriter &w, const SessionTab &t) {
     write_member(w, "project_request_id", *t.project_request_id);
   write_member(w, "collection_id", t.collection_id);
   write_member(w, "saved_request_id", t.saved_request_id);
+  if (t.request_panel)
+    write_member(w, "request_panel", *t.request_panel);
   w.end_object();
 }
 

@@ -208,6 +208,39 @@ TEST(SessionDocumentReading, TabsSelectionsAndIds) {
       w.text().ends_with(R"("response_id":null,"collection_id":null,"saved_request_id":null})"));
 }
 
+// Each tab keeps the request panel it showed; a file written before tabs kept theirs, or a text
+// no panel has, gives none (the window's one panel then serves), and none is not written.
+TEST(SessionDocumentReading, EachTabKeepsItsRequestPanel) {
+  struct Case {
+    const char *member;
+    std::optional<RequestPanelTab> panel;
+  };
+  const Case cases[] = {
+      {R"(,"request_panel":"body")", RequestPanelTab::body},
+      {R"(,"request_panel":"cookies")", RequestPanelTab::cookies},
+      {"", std::nullopt},
+      {R"(,"request_panel":null)", std::nullopt},
+      {R"(,"request_panel":"BODY")", std::nullopt},
+  };
+  for (const Case &c : cases) {
+    auto doc = read_session_document_text(session_text(
+        std::string(R"("request_panel":"headers","tabs":[{"id":"request-tab-1","request":)"
+                    R"({"request":{}})") +
+        c.member + "}]"));
+    ASSERT_TRUE(doc) << c.member << doc.error().text();
+    ASSERT_EQ(doc->tabs.size(), 1u);
+    EXPECT_EQ(doc->tabs[0].request_panel, c.panel) << c.member;
+    EXPECT_EQ(doc->request_panel, RequestPanelTab::headers);
+    auto again = read_session_document_text(write_session_document(*doc));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tabs[0].request_panel, c.panel) << c.member;
+    EXPECT_EQ(write_session_document(*doc).find("\"request_panel\": null"), std::string::npos);
+  }
+  auto bad = read_session_document_text(session_text(
+      R"("tabs":[{"id":"request-tab-1","request":{"request":{}},"request_panel":3}])"));
+  EXPECT_FALSE(bad);
+}
+
 TEST(SessionDocumentReading, Failures) {
   struct Case {
     const char *members;

@@ -33,6 +33,23 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
   EXPECT_NE(login.find("syntax: postman"), std::string::npos) << login;
 }
 
+// The status bar's marks explain themselves: the scripts chip left by an import (its report
+// closed) says what it counts and that a press opens the report, which it does; "body set" says
+// what it means and a press shows the Body tab. After a restart the report is gone, and so is
+// its chip.
+TEST(ImportWindow, TheStatusBarsChipsSayWhatTheyMeanAndDo) {
+  const fs::path collection = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+                              "gothinkster__realworld__Conduit.postman_collection.json";
+  for (const char *size : {"", " --size 1920x1080"}) {
+    support::TempDir dir;
+    const auto r = selvor::testing::run_scenario(
+        fs::path(SELVOR_FIXTURES_DIR) / "scenarios/status_chip_tooltips.json", dir.path(),
+        " --var POSTMAN=" + collection.string() + size);
+    ASSERT_EQ(r.status, 0) << size << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  }
+}
+
 // An OpenAPI document's folders come in the order their tags are first met, which is not name
 // order; after a restart the sidebar still shows them so.
 TEST(ImportWindow, ImportedFoldersKeepTheirOrderAfterARestart) {

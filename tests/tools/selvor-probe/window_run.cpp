@@ -348,6 +348,39 @@ std::string check_condition(gui::Window &w, const json &c) {
                            id, a.left(), a.top(), a.size.width, a.size.height, other, b.left(),
                            b.top(), b.size.width, b.size.height);
     }
+    // A text drawn inside the element from its start to its end, not cut by the element's
+    // edges (a field clips what does not fit rather than ending it in "…").
+    if (c.contains("shows_whole")) {
+      const std::string want = c["shows_whole"].get<std::string>();
+      const gui::Bounds &b = r->bounds;
+      bool seen = false;
+      for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>()) {
+        if (!t->layout || t->layout->text() != want || !b.contains({b.center().x, t->origin.y + 1}))
+          continue;
+        seen = true;
+        const float right = t->origin.x + t->layout->width();
+        if (t->origin.x < b.left() - 0.5f || right > b.right() + 0.5f)
+          return fmt::format("element {} at [{:g}, {:g}] cuts \"{}\", drawn from {:g} to {:g}", id,
+                             b.left(), b.right(), want, t->origin.x, right);
+      }
+      if (!seen)
+        return "element " + id + " draws no \"" + want + "\"";
+    }
+    // A scrolling row whose left edge cuts none of its items (those whose ids begin so): the
+    // first one in view is shown whole, not as a sliver.
+    if (c.contains("cuts_no_item")) {
+      const std::string prefix = c["cuts_no_item"].get<std::string>();
+      const gui::Bounds &row = r->bounds;
+      for (const auto &e : w.elements()) {
+        const gui::Bounds &b = e.bounds;
+        if (!e.visible || !e.id.starts_with(prefix) || b.center().y < row.top() ||
+            b.center().y > row.bottom())
+          continue;
+        if (b.left() < row.left() - 0.5f && b.right() > row.left() + 0.5f)
+          return fmt::format("element {} at [{:g}, {:g}] is cut by the left edge of {} at {:g}",
+                             e.id, b.left(), b.size.width, id, row.left());
+      }
+    }
     // Shown whole inside another element (or the window), not cut off or scrolled away.
     if (c.contains("inside")) {
       std::string outer = c["inside"].get<std::string>();

@@ -12,6 +12,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "input/eased_layout.h"
 #include "input/field_view.h"
 
 #include <algorithm>
@@ -189,8 +190,12 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
                          })));
   // Key and note keep their widths while the row has room; in a narrow row they give way to
   // the value, which starts from the width of both and so keeps the most.
-  const float key_w = key_cell_width(row.key);
+  const float key_w = input::kv_key_width(row.key);
   const float note_w = show_notes ? note_width(row.description) : 0.f;
+  // A key longer than 240 px takes its room out of the value's start (down to the value's
+  // 170): else the two would shrink alike and cut the name beside an empty value.
+  const float value_basis =
+      std::max(170.f, std::min(key_w, 240.f) + note_w - std::max(key_w - 240.f, 0.f));
   frame.child(gui::div()
                   .h(26)
                   .w(key_w)
@@ -209,7 +214,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
                              .text_size(12)));
   frame.child(gui::div()
                   .grow()
-                  .basis(key_w + note_w)
+                  .basis(value_basis)
                   .shrink(1)
                   .min_w(0)
                   .relative()

@@ -199,6 +199,9 @@ TEST_F(RequestViewTest, ASwitchOnAnotherTabShowsItsOwnSetting) {
   redraw();
   const float off = win().find("request-encode-url-knob")->left();
   shell::new_request_tab(app().shell); // encode URL on here
+  // A new tab opens on Params: its own Settings are chosen on it.
+  EXPECT_EQ(app().shell.menus.request_panel, shell::request_panel_params);
+  app().shell.menus.request_panel = shell::request_panel_settings;
   redraw();
   EXPECT_GT(win().find("request-encode-url-knob")->left(), off + 10);
 }
