@@ -305,8 +305,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           // its width takes them at an earlier place after a few rounds (a caret the shell kept
           // from before wins over End): left out of this check until that is mended.
           if (!kind.multiline && kind.field.kind != FieldKind::ParamValue &&
-              kind.field.kind != FieldKind::AssertValue)
+              kind.field.kind != FieldKind::AssertValue) {
             EXPECT_EQ(shell::field_model_text(app(), kind.field), opened + typed);
+          }
         }
         if (keyed) {
           ASSERT_TRUE(w_.window().keystrokes(ending.name));
@@ -322,8 +323,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
             << fmt::format("{}", fmt::join(tabs, ","));
         auto files_changed = support::changed_files(before, after);
         // A search has no target: not even the settings document changes.
-        if (!kind.has_target)
+        if (!kind.has_target) {
           EXPECT_EQ(settings_document(), settings_before);
+        }
         if (!kind.has_target || (!edited && !edits_itself)) {
           EXPECT_EQ(files_changed, std::set<std::string>{});
           EXPECT_EQ(tabs, std::set<std::string>{});
@@ -332,8 +334,9 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
                       files_changed == std::set<std::string>{"every-part.yml"})
               << fmt::format("{}", fmt::join(files_changed, ","));
           // A secret's edit is held by the tab and its store, which the file does not show.
-          if (!kind.secret)
+          if (!kind.secret) {
             EXPECT_TRUE(!files_changed.empty() || !tabs.empty()) << "the edit went nowhere";
+          }
         }
         // Whatever the tab holds is written, into its own file only.
         if (!tabs.empty()) {
@@ -352,9 +355,10 @@ TEST_F(FieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
           const std::string &text = std::get<1>(after.at("every-part.yml"));
           EXPECT_NE(text.find(kind.saved), std::string::npos) << text;
           for (const auto &t : app().shell.tabs.request_tabs)
-            if (t.id == target_tab_)
+            if (t.id == target_tab_) {
               EXPECT_NE(t.request.auth.token.find(typed), std::string::npos)
                   << t.request.auth.token;
+            }
         } else if (edited && kind.has_target) {
           // What was typed is in the field's own part of the file. A line field holds it on
           // the line of its text (the edits before it stay in front); an editor's caret may rest

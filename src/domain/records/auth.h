@@ -163,6 +163,10 @@ struct AuthState {
   std::string edgegrid_timestamp;
   // A scheme read from a file or an import that cannot be applied; `kind` is then none.
   std::string unsupported_scheme;
+  // Set while the request's file says `auth: inherit`: the fields above are a copy of what the
+  // folder or collection named here gives (empty when the reader knew no name). Kept in memory
+  // only: the file keeps its `inherit`, and choosing a scheme makes the auth the request's own.
+  std::optional<std::string> inherited_from{};
 
   bool operator==(const AuthState &) const = default;
 };
