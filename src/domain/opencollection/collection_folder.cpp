@@ -433,7 +433,8 @@ AuthState inherited_auth(const Walk &walk, const std::string &key, AuthState inh
     if (file != walk.folder_files.end() && file->second.request && file->second.request->auth) {
       inherited = auth_from_block(file->second.request->auth, inherited);
       if (!inherited.inherited_from)
-        inherited.inherited_from = folder_name_of(file->second.info.name, last_segment(prefix));
+        inherited.inherited_from =
+            AuthOrigin{folder_name_of(file->second.info.name, last_segment(prefix))};
     }
   }
   return inherited;
@@ -672,7 +673,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   ItemContext context{{}, unstated, item_root};
   context.inherited.reserve(walk.candidates.size());
   AuthState from_collection = collection.auth;
-  from_collection.inherited_from = collection.name;
+  from_collection.inherited_from = AuthOrigin{collection.name};
   for (const auto &key : walk.candidate_keys) {
     auto at = folder_auth.find(key);
     if (at == folder_auth.end()) {

@@ -201,7 +201,8 @@ TEST(ReadCollectionFolder, AnInheritedAuthSaysWhereItComesFromAndStaysInherited)
   };
   for (const auto &k : cases) {
     ASSERT_TRUE(items.contains(k.request)) << k.request;
-    EXPECT_EQ(items[k.request]->request.auth.inherited_from, k.from) << k.request;
+    const auto &mark = items[k.request]->request.auth.inherited_from;
+    EXPECT_EQ(mark ? std::optional<std::string>(mark->name) : std::nullopt, k.from) << k.request;
     EXPECT_EQ(items[k.request]->request.auth.kind, k.kind) << k.request;
   }
 

@@ -564,7 +564,7 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
                                   "no credentials \u2014 pick a scheme above, or add the "
                                   "header yourself on the Headers tab."))));
   if (inherited) {
-    const std::string &from = *auth.inherited_from;
+    const std::string &from = auth.inherited_from->name;
     panel.child(gui::div()
                     .id("auth-inherited-note")
                     .flex_row()
