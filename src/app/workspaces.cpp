@@ -7,6 +7,7 @@
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 #include "features/history/history_entries.h"
+#include "features/sidebar/collection_folder_prep.h"
 
 #include <algorithm>
 
@@ -75,7 +76,8 @@ bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uin
     for (const auto &w : app.workspaces)
       if (w.id == target)
         name = w.name;
-    set_status(app, "Workspace: " + name);
+    const auto notice = sidebar::load_notices_message(app, loaded.problems);
+    set_status(app, "Workspace: " + name + (notice ? "; " + *notice : std::string()));
   }
   return true;
 }

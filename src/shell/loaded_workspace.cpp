@@ -12,6 +12,7 @@
 #include "features/runner/runner.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
+#include "shell/save_to_collection.h"
 #include "shell/tabs.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   release_outgoing_tabs(app);
   restore_tabs(app, session, loaded.tab_responses);
   restore_request_panels(app.shell, session);
+  take_saved_auth_marks(app);
 
   // The panel shows what the new workspace's active tab gives it.
   app.env_panel = {};

@@ -40,6 +40,18 @@ const RequestItem *saved_request_for_tab(const std::vector<LibraryCollection> &l
   return find_request(c->items, *tab.saved_request_id);
 }
 
+void take_saved_auth_marks(SelvorApp &app) {
+  for (RequestTab &tab : app.shell.tabs.request_tabs) {
+    const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
+    if (!saved || !saved->request.auth.inherited_from || tab.request.auth.inherited_from)
+      continue;
+    AuthState auth = tab.request.auth;
+    auth.inherited_from = saved->request.auth.inherited_from;
+    if (auth == saved->request.auth)
+      tab.request.auth = std::move(auth);
+  }
+}
+
 SaveOutcome write_tab_into_saved_request(std::vector<LibraryCollection> &library,
                                          const RequestTab &tab, RequestState *replaced) {
   if (!saved_request_for_tab(library, tab))

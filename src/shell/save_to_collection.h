@@ -19,6 +19,11 @@ namespace selvor::shell {
 const RequestItem *saved_request_for_tab(const std::vector<LibraryCollection> &library,
                                          const RequestTab &tab);
 
+// A tab restored from the session holds no mark that its auth is inherited (the mark lives in
+// memory only): each tab whose auth is its saved request's, mark aside, takes that mark again,
+// so it shows where its auth comes from and does not count as edited.
+void take_saved_auth_marks(SelvorApp &app);
+
 enum class SaveOutcome : std::uint8_t {
   nothing_to_save, // no saved request behind the tab: no message
   refused,         // "Could not save request"

@@ -19,6 +19,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "shell/attach_shell.h"
+#include "shell/save_to_collection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -197,6 +198,7 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
         collections.push_back(std::move(c));
     library = std::move(collections);
   }
+  shell::take_saved_auth_marks(app);
   // 2. Selected environments, handed over once.
   for (auto &c : collections_mut(app)) {
     auto it = app.collection_environment_ids.find(c.id);
@@ -236,6 +238,13 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
       set_status(app, app.status_message + "; " + message->substr(lead.size()), true);
     else
       set_status(app, *message, true);
+  }
+  // Files read otherwise than they are written are told as an open tells them.
+  if (auto notice = sidebar::load_notices_message(app, problems)) {
+    if (persistence::has_load_failure(problems))
+      set_status(app, app.status_message + "; " + *notice, true);
+    else
+      set_status(app, *notice);
   }
   // 8. Runner tabs whose collection or folder is gone.
   runner::prune_runner_tabs(app);

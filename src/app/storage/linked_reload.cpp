@@ -22,6 +22,12 @@ namespace {
 
 constexpr std::string_view unreachable_suffix = " (unreachable)";
 
+// A status that also tells what the read noticed, as an open does.
+void set_status_noting(SelvorApp &app, const std::string &message,
+                       const std::optional<std::string> &notice) {
+  set_status(app, notice ? message + "; " + *notice : message);
+}
+
 LibraryCollection *find_collection(SelvorApp &app, const std::string &id) {
   for (auto &c : collections_mut(app))
     if (c.id == id)
@@ -201,7 +207,8 @@ void clear_unreachable_mark(LibraryCollection &c) {
   c.placeholder = false;
 }
 
-bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) {
+bool reload_linked_collection(SelvorApp &app, const std::string &collection_id,
+                              std::optional<std::string> *notice) {
   const LibraryCollection *current = find_collection(std::as_const(app), collection_id);
   if (!current || current->linked_path.empty() || !app.services.storage)
     return false;
@@ -231,6 +238,8 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) 
   // The files listed as left out are those this read left out.
   sidebar::set_unreadable_files(app, collection_id, {});
   sidebar::note_unreadable_files(app, problems);
+  if (notice)
+    *notice = sidebar::load_notices_message(app, problems);
   return false;
 }
 
@@ -259,10 +268,12 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
   const shell::RequestTab *active = active_tab(std::as_const(app));
   const std::string active_id = active ? active->id : std::string();
   const bool active_here = active && active->collection_id == collection_id;
-  if (reload_linked_collection(app, collection_id))
+  std::optional<std::string> notice;
+  if (reload_linked_collection(app, collection_id, &notice))
     return;
-  if (!active_here)
-    set_status(app, "Collection updated from disk");
+  // Whatever else is said, what the read noticed is said once.
+  if (!active_here || notice)
+    set_status_noting(app, "Collection updated from disk", notice);
   const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
   for (const Shown &s : shown) {
     const RequestItem *now = c ? find_request_in_tree(c->items, s.request_id) : nullptr;
@@ -272,7 +283,7 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
     if (!s.edits) {
       if (s.tab_id == active_id) {
         load_saved_request_into_tab(app, s.request_id);
-        set_status(app, "Reloaded request from disk");
+        set_status_noting(app, "Reloaded request from disk", notice);
       } else if (shell::RequestTab *tab = tab_by_id(app, s.tab_id); tab && now) {
         fill_tab(app, *tab, RequestItem(*now));
       }
@@ -283,7 +294,8 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
     std::erase_if(all, [&](const DiskConflict &d) { return d.tab_id == s.tab_id; });
     all.push_back(DiskConflict{collection_id, s.request_id, s.name, s.tab_id});
     show_conflicts(app);
-    set_status(app, "This request was modified externally on disk while you have local edits");
+    set_status_noting(
+        app, "This request was modified externally on disk while you have local edits", notice);
   }
 }
 
@@ -291,12 +303,13 @@ void reload_collection_from_disk(SelvorApp &app, const std::string &collection_i
   const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
   if (!c || c->linked_path.empty())
     return set_status(app, "Collection is not linked to a folder", true);
-  if (reload_linked_collection(app, collection_id))
+  std::optional<std::string> notice;
+  if (reload_linked_collection(app, collection_id, &notice))
     return;
   // Changes already waiting for the watcher's reload are in what was just read.
   app.linked.changed.erase(collection_id);
   app.linked.due.erase(collection_id);
-  set_status(app, "Reloaded collection from disk");
+  set_status_noting(app, "Reloaded collection from disk", notice);
 }
 
 const DiskConflict *shown_disk_conflict(const SelvorApp &app) {

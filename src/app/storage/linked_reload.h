@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ void note_linked_changes(SelvorApp &app, const std::string &collection_id,
 bool drain_linked_reloads(SelvorApp &app);
 
 // Reads the collection back from its folder into the library; true when the reading failed.
-bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);
+// `notice` receives what the read has to tell of files read otherwise than they are written.
+bool reload_linked_collection(SelvorApp &app, const std::string &collection_id,
+                              std::optional<std::string> *notice = nullptr);
 // After an outside change: each tab showing a request that changed follows the disk, or raises
 // a conflict of its own when it holds unsaved edits of it.
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);

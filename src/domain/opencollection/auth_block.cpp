@@ -183,6 +183,14 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   return out;
 }
 
+// The parent's auth as a block that says inherit holds it: marked, under the parent's name.
+AuthState inherited_copy(const AuthState &parent) {
+  AuthState out = parent;
+  if (!out.inherited_from)
+    out.inherited_from.emplace();
+  return out;
+}
+
 AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
   const std::string type = ascii_lower(trim_unicode(c.text(F::type).value_or("")));
   const bool edgegrid = type.find("edgegrid") != std::string::npos;
@@ -192,7 +200,7 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     return out;
   }
   if (type == "inherit") {
-    return parent;
+    return inherited_copy(parent);
   }
   if (type == "basic" || type == "digest" || type == "wsse" || type == "ntlm") {
     out.kind = type == "basic"    ? AuthKind::basic
@@ -297,7 +305,7 @@ AuthState auth_from_block(const std::optional<OcAuth> &block, const AuthState &p
     return AuthState{};
   }
   if (block->text) {
-    return iequals_ascii(*block->text, "inherit") ? parent : AuthState{};
+    return iequals_ascii(*block->text, "inherit") ? inherited_copy(parent) : AuthState{};
   }
   if (!block->config) {
     return AuthState{};

@@ -417,17 +417,24 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
   return folders;
 }
 
-// The auth a folder's requests inherit: the collection's, then each folder's on the way down.
+std::string last_segment(std::string_view key);
+
+// The auth a folder's requests inherit: the collection's, then each folder's on the way down,
+// marked with the name of the one that gives it (a folder that says inherit passes it on).
 AuthState inherited_auth(const Walk &walk, const std::string &key, AuthState inherited) {
   if (key == ".") {
     return inherited;
   }
   for (std::size_t start = 0; start <= key.size();) {
     const std::size_t end = std::min(key.find('/', start), key.size());
-    const auto file = walk.folder_files.find(key.substr(0, end));
+    const std::string prefix = key.substr(0, end);
+    const auto file = walk.folder_files.find(prefix);
     start = end + 1;
     if (file != walk.folder_files.end() && file->second.request && file->second.request->auth) {
       inherited = auth_from_block(file->second.request->auth, inherited);
+      if (!inherited.inherited_from)
+        inherited.inherited_from =
+            AuthOrigin{folder_name_of(file->second.info.name, last_segment(prefix))};
     }
   }
   return inherited;
@@ -648,6 +655,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   LibraryCollection collection;
   if (root->request && root->request->auth) {
     collection.auth = auth_from_block(root->request->auth, AuthState{});
+    // The collection's own: an `inherit` there has nothing above it.
+    collection.auth.inherited_from.reset();
   }
   const std::string folder_name = folder.filename().string();
   collection.name = root->info ? folder_name_of(root->info->name, "") : std::string();
@@ -663,10 +672,12 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   std::map<std::string, AuthState> folder_auth;
   ItemContext context{{}, unstated, item_root};
   context.inherited.reserve(walk.candidates.size());
+  AuthState from_collection = collection.auth;
+  from_collection.inherited_from = AuthOrigin{collection.name};
   for (const auto &key : walk.candidate_keys) {
     auto at = folder_auth.find(key);
     if (at == folder_auth.end()) {
-      at = folder_auth.emplace(key, inherited_auth(walk, key, collection.auth)).first;
+      at = folder_auth.emplace(key, inherited_auth(walk, key, from_collection)).first;
     }
     context.inherited.push_back(&at->second);
   }

@@ -352,6 +352,8 @@ bool fill_request_state(const OcRequestFile &file, const AuthState &base,
   out.url = std::move(url);
   if (http.auth && http.auth->text && iequals_ascii(*http.auth->text, "inherit")) {
     out.auth = base; // assigned into the fields' own room: no whole record made and moved
+    if (!out.auth.inherited_from)
+      out.auth.inherited_from.emplace();
   } else {
     out.auth = auth_from_block(http.auth, base);
   }

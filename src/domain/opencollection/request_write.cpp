@@ -377,7 +377,11 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
     }
     const bool unsupported_kept =
         r.auth.kind == AuthKind::none && !r.auth.unsupported_scheme.empty();
-    if (!unsupported_kept && (!o || auth_without_token(o->auth) != auth_without_token(r.auth))) {
+    // Still the folder's or collection's auth, in a file that says so: the file goes on saying
+    // so. Elsewhere (a new file, a history entry) the scheme is written out as before.
+    const bool still_inherited = r.auth.inherited_from && o && o->auth.inherited_from;
+    if (!still_inherited && !unsupported_kept &&
+        (!o || auth_without_token(o->auth) != auth_without_token(r.auth))) {
       set_or_remove_key(http, "auth", auth_block_from_state(r.auth));
       touch(http_keys, "auth");
     }

@@ -13,14 +13,25 @@ void record_io_failure(LoadFailures &failures, const std::string &path,
   failures.push_back({path, os_error_text(error)});
 }
 
+bool has_load_failure(const LoadFailures &failures) {
+  for (const auto &failure : failures)
+    if (!failure.notice)
+      return true;
+  return false;
+}
+
 std::optional<std::string> load_failures_message(const LoadFailures &failures) {
-  if (failures.empty())
+  if (!has_load_failure(failures))
     return std::nullopt;
   std::string message = "Selvor could not load ";
-  for (std::size_t i = 0; i < failures.size(); ++i) {
-    if (i)
+  bool first = true;
+  for (const auto &failure : failures) {
+    if (failure.notice)
+      continue;
+    if (!first)
       message += "; ";
-    message += failures[i].path + ": " + failures[i].error;
+    first = false;
+    message += failure.path + ": " + failure.error;
   }
   return message;
 }

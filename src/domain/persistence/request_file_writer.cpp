@@ -61,6 +61,8 @@ std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
   write_value(w, meta.response_id);
   write_value(w, linked);
   write_value(w, static_cast<std::uint64_t>(unstated_syntax));
+  // The mark of an inherited auth is no part of the request's JSON, yet decides its block.
+  write_value(w, request.auth.inherited_from.has_value());
   w.end_array();
   text += w.take();
   return std::hash<std::string>{}(text);

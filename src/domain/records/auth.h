@@ -121,6 +121,14 @@ struct OAuth2State {
 
 OAuth2State default_oauth2_state();
 
+// The folder or collection an inherited auth comes from, by name (empty when the reader knew
+// none). Only shown: two marks are equal whatever they name, so a renamed folder or a copy read
+// without its folder chain is still the same request.
+struct AuthOrigin {
+  std::string name{};
+  bool operator==(const AuthOrigin &) const { return true; }
+};
+
 // Every scheme's fields side by side, so switching the scheme loses nothing.
 struct AuthState {
   AuthKind kind = AuthKind::none;
@@ -163,6 +171,10 @@ struct AuthState {
   std::string edgegrid_timestamp;
   // A scheme read from a file or an import that cannot be applied; `kind` is then none.
   std::string unsupported_scheme;
+  // Set while the request's file says `auth: inherit`: the fields above are a copy of what the
+  // folder or collection named here gives. Kept in memory only: the file keeps its `inherit`,
+  // and choosing a scheme makes the auth the request's own.
+  std::optional<AuthOrigin> inherited_from{};
 
   bool operator==(const AuthState &) const = default;
 };

@@ -170,6 +170,8 @@ void set_unreadable_files(SelvorApp &app, const std::string &collection_id,
 void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &failures) {
   std::map<std::string, std::vector<UnreadableFile>> found;
   for (const auto &failure : failures) {
+    if (failure.notice)
+      continue;
     const std::string &reason = failure.error;
     fs::path file = fs::path(failure.path).lexically_normal();
     for (const auto &c : app.collections()) {
@@ -184,6 +186,33 @@ void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &fail
   }
   for (auto &[id, files] : found)
     set_unreadable_files(app, id, std::move(files));
+}
+
+std::optional<std::string> load_notices_message(const SelvorApp &app,
+                                                const persistence::LoadFailures &failures) {
+  std::vector<std::string> notices;
+  for (const auto &failure : failures) {
+    if (!failure.notice)
+      continue;
+    fs::path file = fs::path(failure.path).lexically_normal();
+    std::string shown = file.generic_string();
+    for (const auto &c : app.collections()) {
+      if (c.linked_path.empty())
+        continue;
+      fs::path rel = file.lexically_relative(fs::path(c.linked_path).lexically_normal());
+      if (rel.empty() || rel == "." || *rel.begin() == "..")
+        continue;
+      shown = rel.generic_string();
+      break;
+    }
+    notices.push_back(shown + ": " + failure.error);
+  }
+  if (notices.empty())
+    return std::nullopt;
+  std::string message = notices.front();
+  if (notices.size() > 1)
+    message += fmt::format(" (and {} more)", notices.size() - 1);
+  return message;
 }
 
 bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,

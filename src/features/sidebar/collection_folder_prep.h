@@ -49,6 +49,11 @@ bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,
 // The load failures of files inside linked collection folders, listed under their collections.
 void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &failures);
 
+// The notices among them (files read otherwise than written), as an open tells them: the
+// first one's path inside its collection folder and why, and how many more; none without.
+std::optional<std::string> load_notices_message(const SelvorApp &app,
+                                                const persistence::LoadFailures &failures);
+
 // Keeps the list of a collection's unreadable files; an empty list clears it.
 void set_unreadable_files(SelvorApp &app, const std::string &collection_id,
                           std::vector<UnreadableFile> files);

@@ -290,6 +290,7 @@ void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
       in.name = item->name.empty() ? item->request.url : item->name;
     }
     in.saved = sidebar::collection_of_request(app, in.request_id).has_value();
+    in.history = app.sidebar_view == SidebarView::history;
     in.confirms_delete = app.sidebar.menu_confirms_delete;
     in.at = m.request_context_menu->position;
     return request_menu_view(in, f, w, update);

@@ -2,6 +2,7 @@
 
 #include "components/menu_card.h"
 #include "features/environments/environments.h"
+#include "features/sidebar/request_actions.h"
 #include "features/sidebar/tree_edits.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -150,21 +151,32 @@ gui::AnyElement request_menu_view(const RequestMenuInputs &in, RootFrame &f, gui
     return confirmation("request-delete-confirmation",
                         saved ? "Delete this request?" : "Remove this entry?", name, in.at, window,
                         f.colors, update);
-  // Both rows act on saved requests only, so an entry of the history or the favorites that no
-  // collection holds gets a card that says so, rather than no answer to the press or rows that
-  // do nothing. Deleting a saved request goes through its row's button or the Delete key, which
-  // ask in this card.
+  // Rename and Clear Name act on saved requests only. An entry of the history or the
+  // favorites that no collection holds gets the rows its row's presses already give (open,
+  // Ctrl+click's new tab, the ×), rather than a card that only says what it cannot do.
   if (!saved) {
-    auto card = components::placed_menu_card("request-context-menu", menu_width,
-                                             inside_window(in.at, 60, window), f.colors);
-    card.child(gui::div()
-                   .id("request-menu-unsaved")
-                   .px(8)
-                   .py(6)
-                   .text_size(12)
-                   .text_color(f.colors.text_muted)
-                   .child(gui::text("Only a saved request can be renamed.")));
-    return card;
+    std::vector<Item> items;
+    std::string id = in.request_id;
+    const bool history = in.history;
+    items.push_back({"request-menu-open", "Open", std::nullopt, [id](SelvorApp &a) {
+                       sidebar::close_sidebar_menus(a);
+                       sidebar::open_request_in_active_tab(a, id);
+                     }});
+    items.push_back(
+        {"request-menu-open-tab", "Open in New Tab", std::string("Ctrl+Click"), [id](SelvorApp &a) {
+           sidebar::close_sidebar_menus(a);
+           sidebar::open_request_tab(a, id);
+         }});
+    items.push_back({"request-menu-remove",
+                     history ? "Remove from History" : "Remove from Favorites", std::nullopt,
+                     [id, history](SelvorApp &a) {
+                       sidebar::close_sidebar_menus(a);
+                       if (history)
+                         sidebar::remove_history_request(a, id);
+                       else
+                         sidebar::remove_favorite(a, id);
+                     }});
+    return menu("request-context-menu", std::move(items), in.at, window, f.colors, update);
   }
   std::vector<Item> items;
   std::string id = in.request_id;

@@ -40,6 +40,8 @@ struct RequestMenuInputs {
   std::string request_id;
   // Saved in a collection, not an entry of the history or the favorites.
   bool saved = false;
+  // An entry of the history (not of the favorites), for a request no collection holds.
+  bool history = false;
   std::string name;
   bool confirms_delete = false;
   gui::Point at;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -154,6 +155,72 @@ TEST(ReadCollectionFolder, QueryRowsThatDifferFromTheUrlGiveWayToIt) {
             (std::vector<KeyValue>{{"pageSize", "30", "per page", true}, debug}));
   EXPECT_EQ(read["no-rows"].params, (std::vector<KeyValue>{{"pageSize", "20", "", true}}));
   EXPECT_EQ(request_send_url(read["merged"]), "{{base}}/cases?pageSize=50&page=2");
+}
+
+// A request whose file says `auth: inherit` holds its folder's or collection's scheme marked
+// with where it comes from; the mark is never written: an unedited save keeps `inherit`, a
+// scheme chosen (the mark dropped) writes the request's own block.
+TEST(ReadCollectionFolder, AnInheritedAuthSaysWhereItComesFromAndStaysInherited) {
+  const std::string inherit = "http:\n  url: /x\n  auth: inherit\n";
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\nrequest:\n  auth:\n    type: basic\n    username: ada\n"},
+      {"top.yml", inherit},
+      {"own.yml", "http:\n  url: /x\n  auth:\n    type: bearer\n    token: t\n"},
+      {"none.yml", "http:\n  url: /x\n"},
+      {"admin/folder.yml", "info:\n  name: Admins\nrequest:\n  auth:\n    type: bearer\n"
+                           "    token: adm\n"},
+      {"admin/list.yml", inherit},
+      {"pass/folder.yml", "info:\n  name: Passing\nrequest:\n  auth: inherit\n"},
+      {"pass/get.yml", inherit},
+      {"open/folder.yml", "info:\n  name: Open\nrequest:\n  auth: none\n"},
+      {"open/get.yml", inherit},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  LibraryCollection &c = contents->collections[0];
+  EXPECT_FALSE(c.auth.inherited_from) << "the collection's own auth";
+  std::map<std::string, RequestItem *> items;
+  std::function<void(std::vector<CollectionNode> &, const std::string &)> walk =
+      [&](std::vector<CollectionNode> &nodes, const std::string &at) {
+        for (auto &node : nodes)
+          if (auto *r = std::get_if<RequestItem>(&node))
+            items[at + r->name] = r;
+          else
+            walk(std::get<FolderNode>(node).children, at + std::get<FolderNode>(node).name + "/");
+      };
+  walk(c.items, "");
+  struct Case {
+    std::string request;
+    std::optional<std::string> from;
+    AuthKind kind;
+  };
+  const Case cases[] = {
+      {"top", "Shop", AuthKind::basic},         {"own", std::nullopt, AuthKind::bearer},
+      {"none", std::nullopt, AuthKind::none},   {"Admins/list", "Admins", AuthKind::bearer},
+      {"Passing/get", "Shop", AuthKind::basic}, {"Open/get", "Open", AuthKind::none},
+  };
+  for (const auto &k : cases) {
+    ASSERT_TRUE(items.contains(k.request)) << k.request;
+    const auto &mark = items[k.request]->request.auth.inherited_from;
+    EXPECT_EQ(mark ? std::optional<std::string>(mark->name) : std::nullopt, k.from) << k.request;
+    EXPECT_EQ(items[k.request]->request.auth.kind, k.kind) << k.request;
+  }
+
+  // Unedited: nothing is written.
+  auto written = write_collection_folder(fs::canonical(folder.path), c);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_TRUE(written->empty());
+  // A field of the inherited copy changed with the mark kept (a token fetched, a script's
+  // copy): the file keeps saying inherit.
+  items["Admins/list"]->request.auth.token = "changed";
+  // A scheme chosen, the same one as inherited: the request's own from now on.
+  items["top"]->request.auth.inherited_from.reset();
+  written = write_collection_folder(fs::canonical(folder.path), c);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(support::read_text_file(folder.path / "admin/list.yml"), inherit);
+  EXPECT_EQ(support::read_text_file(folder.path / "top.yml"),
+            "http:\n  url: /x\n  auth:\n    type: basic\n    username: ada\n    password: ''\n");
+  EXPECT_EQ(written->size(), 1u);
 }
 
 // The probe writes what it read as it goes, in the text the JSON library's own indented dump

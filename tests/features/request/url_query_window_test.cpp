@@ -1,6 +1,7 @@
 // The URL bar and its query rows in the real window (`window run` under Xvfb), on a git copy
 // of a linked collection: a file whose rows say another query than its URL reads as the URL
-// says, and a key typed into the URL rewrites the url line alone.
+// says, and a key typed into the URL rewrites the url line alone; a pull that brings such a
+// file and the next start say so as an open does.
 #include "support/run_command.h"
 #include "tests/app/window_scenario.h"
 
@@ -40,6 +41,37 @@ TEST(UrlQueryWindow, TheUrlBarsQueryIsTheOneReadTypedAndSaved) {
   if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
     fs::create_directories(fs::path(keep) / "url_query");
     fs::copy(dir.path() / "shots", fs::path(keep) / "url_query",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A pull whose merge takes the other side's url line beside this side's rows, then a restart.
+TEST(UrlQueryWindow, APullAndAStartSayWhichQueryTheyTook) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection", bare = dir.path() / "remote.git",
+                 other = dir.path() / "other";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  std::ofstream(collection / "merged.yml")
+      << "info:\n  name: merged\n  type: http\n  seq: 9\nhttp:\n  method: GET\n"
+         "  url: \"{{baseUrl}}/cases?pageSize=30\"\n  params:\n    - name: pageSize\n"
+         "      value: \"30\"\n      type: query\n";
+  const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
+  const auto git = support::run_command(
+      "cd '" + collection.string() + "' && git init -q -b main && git add -A && " + commit +
+      "-m base && git init -q --bare -b main '" + bare.string() + "' && git remote add origin '" +
+      bare.string() + "' && git push -q -u origin main 2>&1 && git clone -q '" + bare.string() +
+      "' '" + other.string() + "' && cd '" + other.string() +
+      "' && sed -i 's/pageSize=30/pageSize=50/' merged.yml && " + commit +
+      "-am 'Fifty a page' && git push -q origin main 2>&1");
+  ASSERT_EQ(git.status, 0) << git.out;
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "url_query_notice_roads.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
+    fs::create_directories(fs::path(keep) / "url_query_notice");
+    fs::copy(dir.path() / "shots", fs::path(keep) / "url_query_notice",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   EXPECT_EQ(r.status, 0) << r.out;

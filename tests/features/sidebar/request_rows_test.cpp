@@ -140,17 +140,31 @@ TEST(RequestRows, AHistoryRowKeyFollowsTheEndpointItShows) {
 }
 
 // A right press on any request row answers with the row menu; an entry that no collection
-// holds has nothing to rename, and its card says so.
+// holds has nothing to rename: its menu offers what its row's presses do, and Remove from
+// History takes the entry away.
 TEST(RequestRows, AHistoryRowsRightPressOpensItsMenu) {
-  RowsWindow w({request("a", long_url)});
+  RowsWindow w({request("a", long_url), request("b", long_url)});
   ASSERT_TRUE(w.window().click("history-item-a", gui::MouseButton::right));
   w.redraw();
   EXPECT_TRUE(w.window().find("request-context-menu"));
-  auto note = w.window().text_of("request-menu-unsaved");
-  ASSERT_TRUE(note);
-  EXPECT_EQ(*note, "Only a saved request can be renamed.");
+  const std::pair<const char *, const char *> rows[] = {
+      {"request-menu-open", "Open"},
+      {"request-menu-open-tab", "Open in New Tab"},
+      {"request-menu-remove", "Remove from History"},
+  };
+  for (const auto &[id, label] : rows) {
+    auto text = w.window().text_of(id);
+    ASSERT_TRUE(text) << id;
+    EXPECT_NE(text->find(label), std::string::npos) << *text;
+  }
+  EXPECT_FALSE(w.window().find("request-menu-unsaved"));
   EXPECT_FALSE(w.window().find("request-menu-rename"));
   ASSERT_TRUE(w.window().render_to_png(::testing::TempDir() + "history_row_menu.png"));
+  ASSERT_TRUE(w.window().click("request-menu-remove"));
+  w.redraw();
+  EXPECT_FALSE(w.window().find("request-context-menu"));
+  ASSERT_EQ(w.app().history.size(), 1u);
+  EXPECT_EQ(w.app().history[0].id, "b");
 }
 
 TEST(RequestRows, TheHoverCardShowsTheFullUrlOfACutLabelOnly) {

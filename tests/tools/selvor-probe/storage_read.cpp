@@ -84,6 +84,9 @@ int read(probe::Args args) {
   w.key("load_failures");
   w.begin_array();
   for (const auto &f : failures) {
+    // A file read otherwise than written is told by the window, not failed.
+    if (f.notice)
+      continue;
     w.begin_object();
     w.key("path");
     w.string(f.path);

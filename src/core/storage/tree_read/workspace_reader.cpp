@@ -161,6 +161,10 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
   // the only place the start tells the user which, so they go there beside the failed folders.
   for (const auto &skipped : read->skipped)
     failures.push_back({skipped.path, skipped.reason});
+  // A file read otherwise than it is written is told, as an open tells it.
+  for (const auto &w : read->warnings)
+    if (w.query_taken)
+      failures.push_back({w.path, w.reason, true});
   LibraryCollection c;
   if (!read->collections.empty()) {
     c = std::move(read->collections.front());

@@ -514,16 +514,19 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
                     .child(field_label("Auth Type", c))
                     .child(scheme_selector(rows, in, update, c));
   using rows::AuthChoice;
-  if (auth.kind == AuthKind::api_key)
+  // An inherited auth is shown, not edited here: its switches would change a copy the file
+  // does not keep. Choosing a scheme makes it the request's own.
+  const bool inherited = auth.inherited_from.has_value();
+  if (!inherited && auth.kind == AuthKind::api_key)
     header.child(
         header_switch(update, "api-key-location", "Add to", AuthChoice::api_key_location, auth, c));
-  if (auth.kind == AuthKind::oauth2) {
+  if (!inherited && auth.kind == AuthKind::oauth2) {
     header.child(header_switch(update, "oauth2-auto-fetch", "Auto fetch",
                                AuthChoice::oauth2_auto_fetch, auth, c));
     header.child(header_switch(update, "oauth2-auto-refresh", "Auto refresh",
                                AuthChoice::oauth2_auto_refresh, auth, c));
   }
-  if (auth.kind == AuthKind::oauth1) {
+  if (!inherited && auth.kind == AuthKind::oauth1) {
     header.child(
         header_switch(update, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
     header.child(header_switch(update, "oauth1-body-hash", "Body hash",
@@ -560,7 +563,24 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
                                   " auth, which Selvor can't send. It is being sent with "
                                   "no credentials \u2014 pick a scheme above, or add the "
                                   "header yourself on the Headers tab."))));
+  if (inherited) {
+    const std::string &from = auth.inherited_from->name;
+    panel.child(gui::div()
+                    .id("auth-inherited-note")
+                    .flex_row()
+                    .items_start()
+                    .gap(12)
+                    .flex_none()
+                    .child(field_label("Source", c))
+                    .child(gui::div().grow().min_w(0).text_size(11.5f).text_color(c.text).child(
+                        gui::text("Inherited from " +
+                                  (from.empty() ? std::string("its folder or collection") : from) +
+                                  ". Pick a scheme above to give this request its own."))));
+  }
   for (const AuthRow &row : auth_rows(auth)) {
+    // Of an inherited auth only the OAuth 2.0 token section stays: its token is this request's.
+    if (inherited && row.kind != AuthRow::Kind::token)
+      continue;
     switch (row.kind) {
     case AuthRow::Kind::field:
       panel.child(field_row(in, update, row.first, c));

@@ -41,8 +41,11 @@ void toggle_auth_secret(SelvorApp &app, FieldKind kind) {
 // nothing else would save it before a crash.
 void select_auth_kind(SelvorApp &app, AuthKind kind) {
   shell::set_auth_scheme(app.shell, static_cast<std::uint8_t>(kind));
-  if (auto *tab = shell::active_request_tab_mut(app.shell))
+  if (auto *tab = shell::active_request_tab_mut(app.shell)) {
     tab->request.auth.unsupported_scheme.clear();
+    // A scheme chosen, even the one inherited, is the request's own from now on.
+    tab->request.auth.inherited_from.reset();
+  }
   app.rows.hovered_option.reset();
   // Saved like every row edit, so that a chosen scheme outlives a crash.
   app.services.storage->save_profile_tree(app);

@@ -153,6 +153,8 @@ TEST_F(LinkedFixtures, SecretsSetInTheWindowComeBackFromTheOverlaysOnly) {
 
   LoadFailures again;
   auto reloaded = load(again);
+  // A fixture's file read otherwise than written is told, not failed.
+  std::erase_if(again, [](const auto &f) { return f.notice; });
   EXPECT_TRUE(again.empty()) << again.front().path << ": " << again.front().error;
   LibraryCollection &back = reloaded.front();
   RequestItem *restored = first_request(back.items);
