@@ -1,5 +1,6 @@
 // Loaded into the Bruno runner (node --require): a script's console lines are written as
-// "@@C <JSON text>" lines, so that they can be told from the runner's own output.
+// "@@C <JSON text>" lines, so that they can be told from the runner's own output, and each
+// request the run itself starts (not one a script runs) begins with a line "@@R <its file>".
 const path = require("path");
 const util = require("util");
 
@@ -24,3 +25,18 @@ for (const [file, methods] of [
     };
   }
 }
+
+// Replaced before the runner's command module takes it.
+const single = require(path.join(process.env.BRU_MODULES, "@usebruno", "cli", "src", "runner",
+  "run-single-request.js"));
+const runSingleRequest = single.runSingleRequest;
+let depth = 0;
+single.runSingleRequest = async function (...args) {
+  if (depth === 0) process.stdout.write("@@R " + JSON.stringify(String(args[0] && args[0].pathname)) + "\n");
+  depth++;
+  try {
+    return await runSingleRequest.apply(this, args);
+  } finally {
+    depth--;
+  }
+};

@@ -7,9 +7,10 @@ usage: run.py --probe SELVOR_PROBE [--only REGEX] [--work DIR] [--jobs N] [--tab
 Every request of a collection, and every URL its scripts name, goes to one local server that
 answers any path and method alike: literal hosts in the collection's text become the server's
 origin, and an environment (the collection's own first one, or one of ours) sets each variable
-that starts a request's URL to it. Both sides run the same copy with the same environment.
-Compared, for each run of a request (keyed by iteration, request name and how many times that
-name ran before in the iteration): each test's verdict and failure message by its position, the
+that starts a request's URL to it; form parts that read files the fixtures do not carry are
+left out. Both sides run the same copy with the same environment.
+Compared, for each run of a request (keyed by iteration, its folders and name, and how many
+times it ran before in the iteration), and the order they ran in: each test's verdict and failure message by its position, the
 console lines, and at the end of the run every variable's value and type (Postman: the
 environment, collection variables and globals; Bruno: the environment and the scripts' own
 variables, read by a last request only the peer runs).
@@ -50,16 +51,9 @@ def shared_fixtures():
 # Collections whose comparison still shows differences to mend or to record: left out of the
 # test until then (`--all` runs them too).
 NOT_YET_COMPARED = {
-    "DannyDainton__All-Things-Postman__Restful_Booker_Collection",
     "VNG-Realisatie__gemma-postman-tests__klanten_api_tests",
-    "Xray-App__xray-postman-collections__Xray_REST_API_v1.0",
-    "gothinkster__realworld__Conduit",
-    "mkornaszewska__restful-booker-postman__restful-booker",
     "mojaloop__postman__IaaC_Sanity_Tests",
-    "paypal__postman-collections__PayPal_Checkout_Flows",
     "MatthiasOs__renault-api-bruno",
-    "NaomiMiyake__restful-booker-bruno",
-    "Exxi235__pogoda-kirov",
 }
 
 
@@ -138,6 +132,11 @@ def postman_copy(source, origin, into):
             req = it.get("request")
             if not isinstance(req, dict):
                 continue
+            # A form part that reads a file the collection does not carry: newman leaves it
+            # out with a warning, Selvor asks first, which no one answers in a headless run.
+            body = req.get("body")
+            if isinstance(body, dict) and isinstance(body.get("formdata"), list):
+                body["formdata"] = [p for p in body["formdata"] if p.get("type") != "file"]
             url = req.get("url")
             if isinstance(url, dict):
                 url = req["url"] = url.get("raw", "")
@@ -162,7 +161,7 @@ def newman_side(coll, names, origin, work):
     if r.returncode != 0 or not os.path.exists(out):
         raise RuntimeError(f"newman failed on {coll}:\n{r.stdout}\n{r.stderr}")
     doc = json.load(open(out, encoding="utf-8"))
-    reqs = [{"iteration": q["iteration"], "name": q["path"][-1], "tests": q["tests"],
+    reqs = [{"iteration": q["iteration"], "name": " › ".join(q["path"]), "tests": q["tests"],
              "console": q["console"]} for q in doc["requests"]]
     return reqs, doc["variables"]
 
@@ -252,24 +251,22 @@ def bruno_side(folder, env, origin, work):
     if not os.path.exists(report):
         raise RuntimeError(f"bru run failed in {folder}:\n{r.stdout}\n{r.stderr}")
     results = [res for it in json.load(open(report, encoding="utf-8")) for res in it["results"]]
-    # A request's scripts run, and print, before the runner writes the request's own line
-    # ("name (200 OK) - 3 ms").
-    heads = {res["path"][:-len(".yml")] if res["path"].endswith(".yml") else res["path"]
-             for res in results}
-    console_of, pending, variables, index = {}, [], [], 0
+    # Each request's lines, by its file, in the order the runner started them.
+    runs, variables = [], []
     for line in r.stdout.split("\n"):
-        if line.startswith("@@C "):
+        if line.startswith("@@R "):
+            runs.append((os.path.relpath(json.loads(line[len("@@R "):]), folder), []))
+        elif line.startswith("@@C "):
             text = json.loads(line[len("@@C "):])
             if text.startswith("@@VARS "):
                 variables = json.loads(text[len("@@VARS "):])
-            else:
-                pending.append(text)
-            continue
-        head = re.match(r"^(.*?) \(", line)
-        if head and head.group(1) in heads:
-            console_of[index] = pending
-            pending = []
-            index += 1
+            elif runs:
+                runs[-1][1].append(text)
+    console_of = {}
+    for i, res in enumerate(results):
+        at = next((n for n, (p, _) in enumerate(runs) if p == res["path"]), None)
+        if at is not None:
+            console_of[i] = runs.pop(at)[1]
     reqs = []
     for i, res in enumerate(results):
         if res["name"] == DUMP_NAME:
@@ -282,7 +279,10 @@ def bruno_side(folder, env, origin, work):
                 f"{t.get('lhsExpr')} {t.get('rhsExpr')}" if "lhsExpr" in t else "")
             tests.append({"name": name, "passed": t["status"] == "pass", "skipped":
                           t["status"] == "skip", "message": t.get("error")})
-        reqs.append({"iteration": res.get("iterationIndex", 0), "name": res["name"],
+        # Its folders as the path names them, then its own name.
+        folders = res["path"].split("/")[:-1]
+        reqs.append({"iteration": res.get("iterationIndex", 0),
+                     "name": " › ".join(folders + [res["name"]]),
                      "tests": tests, "console": console_of.get(i, [])})
     return reqs, variables
 
@@ -291,7 +291,7 @@ def bruno_side(folder, env, origin, work):
 
 SENT = re.compile(r"^(PASS|FAIL) (\d+) (.*) (?:\d+|-) \d+ms \d+B(?: error: .*)?$")
 SKIPPED = re.compile(r"^SKIP (\d+) (.*)$")
-RESULT_START = re.compile(r"^(PASS|FAIL|SKIP|NOTE) ")
+RESULT_START = re.compile(r"^(PASS|FAIL|SKIP|NOTE|VAR|Run) ")
 
 
 def selvor_run(probe, folder, env):
@@ -314,7 +314,7 @@ def selvor_run(probe, folder, env):
                               "value": json.loads(value)})
         elif (m := SENT.match(line)):
             error = re.search(r" error: before-request script: (.*)$", line)
-            current = {"iteration": int(m.group(2)), "name": m.group(3).split(" › ")[-1],
+            current = {"iteration": int(m.group(2)), "name": m.group(3),
                        "tests": [], "console": [], "unsent": error.group(1) if error else None}
             reqs.append(current)
         elif (m := SKIPPED.match(line)):
@@ -323,8 +323,10 @@ def selvor_run(probe, folder, env):
             if names is None:
                 names = request_names(probe, folder)
             where = " › " + m.group(2)
+            leaf = next((n for n in names if (" › " + n + " ") in where), None)
+            path = where[3:where.index(" › " + leaf + " ") + 3 + len(leaf)] if leaf else where[3:]
             current = {"iteration": int(m.group(1)), "console": [], "tests": [], "unsent": None,
-                       "name": next((n for n in names if (" › " + n + " ") in where), where)}
+                       "name": path}
             reqs.append(current)
         elif current is not None and current["unsent"] is not None and line and \
                 not line.startswith("  ") and not RESULT_START.match(line):
@@ -384,6 +386,12 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
     """Each difference: (what, peer text, Selvor text)."""
     diffs = []
     p, o = keyed(peer), keyed(ours)
+    # The order the requests ran in: the first place where the two differ.
+    po, oo = [k for k in p if k in o], [k for k in o if k in p]
+    for i, (x, y) in enumerate(zip(po, oo)):
+        if x != y:
+            diffs.append((f"order {i + 1}", f"{x[0]} {x[1]} #{x[2]}", f"{y[0]} {y[1]} #{y[2]}"))
+            break
     for k in list(p) + [k for k in o if k not in p]:
         where = f"{k[0]} {k[1]} #{k[2]}"
         a, b = p.get(k), o.get(k)
@@ -391,12 +399,16 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             diffs.append((f"request {where}", "ran" if a else "did not run",
                           "ran" if b else "did not run"))
             continue
-        if b.get("unsent") is not None and a["tests"][:1] == b["tests"][:1]:
-            # The same before-request error: newman still sends the request and runs its
-            # tests, Selvor does not send it.
-            diffs.append((f"unsent {where}", "sent after the before-request script's error",
-                          f"not sent: {b['unsent']}"))
-            a = dict(a, tests=a["tests"][:1])
+        if b.get("unsent") is not None:
+            # Selvor does not send a request whose before-request script failed: one
+            # difference for the request, whatever its tests and console lines would be.
+            # newman sends it all the same.
+            if a["tests"][:1] == b["tests"][:1]:
+                peer_text = "sent after the same before-request script error"
+            else:
+                peer_text = "sent: " + (test_text(a["tests"][0]) if a["tests"] else "no test")
+            diffs.append((f"unsent {where}", peer_text, f"not sent: {b['unsent']}"))
+            continue
         for i in range(max(len(a["tests"]), len(b["tests"]))):
             ta = a["tests"][i] if i < len(a["tests"]) else None
             tb = b["tests"][i] if i < len(b["tests"]) else None
@@ -412,6 +424,18 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
         if var_text(pv.get(k)) != var_text(ov.get(k)):
             diffs.append((f"variable {k[0]} {k[1]}", var_text(pv.get(k)), var_text(ov.get(k))))
     return diffs
+
+
+# Differences of values that a script draws at random (not digits only), counted with those of
+# random and time values: (collection, what, how the script draws it).
+RANDOM_VALUES = [
+    (r"^mkornaszewska__restful-booker-postman__restful-booker$",
+     r"^variable environment additionalNeeds$", "_.shuffle(list)[0]"),
+]
+
+
+def drawn_at_random(collection, what):
+    return any(re.search(c, collection) and re.search(w, what) for c, w, _ in RANDOM_VALUES)
 
 
 def by_chance(peer, ours):
@@ -472,6 +496,8 @@ def main():
     ap.add_argument("--work", help="keep the copies and the peers' reports here")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--all", action="store_true", help="also run NOT_YET_COMPARED")
+    ap.add_argument("--show-chance", action="store_true",
+                    help="print the differences counted as random or time values")
     ap.add_argument("--table-rows", action="store_true",
                     help="print each unlisted difference as a row for known-differences.md")
     a = ap.parse_args()
@@ -496,8 +522,11 @@ def main():
                 name, count, diffs = fut.result()
                 tests += count
                 for what, peer, ours in diffs:
-                    if by_chance(peer, ours):
+                    if by_chance(peer, ours) or drawn_at_random(name, what):
                         chance += 1
+                        if a.show_chance:
+                            print(f"alike but for chance: {name}: {what}\n  peer:   {peer}\n"
+                                  f"  selvor: {ours}")
                         continue
                     row = next((r for r in known if r.matches(name, what, peer, ours)), None)
                     if row:
