@@ -10,8 +10,9 @@ origin, and an environment (the collection's own first one, or one of ours) sets
 that starts a request's URL to it; form parts that read files the fixtures do not carry are
 left out. Both sides run the same copy with the same environment.
 Compared, for each run of a request (keyed by iteration, its folders and name, and how many
-times it ran before in the iteration), and the order they ran in: each test's verdict and failure message by its position, the
-console lines, and at the end of the run every variable's value and type (Postman: the
+times it ran before in the iteration): each test's verdict and failure message by its
+position and the console lines; then the order the requests ran in, and at the end of the
+run every variable's value and type (Postman: the
 environment, collection variables and globals; Bruno: the environment and the scripts' own
 variables, read by a last request only the peer runs).
 A difference whose two sides are alike but for digits (random and time values: neither side's
@@ -47,14 +48,6 @@ def shared_fixtures():
             return d
     raise SystemExit("the shared fixtures folder (../shared/fixtures) is missing")
 
-
-# Collections whose comparison still shows differences to mend or to record: left out of the
-# test until then (`--all` runs them too).
-NOT_YET_COMPARED = {
-    "VNG-Realisatie__gemma-postman-tests__klanten_api_tests",
-    "mojaloop__postman__IaaC_Sanity_Tests",
-    "MatthiasOs__renault-api-bruno",
-}
 
 
 def collections(fixtures):
@@ -314,8 +307,10 @@ def selvor_run(probe, folder, env):
                               "value": json.loads(value)})
         elif (m := SENT.match(line)):
             error = re.search(r" error: before-request script: (.*)$", line)
+            failed = re.search(r" error: (.*)$", line)
             current = {"iteration": int(m.group(2)), "name": m.group(3),
-                       "tests": [], "console": [], "unsent": error.group(1) if error else None}
+                       "tests": [], "console": [], "unsent": error.group(1) if error else None,
+                       "no_response": failed.group(1) if failed and not error else None}
             reqs.append(current)
         elif (m := SKIPPED.match(line)):
             # "SKIP <iteration> <folder › … › name> <reason>": the name is the longest request
@@ -409,6 +404,12 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
                 peer_text = "sent: " + (test_text(a["tests"][0]) if a["tests"] else "no test")
             diffs.append((f"unsent {where}", peer_text, f"not sent: {b['unsent']}"))
             continue
+        if b.get("no_response") is not None and not b["tests"]:
+            # The exchange failed: Selvor runs no tests without a response, newman runs them
+            # against an empty one.
+            diffs.append((f"noresponse {where}", f"tests run: {len(a['tests'])}",
+                          f"error: {b['no_response']}"))
+            continue
         for i in range(max(len(a["tests"]), len(b["tests"]))):
             ta = a["tests"][i] if i < len(a["tests"]) else None
             tb = b["tests"][i] if i < len(b["tests"]) else None
@@ -495,7 +496,6 @@ def main():
     ap.add_argument("--only", help="run the collections whose name this finds")
     ap.add_argument("--work", help="keep the copies and the peers' reports here")
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--all", action="store_true", help="also run NOT_YET_COMPARED")
     ap.add_argument("--show-chance", action="store_true",
                     help="print the differences counted as random or time values")
     ap.add_argument("--table-rows", action="store_true",
@@ -507,8 +507,7 @@ def main():
     if shutil.which("node") is None:
         raise SystemExit("node is missing: the peers cannot start")
     chosen = [c for c in collections(shared_fixtures())
-              if (not a.only or re.search(a.only, c[1])) and
-              (a.all or a.only or c[1] not in NOT_YET_COMPARED)]
+              if not a.only or re.search(a.only, c[1])]
     work = a.work or tempfile.mkdtemp(prefix="real-collections-")
     os.makedirs(work, exist_ok=True)
     server, origin = start_server()
@@ -549,7 +548,7 @@ def main():
     for r in known + still_open:
         if r.used:
             print(f"  {r.used:4d} × {r.cells[4].strip()[:100]}")
-    unused = [r for r in still_open if not r.used] if not a.only and a.all else []
+    unused = [r for r in still_open if not r.used] if not a.only else []
     for r in unused:
         print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
     for name, what, peer, ours in unlisted:
