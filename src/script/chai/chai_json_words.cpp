@@ -261,7 +261,8 @@ bool ajv6_has_rules(const Dynamic &schema) {
 // ajv 6 reports a missing required property whose `properties` schema has rules from its
 // properties pass, after the required keyword's own (those with no such schema), in the order
 // of `properties`; one whose schema is `false` in both passes. Selvor's validator lists the
-// required list in order: each run of one object's required errors is put in ajv 6's order.
+// required list in order: each run of one object's required errors is put in ajv 6's order
+// (the errors of the properties present stay after the run, where ajv 6 interleaves them).
 void ajv6_required_order(std::vector<schema::SchemaError> &errors, const Dynamic &root) {
   for (std::size_t i = 0; i < errors.size();) {
     if (errors[i].keyword != "required") {
