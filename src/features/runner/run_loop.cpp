@@ -534,6 +534,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
     auto *tab = tab_of_run(app, plan.run_id);
     if (!tab || !tab->run->running())
       return;
+    tab->run->final_variables = at.variables.final_store();
     auto summary =
         send::finish_run_summary(*tab->run, app.sends.gui_app->foreground().clock().now());
     if (at.looping)

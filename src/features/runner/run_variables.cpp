@@ -62,6 +62,21 @@ void RunVariables::add_types(VariableScopes &scopes) const {
   }
 }
 
+std::shared_ptr<const VariableScopes> RunVariables::final_store() const {
+  if (!last_)
+    return nullptr;
+  auto out = std::make_shared<VariableScopes>(*last_);
+  out->run = OrderedStringMap{};
+  std::erase_if(out->declared_kinds,
+                [](const auto &e) { return e.first.first == VarTier::request; });
+  for (const EnvVar &r : locals_) {
+    out->run.set(r.key, r.value);
+    if (r.kind)
+      out->declared_kinds.emplace(std::pair{VarTier::request, r.key}, *r.kind);
+  }
+  return out;
+}
+
 void RunVariables::keep(const std::shared_ptr<const VariableScopes> &start,
                         const std::shared_ptr<const VariableScopes> &end,
                         const std::vector<VariableWrite> &writes, bool no_environment) {

@@ -27,6 +27,9 @@ public:
   void keep(const std::shared_ptr<const VariableScopes> &start,
             const std::shared_ptr<const VariableScopes> &end,
             const std::vector<VariableWrite> &writes, bool no_environment);
+  // The store as the last request's scripts left it, its `run` tier holding only the scripts'
+  // own variables; null before the first request.
+  std::shared_ptr<const VariableScopes> final_store() const;
 
 private:
   std::shared_ptr<const VariableScopes> last_;

@@ -323,11 +323,21 @@ NativeResult f_hash(const CallContext &, CallArgs a) {
   return word_array(digest(md, word_array_bytes(*a[1])));
 }
 
-NativeResult f_hmac(const CallContext &, CallArgs a) {
+NativeResult f_hmac(const CallContext &ctx, CallArgs a) {
   const std::string_view name = a[0]->as_string().view();
   const EVP_MD *md = digest_named(name);
   if (!md)
     return std::unexpected(fail(fmt::format("CryptoJS.Hmac{} is not supported", name)));
+  // CryptoJS reads the key's sigBytes: a missing key (an unset variable) fails, rather than
+  // signing with an empty one.
+  if (const Dynamic &key = read_through(*a[2]); key.is_unit() || is_js_null(key)) {
+    const std::string shown = key.is_unit() ? "undefined" : "null";
+    const auto &setup = run_handles(ctx).setup;
+    return std::unexpected(
+        js_error(setup && setup->syntax == ScriptSyntax::bruno
+                     ? "TypeError: cannot read property 'sigBytes' of " + shown
+                     : "TypeError: Cannot read properties of " + shown + " (reading 'sigBytes')"));
+  }
   Hmac h(md, word_array_bytes(*a[2]));
   const Bytes data = word_array_bytes(*a[1]);
   Bytes out(h.size());

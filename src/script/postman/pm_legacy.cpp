@@ -308,6 +308,10 @@ private:
 
 Dynamic legacy_cheerio(bool legacy) { return pm_value(std::make_shared<LegacyCheerio>(legacy)); }
 
+Dynamic legacy_noted_map(std::string name, ScriptMap entries) {
+  return pm_value(std::make_shared<LegacySnapshot>(std::move(name), std::move(entries)));
+}
+
 std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
                                                                    bool has_response,
                                                                    LegacySnapshotMaps maps,

@@ -28,6 +28,9 @@ std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic
                                                                    bool has_response,
                                                                    LegacySnapshotMaps maps,
                                                                    const Dynamic &cookies);
+// A legacy global read as a map that warns once, as newman does, when a script first reads it
+// (`responseCode`).
+Dynamic legacy_noted_map(std::string name, scrivel::ScriptMap entries);
 // The legacy `request`: id, name, description, headers, method, url and the body's data.
 scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptRunInfo &info,
                                       const Dynamic &url);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 namespace selvor::script {
 
@@ -286,8 +287,13 @@ std::expected<void, EvalErrorPtr> ScriptEventLoop::drain(const scrivel::CallCont
       SELVOR_TRY(run_microtask(ctx, std::move(task)));
       continue;
     }
-    if (!run_timers || timers_.empty())
+    if (!run_timers)
       return {};
+    if (timers_.empty()) {
+      if (deferred_timer_error_)
+        return std::unexpected(std::exchange(deferred_timer_error_, nullptr));
+      return {};
+    }
     auto it = std::min_element(timers_.begin(), timers_.end(), [](const auto &a, const auto &b) {
       return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });
@@ -322,8 +328,11 @@ std::expected<void, EvalErrorPtr> ScriptEventLoop::drain(const scrivel::CallCont
             error_text_of(error_to_script_value(*r.error(), ScriptSyntax::scrivel)));
         continue;
       }
-      if (catchable && ignore_timer_errors)
+      if (catchable && defer_timer_errors) {
+        if (!deferred_timer_error_)
+          deferred_timer_error_ = std::move(r.error());
         continue;
+      }
       return std::unexpected(std::move(r.error()));
     }
     if (entry.interval) {

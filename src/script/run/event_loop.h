@@ -116,7 +116,9 @@ public:
   std::uint64_t await_epoch = 0;
   std::uint32_t test_depth = 0;
   bool silent_unhandled_rejections = false;
-  bool ignore_timer_errors = false;
+  // Postman: a timer callback that throws outside a test does not stop the other callbacks;
+  // the first such error is the script's, once nothing is left to run (as newman reports it).
+  bool defer_timer_errors = false;
 
 private:
   struct PromiseRecord {
@@ -162,6 +164,7 @@ private:
   std::uint64_t next_timer_id_ = 1;
   std::uint64_t timer_sequence_ = 0;
   std::uint64_t timers_fired_ = 0;
+  scrivel::EvalErrorPtr deferred_timer_error_;
   std::optional<std::uint64_t> running_timer_;
   std::optional<std::uint64_t> cleared_running_timer_;
 };

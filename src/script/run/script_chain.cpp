@@ -203,9 +203,11 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
   const scrivel::ScriptMap &res = in.res->object().as_map();
   // pm.response.details()'s entries: name, detail, code, standardName.
   Dynamic details = postman::pm_root_response_details(run.pm);
-  out.emplace_back("responseCode", details.is(scrivel::Kind::map)
-                                       ? std::move(details)
-                                       : Dynamic::from_map(scrivel::ScriptMap()));
+  // newman warns on the first read of responseCode, before the line that assigns its test.
+  out.emplace_back("responseCode",
+                   postman::legacy_noted_map("responseCode", details.is(scrivel::Kind::map)
+                                                                 ? details.as_map().clone()
+                                                                 : scrivel::ScriptMap()));
   if (const Dynamic *text = res.find("text"))
     out.emplace_back("responseBody", text->clone());
   if (const Dynamic *time = res.find("responseTime"))
@@ -443,10 +445,11 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
   // A variable, not a constant: Postman's sandbox lets a script assign `pm`.
   run.scope.push("pm", std::move(pm));
-  // Postman's sandbox neither reports a rejection nobody handled nor fails the script for a
-  // timer callback that throws outside a test.
+  // Postman's sandbox does not report a rejection nobody handled; a timer callback (or a
+  // sendRequest callback) that throws outside a test is the script's error, after the other
+  // callbacks have run.
   run.handles->loop->silent_unhandled_rejections = true;
-  run.handles->loop->ignore_timer_errors = true;
+  run.handles->loop->defer_timer_errors = true;
 }
 
 // Bruno scripts get `req` and `res` over records they share with the host.

@@ -149,6 +149,62 @@ TEST(ProbeRunner, RunPrintsEachResultAndExitsByWhetherAllPassed) {
   }
 }
 
+// --details: each request's console lines and its tests as one JSON line, and after the run
+// every variable with the type a script gave it, as newman keeps them.
+TEST(ProbeRunner, DetailsPrintConsoleTestsAndTheRunsVariables) {
+  support::TempDir dir;
+  const auto folder = dir.path() / "details";
+  support::write_text_file(folder / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: details\n");
+  support::write_text_file(folder / "environments/E.yml",
+                           "name: E\nvariables:\n  - name: host\n    value: \"" +
+                               support::HttpbinPeer::shared().url("") + "\"\n");
+  const std::pair<const char *, const char *> requests[] = {
+      {"a", "console.log(\"one\", 2);\n"
+            "        pm.environment.set(\"n\", 1);\n"
+            "        pm.collectionVariables.set(\"flag\", false);\n"
+            "        pm.globals.set(\"list\", [1, 2]);\n"
+            "        pm.variables.set(\"o\", { a: null });\n"
+            "        pm.test(\"one: two\", () => pm.expect(1).to.eql(2));\n"},
+      {"b",
+       "console.warn(\"two\\nlines\");\n"
+       "        pm.environment.set(\"s\", \"x\");\n"
+       "        pm.test(\"typed\", () => pm.expect(pm.environment.get(\"n\")).to.equal(1));\n"}};
+  int seq = 0;
+  for (const auto &[name, code] : requests)
+    support::write_text_file(
+        folder / (std::string(name) + ".yml"),
+        "info:\n  name: " + std::string(name) + "\n  type: http\n  seq: " + std::to_string(++seq) +
+            "\nhttp:\n  method: GET\n  url: \"{{host}}/get\"\nruntime:\n  scripts:\n"
+            "    - type: tests\n      syntax: postman\n      code: |-\n        " +
+            code);
+  auto ran = run("runner run " + folder.string() + " --env E --details", dir.path());
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  const std::string host = support::HttpbinPeer::shared().url("");
+  const std::vector<std::string> expected = {
+      "FAIL 0 a 200 _",
+      "  ✗ one: two: AssertionError: expected 1 to deeply equal 2",
+      "  console \"one 2\"",
+      R"(  tests [{"name":"one: two","passed":false,"skipped":false,"message":"AssertionError: expected 1 to deeply equal 2"}])",
+      "PASS 0 b 200 _",
+      "  ✓ typed",
+      R"(  console "[WARN] two\nlines")",
+      R"(  tests [{"name":"typed","passed":true,"skipped":false,"message":null}])",
+      "VAR environment \"host\" string \"" + host + "\"",
+      "VAR environment \"n\" number 1",
+      "VAR environment \"s\" string \"x\"",
+      "VAR collection \"flag\" boolean false",
+      "VAR global \"list\" array [1,2]",
+      R"(VAR local "o" object {"a":null})",
+      "Run finished — details: 1/2 passed _"};
+  EXPECT_EQ(steady_lines(ran.out), expected) << ran.out;
+  // Without the flag the output is as before.
+  auto plain = run("runner run " + folder.string() + " --env E", dir.path());
+  EXPECT_EQ(steady_lines(plain.out),
+            (std::vector<std::string>{expected[0], expected[1], expected[4], expected[5],
+                                      expected.back()}));
+}
+
 // Stop lands while the slow request waits: without --resume the run ends stopped; with it Run
 // sends the rest of every iteration, each with its data row.
 TEST(ProbeRunner, StopAfterAndResume) {

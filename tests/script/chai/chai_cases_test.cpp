@@ -44,6 +44,28 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// ajv 6 reports a missing required property whose `properties` schema has rules after the
+// others, in the order of `properties` (a `false` one twice). The lines are newman 6.2.2's.
+TEST(PostmanJsonSchema, MissingRequiredPropertiesComeInAjv6Order) {
+  const ScriptRun run = run_script(R"(
+pm.test("order", () => { pm.expect({}).to.have.jsonSchema({ type: "object", properties: { d: { description: "x" }, c: { $comment: "x" }, f: false, t: true, r: { $ref: "#/definitions/q" }, e: { additionalItems: false } }, definitions: { q: {} }, required: ["r", "c", "d", "f", "t", "e", "z"] }); });
+pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: { b: { properties: { x: { type: "string" }, y: {} }, required: ["x", "y"] } } }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  ASSERT_EQ(run.result.test_results.size(), 2u);
+  const std::string head =
+      "AssertionError: expected data to satisfy schema but found following errors: \n";
+  EXPECT_EQ(run.result.test_results[0].error.value_or(""),
+            head + "data should have required property 'd', data should have required property "
+                   "'f', data should have required property 't', data should have required "
+                   "property 'e', data should have required property 'z', data should have "
+                   "required property 'c', data should have required property 'f', data should "
+                   "have required property 'r'");
+  EXPECT_EQ(run.result.test_results[1].error.value_or(""),
+            head + "data.b should have required property 'y', data.b should have required "
+                   "property 'x'");
+}
+
 // Postman's jsonSchema lists every error as ajv 6 names its path: a key that is no identifier
 // stands in quotes between brackets. The lines are newman 6.2.2's.
 TEST(PostmanJsonSchema, ErrorPathsReadAsNewmanPrintsThem) {

@@ -100,6 +100,21 @@ TEST(CryptoVectors, DigestsInJavaScript) {
     EXPECT_EQ(console_of(code, syntax), want) << enum_text(syntax);
 }
 
+// An HMAC with no key fails where CryptoJS reads the key's sigBytes, as newman 6.2.2 reports
+// it for a secret that no environment sets; a key of any other value signs.
+TEST(CryptoVectors, AnHmacWithNoKeyFails) {
+  for (const std::string key : {"undefined", "null"}) {
+    const ScriptRun run = run_script("CryptoJS.HmacSHA256(\"m\", " + key + ");", ScriptKind::tests,
+                                     nullptr, {}, ScriptSyntax::postman);
+    EXPECT_EQ(first_error(run),
+              "TypeError: Cannot read properties of " + key + " (reading 'sigBytes')");
+  }
+  EXPECT_EQ(console_of("const CryptoJS = require(\"crypto-js\");\n"
+                       "console.log(CryptoJS.HmacSHA256(\"m\", \"\").toString().length);",
+                       ScriptSyntax::postman),
+            std::vector<std::string>{"64"});
+}
+
 // Messages and type_of name the CryptoJS values by their own names, never the host's types.
 TEST(CryptoVectors, ValuesShowTheirTypeNames) {
   const std::string code = R"(let w = crypto_word_array("ab");

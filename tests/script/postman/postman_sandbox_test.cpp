@@ -59,8 +59,10 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
     std::vector<std::string> printed;
   };
   const Case cases[] = {
+      // newman 6.2.2 warns on the first read of responseCode, not of the plain values.
       {"console.log(responseCode.code, responseCode.name, responseBody, responseTime);",
-       {"201 Created {\"ok\":true} 12"}},
+       {"[WARN] Using \"responseCode\" is deprecated. Use \"pm.response.code\" instead.",
+        "201 Created {\"ok\":true} 12"}},
       {"console.log(JSON.stringify(responseCode));",
        {R"({"name":"Created","detail":"Created","code":201,"standardName":"Created"})"}},
       {"console.log(JSON.stringify(responseHeaders), iteration, typeof tests);",
@@ -71,7 +73,7 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
        {"object object object function"}},
       {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, "
        "responseCode.code);",
-       {"1 5"}},
+       {"[WARN] Using \"responseCode\" is deprecated. Use \"pm.response.code\" instead.", "1 5"}},
       {"const f = () => environment.a; pm.environment.set('a', 'x'); console.log(f());",
        {"[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
         "undefined"}},

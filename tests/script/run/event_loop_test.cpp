@@ -92,16 +92,19 @@ TEST(ScriptEventLoop, RunawayChainsAndTimersEnd) {
   EXPECT_NE(first_error(thrown).find("in timer"), std::string::npos) << first_error(thrown);
 }
 
-// Postman's sandbox keeps quiet about a rejection nobody handled and about a timer callback
-// that throws outside a test; the other syntaxes report both.
-TEST(ScriptEventLoop, APostmanRunIgnoresUnhandledRejectionsAndTimerErrors) {
+// Postman's sandbox keeps quiet about a rejection nobody handled; a timer callback that throws
+// outside a test is the script's error once the other callbacks have run (newman 6.2.2 reports
+// "TypeError: ..." for the script and still runs the later timers). The other syntaxes stop
+// at the error.
+TEST(ScriptEventLoop, APostmanRunIgnoresUnhandledRejectionsAndReportsTimerErrorsLast) {
   const std::string script = R"(Promise.reject(new Error("nope"));
 setTimeout(() => { throw new Error("late"); }, 0);
-setTimeout(() => console.log("after"), 1);
+setTimeout(() => { null.x; }, 1);
+setTimeout(() => console.log("after"), 2);
 console.log("end");)";
   for (auto kind : {ScriptKind::before_request, ScriptKind::tests}) {
     auto postman = run_script(script, kind, nullptr, {}, selvor::ScriptSyntax::postman);
-    EXPECT_EQ(first_error(postman), "");
+    EXPECT_NE(first_error(postman).find("late"), std::string::npos) << first_error(postman);
     EXPECT_EQ(joined(postman), "end|after");
     auto bruno = run_script(script, kind, nullptr, {}, selvor::ScriptSyntax::bruno);
     EXPECT_NE(first_error(bruno).find("late"), std::string::npos) << first_error(bruno);

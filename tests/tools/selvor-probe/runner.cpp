@@ -33,7 +33,12 @@ constexpr const char *plan_usage =
     "usage: selvor-probe runner plan DIR [--folder ID] [--deselect ID]...\n";
 constexpr const char *run_usage =
     "usage: selvor-probe runner run DIR [--folder ID] [--env NAME] [--iterations N] "
-    "[--data FILE.csv|FILE.json] [--deselect ID]... [--stop-after MS [--resume]]\n";
+    "[--data FILE.csv|FILE.json] [--deselect ID]... [--stop-after MS [--resume]] [--details]\n"
+    "  --details: under each request its console lines (\"  console <JSON text>\") and its tests\n"
+    "  as one JSON line (\"  tests [{name, passed, skipped, message}]\"), and after\n"
+    "  the run each variable of the environment, collection, globals and the scripts' own\n"
+    "  (local) as the run left it\n"
+    "  (\"VAR <scope> <name> <string|number|boolean|null|array|object> <JSON value>\")\n";
 
 struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
@@ -48,6 +53,7 @@ struct Options {
   std::vector<std::string> deselect;
   std::optional<std::uint64_t> stop_after;
   bool resume = false;
+  bool details = false;
 };
 
 std::optional<Options> parse(probe::Args args, bool run) {
@@ -72,6 +78,8 @@ std::optional<Options> parse(probe::Args args, bool run) {
       o.stop_after = std::stoull(std::string(args[++i]));
     else if (run && a == "--resume")
       o.resume = true;
+    else if (run && a == "--details")
+      o.details = true;
     else
       return std::nullopt;
   }
@@ -210,7 +218,43 @@ int plan(probe::Args args) {
   return 0;
 }
 
-std::string result_line(const send::RunnerResult &r) {
+std::string json_text(const std::string &text) {
+  JsonWriter w(JsonLayout::compact);
+  w.string(text);
+  return w.text();
+}
+
+// The type a script reads a kept value back with, and the value as JSON.
+std::pair<std::string, std::string> typed_value(const std::string &value,
+                                                std::optional<EnvVarKind> kind) {
+  if (!kind)
+    return {"string", json_text(value)};
+  if (*kind == EnvVarKind::number)
+    return {"number", value};
+  if (*kind == EnvVarKind::boolean)
+    return {"boolean", value};
+  const auto first = value.find_first_not_of(" \t\r\n");
+  const char c = first == std::string::npos ? '\0' : value[first];
+  return {c == '[' ? "array" : c == '{' ? "object" : c == 'n' ? "null" : "json", value};
+}
+
+std::string variable_lines(const VariableScopes &s) {
+  std::string out;
+  for (const auto &[tier, label] :
+       {std::pair{VarTier::environment, "environment"},
+        std::pair{VarTier::collection, "collection"}, std::pair{VarTier::global, "global"},
+        std::pair{VarTier::request, "local"}})
+    // The request tier's values of the run are the scripts' own: `run`.
+    for (const auto &[name, value] : (tier == VarTier::request ? s.run : s.tier(tier)).entries()) {
+      auto it = s.declared_kinds.find({tier, name});
+      const auto [type, text] = typed_value(
+          value, it == s.declared_kinds.end() ? std::nullopt : std::optional(it->second));
+      out += fmt::format("VAR {} {} {} {}\n", label, json_text(name), type, text);
+    }
+  return out;
+}
+
+std::string result_line(const send::RunnerResult &r, bool details = false) {
   std::string where;
   for (const auto &f : r.folder_path)
     where += f + " › ";
@@ -237,6 +281,31 @@ std::string result_line(const send::RunnerResult &r) {
   }
   if (r.note)
     line += "\nNOTE " + *r.note;
+  if (!details)
+    return line;
+  if (r.outcome)
+    for (const auto &c : r.outcome->console_lines)
+      line += "\n  console " + json_text(c);
+  // The tests again, one JSON line: a name or a message can hold ": " or a line break.
+  JsonWriter w(JsonLayout::compact);
+  w.begin_array();
+  for (const auto &t : tests) {
+    w.begin_object();
+    w.key("name");
+    w.string(t.name);
+    w.key("passed");
+    w.boolean(t.passed);
+    w.key("skipped");
+    w.boolean(t.skipped);
+    w.key("message");
+    if (t.error)
+      w.string(*t.error);
+    else
+      w.null();
+    w.end_object();
+  }
+  w.end_array();
+  line += "\n  tests " + w.text();
   return line;
 }
 
@@ -279,7 +348,7 @@ int run_runner(probe::Args args) {
     for (; printed < results.size(); ++printed) {
       all_passed = all_passed && send::result_passed(results[printed]);
       // Written whole: a message can hold a NUL that %s would stop at.
-      const std::string line = result_line(results[printed]) + "\n";
+      const std::string line = result_line(results[printed], o->details) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);
@@ -335,8 +404,12 @@ int run_runner(probe::Args args) {
                 files.c_str(), ask->refusal.destination.c_str());
     all_passed = false;
   }
-  std::printf("%s\n", app.status_message.c_str());
   const auto *tab = runner::active_runner_tab(app);
+  if (o->details && tab && tab->run && tab->run->final_variables) {
+    const std::string vars = variable_lines(*tab->run->final_variables);
+    std::fwrite(vars.data(), 1, vars.size(), stdout);
+  }
+  std::printf("%s\n", app.status_message.c_str());
   const bool complete = tab && tab->run && !tab->run->stopped && !app.status_is_error;
   return all_passed && complete ? 0 : 1;
 }

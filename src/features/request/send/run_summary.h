@@ -1,12 +1,14 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
+#include "domain/records/variable_scopes.h"
 #include "domain/response/response_record.h"
 #include "domain/response/stored_body.h"
 #include "gui/exec/clock.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +49,8 @@ struct RunnerRun {
   std::uint64_t run_id = 0;
   std::uint64_t planned_total = 0;
   bool stopped = false;
+  // The variable store as the run's last request left it; set when the run ends.
+  std::shared_ptr<const VariableScopes> final_variables{};
 
   bool running() const { return !elapsed.has_value(); }
 };

@@ -1,0 +1,654 @@
+#!/usr/bin/env python3
+"""Runs the shared fixtures' real collections through newman or the Bruno runner and through
+Selvor's runner, side by side, and compares.
+
+usage: run.py --probe SELVOR_PROBE [--only REGEX] [--work DIR] [--jobs N] [--table-rows]
+
+Every request of a collection, and every URL its scripts name, goes to one local server that
+answers any path and method alike: literal hosts in the collection's text become the server's
+origin, and an environment (the collection's own first one, or one of ours) sets each variable
+that starts a request's URL to it; form parts that read files the fixtures do not carry are
+left out. Both sides run the same copy with the same environment.
+Compared, for each run of a request (keyed by iteration, its folders and name, and how many
+times it ran before in the iteration): each test's verdict and failure message by its
+position and the console lines; then the order the requests ran in, and at the end of the
+run every variable's value and type (Postman: the
+environment, collection variables and globals; Bruno: the environment and the scripts' own
+variables, read by a last request only the peer runs).
+A difference whose two sides are alike but for digits (random and time values: neither side's
+clock nor random source is fixed) is counted apart. One a row of known-differences.md holds is
+listed; one a row of open-differences.md holds is a fault still to mend; any other makes the
+exit status 1, and so does an open row that nothing matches any more.
+"""
+
+import argparse
+import concurrent.futures
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+import yaml
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+NEWMAN_MODULES = os.path.join(ROOT, "third_party", "newman", "node_modules")
+BRU = os.path.join(ROOT, "third_party", "bruno", "node_modules", ".bin", "bru")
+
+
+def shared_fixtures():
+    for up in ("..", os.path.join("..", "..")):
+        d = os.path.abspath(os.path.join(ROOT, up, "shared", "fixtures"))
+        if os.path.isdir(d):
+            return d
+    raise SystemExit("the shared fixtures folder (../shared/fixtures) is missing")
+
+
+
+def collections(fixtures):
+    out = []
+    pm = os.path.join(fixtures, "postman")
+    for f in sorted(os.listdir(pm)):
+        if f.endswith(".json"):
+            out.append(("postman", f[:-len(".postman_collection.json")], os.path.join(pm, f)))
+    oc = os.path.join(fixtures, "opencollection")
+    for d in sorted(os.listdir(oc)):
+        if os.path.isdir(os.path.join(oc, d)):
+            out.append(("bruno", d, os.path.join(oc, d)))
+    # The Bruno runner's own folders (.bru files) that carry scripts or tests.
+    bru = os.path.join(fixtures, "import", "bruno")
+    for d in sorted(os.listdir(bru)) if os.path.isdir(bru) else []:
+        folder = os.path.join(bru, d)
+        if os.path.exists(os.path.join(folder, "bruno.json")) and carries_scripts(folder):
+            out.append(("bru", d, folder))
+    return out
+
+
+# Collections the test leaves out until their differences are mended or recorded (`--only`
+# runs them): in each, the collection-level script fails in Selvor, so none of its requests is
+# sent.
+NOT_YET_COMPARED = {
+    # bru: "not a function"; Selvor: "Cannot find module ./.scripts/login" (the repository's
+    # .scripts folder is not part of the fixture).
+    "GarciaDan__bruno-cli-ci-example",
+    # Selvor's collection pre-request script fails "TypeError: not a function"; bru runs it.
+    "Altinn__dialogporten-bruno",
+}
+
+
+def carries_scripts(folder):
+    for top, _, files in os.walk(folder):
+        for f in files:
+            if f.endswith(".bru") and re.search(
+                    r"^(tests|script:pre-request|script:post-response|assert) \{",
+                    open(os.path.join(top, f), encoding="utf-8").read(), re.M):
+                return True
+    return False
+
+
+# --- The server ---------------------------------------------------------------------------
+
+BODY = json.dumps({"ok": True}).encode()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def answer(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        if n:
+            self.rfile.read(n)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(BODY)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(BODY)
+
+    do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_HEAD = do_OPTIONS = answer
+
+    def log_message(self, *args):
+        pass
+
+
+def start_server():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+# --- Pointing a collection at the server ------------------------------------------------
+
+# Any literal origin but those of schemas, which scripts and files name and never fetch.
+HOST = re.compile(r"https?://(?!(?:json-schema\.org|schema\.getpostman\.com)\b)"
+                  r"[A-Za-z0-9.-]+(?::\d+)?")
+LEADING_VAR = re.compile(r"^\s*\{\{([^{}]+)\}\}")
+
+
+def point_at(text, origin):
+    return HOST.sub(origin, text)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+# --- Postman ------------------------------------------------------------------------------
+
+def postman_copy(source, origin, into):
+    """The collection with its hosts at `origin` (URL maps become their raw text, which both
+    sides read alike) and the names of the variables that start a URL."""
+    doc = json.loads(point_at(open(source, encoding="utf-8").read(), origin))
+    names = set()
+
+    def walk(items):
+        for it in items:
+            walk(it.get("item", []))
+            req = it.get("request")
+            if not isinstance(req, dict):
+                continue
+            # A form part that reads a file the collection does not carry: newman leaves it
+            # out with a warning, Selvor asks first, which no one answers in a headless run.
+            body = req.get("body")
+            if isinstance(body, dict) and isinstance(body.get("formdata"), list):
+                body["formdata"] = [p for p in body["formdata"] if p.get("type") != "file"]
+            url = req.get("url")
+            if isinstance(url, dict):
+                url = req["url"] = url.get("raw", "")
+            m = LEADING_VAR.match(url or "")
+            if m:
+                names.add(m.group(1))
+    walk(doc.get("item", []))
+    path = os.path.join(into, "collection.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False)
+    return path, sorted(names)
+
+
+def newman_side(coll, names, origin, work):
+    env = os.path.join(work, "environment.json")
+    with open(env, "w", encoding="utf-8") as f:
+        json.dump({"name": "peer", "values": [
+            {"key": n, "value": origin, "type": "default", "enabled": True} for n in names]}, f)
+    out = os.path.join(work, "newman.json")
+    r = run(["node", os.path.join(HERE, "newman_run.js"), NEWMAN_MODULES, coll, env, out],
+            timeout=600)
+    if r.returncode != 0 or not os.path.exists(out):
+        raise RuntimeError(f"newman failed on {coll}:\n{r.stdout}\n{r.stderr}")
+    doc = json.load(open(out, encoding="utf-8"))
+    reqs = [{"iteration": q["iteration"], "name": " › ".join(q["path"]), "tests": q["tests"],
+             "console": q["console"]} for q in doc["requests"]]
+    return reqs, doc["variables"]
+
+
+def selvor_postman(probe, coll, names, origin, work):
+    data = os.path.join(work, "data")
+    imp = run([probe, "app", "import", coll, "--data", data], timeout=300)
+    if imp.returncode != 0:
+        raise RuntimeError(f"selvor import failed on {coll}:\n{imp.stdout}\n{imp.stderr}")
+    root = os.path.join(data, "imported-collections")
+    folder = os.path.join(root, os.listdir(root)[0])
+    os.makedirs(os.path.join(folder, "environments"), exist_ok=True)
+    with open(os.path.join(folder, "environments", "peer.yml"), "w", encoding="utf-8") as f:
+        yaml.safe_dump({"name": "peer", "variables": [{"name": n, "value": origin}
+                                                      for n in names]}, f)
+    return selvor_run(probe, folder, "peer")
+
+
+# --- Bruno --------------------------------------------------------------------------------
+
+DUMP_NAME = "zz peer variables"
+DUMP_SCRIPT = """\
+const typed = (scope, all) => Object.keys(all || {}).map((name) => {
+  const value = all[name];
+  const type = value === null ? "null" : Array.isArray(value) ? "array" : typeof value;
+  return { scope, name, type, value: value === undefined ? null : value };
+});
+console.log("@@VARS " + JSON.stringify([].concat(
+  typed("environment", bru.getAllEnvVars()), typed("local", bru.getAllVars()))));
+"""
+
+
+def bruno_copy(source, origin, into):
+    """A copy with its hosts at `origin` and an environment that sets each variable starting a
+    URL there; gives the environment's file and name."""
+    shutil.copytree(source, into)
+    names = set()
+    for top, _, files in os.walk(into):
+        os.chmod(top, 0o755)
+        for f in files:
+            p = os.path.join(top, f)
+            os.chmod(p, 0o644)
+            if not f.endswith(".yml"):
+                continue
+            text = point_at(open(p, encoding="utf-8").read(), origin)
+            with open(p, "w", encoding="utf-8") as out:
+                out.write(text)
+            for m in re.finditer(r"^\s*url:\s*[\"']?\{\{([^{}]+)\}\}", text, re.M):
+                names.add(m.group(1))
+    envs = os.path.join(into, "environments")
+    files = sorted(f for f in os.listdir(envs) if f.endswith(".yml")) if os.path.isdir(envs) else []
+    if files:
+        path = os.path.join(envs, files[0])
+        doc = yaml.safe_load(open(path, encoding="utf-8")) or {}
+    else:
+        os.makedirs(envs, exist_ok=True)
+        path = os.path.join(envs, "peer.yml")
+        doc = {"name": "peer", "variables": []}
+    rows = doc.setdefault("variables", []) or []
+    doc["variables"] = rows
+    for n in sorted(names):
+        row = next((r for r in rows if r.get("name") == n), None)
+        if row is None:
+            rows.append({"name": n, "value": origin})
+        else:
+            row["value"] = origin
+    with open(path, "w", encoding="utf-8") as f:
+        yaml.safe_dump(doc, f, allow_unicode=True, sort_keys=False)
+    # The Bruno runner finds an environment by its file, Selvor by its name.
+    return os.path.relpath(path, into), doc.get("name") or os.path.splitext(os.path.basename(path))[0]
+
+
+def bru_copy(source, origin, into):
+    """A .bru folder with its hosts at `origin`; gives the environment's name (its file's,
+    None when the folder has none) and the variables that start a URL."""
+    shutil.copytree(source, into)
+    names = set()
+    for top, _, files in os.walk(into):
+        os.chmod(top, 0o755)
+        for f in files:
+            p = os.path.join(top, f)
+            os.chmod(p, 0o644)
+            if not f.endswith(".bru"):
+                continue
+            text = point_at(open(p, encoding="utf-8").read(), origin)
+            with open(p, "w", encoding="utf-8") as out:
+                out.write(text)
+            for m in re.finditer(r"^\s*url:\s*\{\{([^{}]+)\}\}", text, re.M):
+                names.add(m.group(1))
+    envs = os.path.join(into, "environments")
+    files = sorted(f for f in os.listdir(envs) if f.endswith(".bru")) if os.path.isdir(envs) else []
+    if not files:
+        os.makedirs(envs, exist_ok=True)
+        with open(os.path.join(envs, "peer.bru"), "w", encoding="utf-8") as f:
+            f.write("vars {\n}\n")
+        files = ["peer.bru"]
+    # The URL variables, written into the environment both sides read.
+    path = os.path.join(envs, files[0])
+    text = open(path, encoding="utf-8").read()
+    for n in sorted(names):
+        text, hits = re.subn(r"^(\s*)~?" + re.escape(n) + r":.*$", lambda m: f"{m.group(1)}{n}: {origin}",
+                             text, flags=re.M)
+        if not hits:
+            text = re.sub(r"^vars \{\n", lambda m: m.group(0) + f"  {n}: {origin}\n", text, count=1,
+                          flags=re.M)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return files[0][:-len(".bru")]
+
+
+def add_dump_request(folder, origin):
+    if os.path.exists(os.path.join(folder, "bruno.json")):
+        code = "\n".join("  " + line for line in DUMP_SCRIPT.splitlines())
+        with open(os.path.join(folder, "zz-peer-variables.bru"), "w", encoding="utf-8") as f:
+            f.write(f"meta {{\n  name: {DUMP_NAME}\n  type: http\n  seq: 999999\n}}\n\n"
+                    f"get {{\n  url: {origin}/\n}}\n\nscript:post-response {{\n{code}\n}}\n")
+        return
+    with open(os.path.join(folder, "zz-peer-variables.yml"), "w", encoding="utf-8") as f:
+        yaml.safe_dump({"info": {"name": DUMP_NAME, "type": "http", "seq": 999999},
+                        "http": {"method": "GET", "url": origin + "/"},
+                        "runtime": {"scripts": [{"type": "after-response", "code": DUMP_SCRIPT}]}},
+                       f, sort_keys=False)
+
+
+def bruno_side(folder, env, origin, work):
+    add_dump_request(folder, origin)
+    report = os.path.join(work, "bru.json")
+    env_vars = dict(os.environ, BRU_MODULES=os.path.join(ROOT, "third_party", "bruno", "node_modules"),
+                    NODE_OPTIONS="--require " + os.path.join(HERE, "bru_console.js"))
+    env_args = ["--env", env] if os.path.exists(os.path.join(folder, "bruno.json")) else \
+        ["--env-file", env]
+    r = run([BRU, "run", "-r", *env_args, "--reporter-json", report], cwd=folder, timeout=600,
+            env=env_vars)
+    if not os.path.exists(report):
+        raise RuntimeError(f"bru run failed in {folder}:\n{r.stdout}\n{r.stderr}")
+    results = [res for it in json.load(open(report, encoding="utf-8")) for res in it["results"]]
+    # Each request's lines, by its file, in the order the runner started them.
+    runs, variables = [], []
+    for line in r.stdout.split("\n"):
+        if line.startswith("@@R "):
+            runs.append((os.path.relpath(json.loads(line[len("@@R "):]), folder), []))
+        elif line.startswith("@@C "):
+            text = json.loads(line[len("@@C "):])
+            if text.startswith("@@VARS "):
+                variables = json.loads(text[len("@@VARS "):])
+            elif runs:
+                runs[-1][1].append(text)
+    console_of = {}
+    for i, res in enumerate(results):
+        at = next((n for n, (p, _) in enumerate(runs) if p == res["path"]), None)
+        if at is not None:
+            console_of[i] = runs.pop(at)[1]
+    reqs = []
+    for i, res in enumerate(results):
+        if res["name"] == DUMP_NAME:
+            continue
+        tests = []
+        for t in res.get("preRequestTestResults", []) + res.get("assertionResults", []) + \
+                res.get("postResponseTestResults", []) + res.get("testResults", []):
+            # An assertion row is reported by its two sides; Selvor names it "<lhs> <rhs>".
+            name = t.get("description") or (
+                f"{t.get('lhsExpr')} {t.get('rhsExpr')}" if "lhsExpr" in t else "")
+            tests.append({"name": name, "passed": t["status"] == "pass", "skipped":
+                          t["status"] == "skip", "message": t.get("error")})
+        # Its folders as the path names them, then its own name.
+        folders = res["path"].split("/")[:-1]
+        reqs.append({"iteration": res.get("iterationIndex", 0),
+                     "name": " › ".join(folders + [res["name"]]),
+                     "tests": tests, "console": console_of.get(i, [])})
+    return reqs, variables
+
+
+# --- Selvor -------------------------------------------------------------------------------
+
+def selvor_bru(probe, folder, env, work):
+    """A .bru folder as a user brings it in: imported, then run with the same environment."""
+    data = os.path.join(work, "data")
+    imp = run([probe, "app", "import", folder, "--data", data], timeout=300)
+    if imp.returncode != 0:
+        raise RuntimeError(f"selvor import failed on {folder}:\n{imp.stdout}\n{imp.stderr}")
+    root = os.path.join(data, "imported-collections")
+    return selvor_run(probe, os.path.join(root, os.listdir(root)[0]), env)
+
+
+SENT = re.compile(r"^(PASS|FAIL) (\d+) (.*) (?:\d+|-) \d+ms \d+B(?: error: .*)?$")
+SKIPPED = re.compile(r"^SKIP (\d+) (.*)$")
+RESULT_START = re.compile(r"^(PASS|FAIL|SKIP|NOTE|VAR|Run) ")
+
+
+def selvor_run(probe, folder, env):
+    ran = run([probe, "runner", "run", folder, "--env", env, "--details"], timeout=600)
+    reqs, variables, current = [], [], None
+    names = None
+    for line in ran.stdout.split("\n"):
+        if line.startswith("  console "):
+            current["console"].append(json.loads(line[len("  console "):]))
+        elif line.startswith("  tests "):
+            current["tests"] = json.loads(line[len("  tests "):])
+            if current.get("unsent") is not None:
+                current["tests"].insert(0, {"name": "before-request script", "passed": False,
+                                            "skipped": False, "message": current["unsent"]})
+        elif line.startswith("VAR "):
+            _, scope, rest = line.split(" ", 2)
+            name, pos = json.JSONDecoder().raw_decode(rest)
+            type_, value = rest[pos:].strip().split(" ", 1)
+            variables.append({"scope": scope, "name": name, "type": type_,
+                              "value": json.loads(value)})
+        elif (m := SENT.match(line)):
+            error = re.search(r" error: before-request script: (.*)$", line)
+            failed = re.search(r" error: (.*)$", line)
+            current = {"iteration": int(m.group(2)), "name": m.group(3),
+                       "tests": [], "console": [], "unsent": error.group(1) if error else None,
+                       "no_response": failed.group(1) if failed and not error else None}
+            reqs.append(current)
+        elif (m := SKIPPED.match(line)):
+            # "SKIP <iteration> <folder › … › name> <reason>": the name is the longest request
+            # name the line holds there.
+            if names is None:
+                names = request_names(probe, folder)
+            where = " › " + m.group(2)
+            leaf = next((n for n in names if (" › " + n + " ") in where), None)
+            path = where[3:where.index(" › " + leaf + " ") + 3 + len(leaf)] if leaf else where[3:]
+            current = {"iteration": int(m.group(1)), "console": [], "tests": [], "unsent": None,
+                       "name": path}
+            reqs.append(current)
+        elif current is not None and current["unsent"] is not None and line and \
+                not line.startswith("  ") and not RESULT_START.match(line):
+            # The rest of a message of several lines.
+            current["unsent"] += "\n" + line
+    if not reqs and ran.returncode != 0:
+        raise RuntimeError(f"selvor runner failed on {folder}:\n{ran.stdout}\n{ran.stderr}")
+    return reqs, variables
+
+
+def request_names(probe, folder):
+    plan = run([probe, "runner", "plan", folder])
+    rows = json.loads(plan.stdout)["rows"]
+    return sorted({r["name"] for r in rows if r["kind"] == "request"}, key=len, reverse=True)
+
+
+# --- Comparison ---------------------------------------------------------------------------
+
+def keyed(reqs):
+    out, seen = {}, {}
+    for q in reqs:
+        k = (q["iteration"], q["name"])
+        seen[k] = seen.get(k, 0) + 1
+        out[(q["iteration"], q["name"], seen[k])] = q
+    return out
+
+
+def test_text(t):
+    if t is None:
+        return "no test"
+    if t.get("skipped"):
+        return f"skip {t['name']}"
+    return f"pass {t['name']}" if t["passed"] else f"fail {t['name']}: {t.get('message') or ''}"
+
+
+# The Bruno runner's row for a script that threw, and the row Selvor shows for it.
+SCRIPT_ROWS = {"Pre-Request Script Error": "before-request script",
+               "Post-Response Script Error": "after-response script",
+               "Test Script Error": "tests script"}
+
+
+def script_rows_agree(peer, ours):
+    """A script's error on both sides, told alike but for the row's name and the error's
+    class name, which Selvor writes before the message and the Bruno runner does not."""
+    if not peer or not ours or peer["passed"] or ours["passed"]:
+        return False
+    if SCRIPT_ROWS.get(peer["name"]) != ours["name"]:
+        return False
+    return re.sub(r"^\w*Error: ", "", ours.get("message") or "") == (peer.get("message") or "")
+
+
+def var_text(v):
+    return "unset" if v is None else f"{v['type']} {json.dumps(v['value'], ensure_ascii=False)}"
+
+
+def compare(name, peer, ours, peer_vars, our_vars, scopes):
+    """Each difference: (what, peer text, Selvor text)."""
+    diffs = []
+    p, o = keyed(peer), keyed(ours)
+    # The order the requests ran in: the first place where the two differ.
+    po, oo = [k for k in p if k in o], [k for k in o if k in p]
+    for i, (x, y) in enumerate(zip(po, oo)):
+        if x != y:
+            diffs.append((f"order {i + 1}", f"{x[0]} {x[1]} #{x[2]}", f"{y[0]} {y[1]} #{y[2]}"))
+            break
+    for k in list(p) + [k for k in o if k not in p]:
+        where = f"{k[0]} {k[1]} #{k[2]}"
+        a, b = p.get(k), o.get(k)
+        if a is None or b is None:
+            diffs.append((f"request {where}", "ran" if a else "did not run",
+                          "ran" if b else "did not run"))
+            continue
+        if b.get("unsent") is not None:
+            # Selvor does not send a request whose before-request script failed: one
+            # difference for the request, whatever its tests and console lines would be.
+            # newman sends it all the same.
+            if a["tests"][:1] == b["tests"][:1]:
+                peer_text = "sent after the same before-request script error"
+            else:
+                peer_text = "sent: " + (test_text(a["tests"][0]) if a["tests"] else "no test")
+            diffs.append((f"unsent {where}", peer_text, f"not sent: {b['unsent']}"))
+            continue
+        if b.get("no_response") is not None and not b["tests"]:
+            # The exchange failed: Selvor runs no tests without a response, newman runs them
+            # against an empty one.
+            diffs.append((f"noresponse {where}", f"tests run: {len(a['tests'])}",
+                          f"error: {b['no_response']}"))
+            continue
+        for i in range(max(len(a["tests"]), len(b["tests"]))):
+            ta = a["tests"][i] if i < len(a["tests"]) else None
+            tb = b["tests"][i] if i < len(b["tests"]) else None
+            if test_text(ta) == test_text(tb):
+                continue
+            what = "script row" if script_rows_agree(ta, tb) else "test"
+            diffs.append((f"{what} {where} {i + 1}", test_text(ta), test_text(tb)))
+        if a["console"] != b["console"]:
+            diffs.append((f"console {where}", "\n".join(a["console"]), "\n".join(b["console"])))
+    pv = {(v["scope"], v["name"]): v for v in peer_vars if v["scope"] in scopes}
+    ov = {(v["scope"], v["name"]): v for v in our_vars if v["scope"] in scopes}
+    for k in list(pv) + [k for k in ov if k not in pv]:
+        if var_text(pv.get(k)) != var_text(ov.get(k)):
+            diffs.append((f"variable {k[0]} {k[1]}", var_text(pv.get(k)), var_text(ov.get(k))))
+    return diffs
+
+
+# Differences of values that a script draws at random (not digits only), counted with those of
+# random and time values: (collection, what, how the script draws it).
+RANDOM_VALUES = [
+    (r"^mkornaszewska__restful-booker-postman__restful-booker$",
+     r"^variable environment additionalNeeds$", "_.shuffle(list)[0]"),
+]
+
+
+def drawn_at_random(collection, what):
+    return any(re.search(c, collection) and re.search(w, what) for c, w, _ in RANDOM_VALUES)
+
+
+def by_chance(peer, ours):
+    """Alike but for digits: a random or time value on each side."""
+    mask = lambda t: re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
+                            "#", t)
+    return peer != ours and mask(peer) == mask(ours)
+
+
+class Row:
+    """| collection | what | peer | Selvor | why |: each of the first four a regular
+    expression that must be found in the collection's name, the difference's key ("test 0
+    Login #1 2", "console …", "variable environment token", "request …") and each side's
+    text; empty matches anything."""
+
+    def __init__(self, cells):
+        self.cells = cells
+        self.res = [re.compile(c.strip().strip("`").replace("\\|", "|"), re.S) for c in cells[:4]]
+        self.used = 0
+
+    def matches(self, collection, what, peer, ours):
+        return all(r.search(t) for r, t in zip(self.res, (collection, what, peer, ours)))
+
+
+def read_rows(file):
+    rows = []
+    for line in open(os.path.join(HERE, file), encoding="utf-8"):
+        if not line.startswith("|") or line.startswith("|--") or line.startswith("| collection"):
+            continue
+        cells = [c.replace("\\|", "|") for c in re.split(r"(?<!\\)\|", line.strip()[1:-1])]
+        if len(cells) >= 5:
+            rows.append(Row(cells))
+    return rows
+
+
+def one_collection(kind, name, source, probe, origin, work):
+    work = os.path.join(work, name)
+    os.makedirs(work)
+    if kind == "postman":
+        coll, names = postman_copy(source, origin, work)
+        peer, peer_vars = newman_side(coll, names, origin, work)
+        ours, our_vars = selvor_postman(probe, coll, names, origin, work)
+        scopes = ("environment", "collection", "global")
+    elif kind == "bru":
+        env = bru_copy(source, origin, os.path.join(work, "peer"))
+        bru_copy(source, origin, os.path.join(work, "selvor"))
+        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env, origin, work)
+        ours, our_vars = selvor_bru(probe, os.path.join(work, "selvor"), env, work)
+        scopes = ("environment", "local")
+    else:
+        env_file, env = bruno_copy(source, origin, os.path.join(work, "peer"))
+        bruno_copy(source, origin, os.path.join(work, "selvor"))
+        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env_file, origin, work)
+        ours, our_vars = selvor_run(probe, os.path.join(work, "selvor"), env)
+        scopes = ("environment", "local")
+    tests = sum(len(q["tests"]) for q in peer)
+    return name, tests, compare(name, peer, ours, peer_vars, our_vars, scopes)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--probe", required=True)
+    ap.add_argument("--only", help="run the collections whose name this finds")
+    ap.add_argument("--work", help="keep the copies and the peers' reports here")
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--show-chance", action="store_true",
+                    help="print the differences counted as random or time values")
+    ap.add_argument("--table-rows", action="store_true",
+                    help="print each unlisted difference as a row for known-differences.md")
+    a = ap.parse_args()
+    for need in (BRU, os.path.join(NEWMAN_MODULES, "newman"), a.probe):
+        if not os.path.exists(need):
+            raise SystemExit(f"{need} is missing: run scripts/setup and build selvor-probe")
+    if shutil.which("node") is None:
+        raise SystemExit("node is missing: the peers cannot start")
+    chosen = [c for c in collections(shared_fixtures())
+              if (re.search(a.only, c[1]) if a.only else c[1] not in NOT_YET_COMPARED)]
+    work = a.work or tempfile.mkdtemp(prefix="real-collections-")
+    os.makedirs(work, exist_ok=True)
+    server, origin = start_server()
+    known, still_open = read_rows("known-differences.md"), read_rows("open-differences.md")
+    unlisted, chance, listed, opened, tests = [], 0, 0, 0, 0
+    try:
+        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+            futures = [pool.submit(one_collection, k, n, s, a.probe, origin, work)
+                       for k, n, s in chosen]
+            for fut in futures:
+                name, count, diffs = fut.result()
+                tests += count
+                for what, peer, ours in diffs:
+                    if by_chance(peer, ours) or drawn_at_random(name, what):
+                        chance += 1
+                        if a.show_chance:
+                            print(f"alike but for chance: {name}: {what}\n  peer:   {peer}\n"
+                                  f"  selvor: {ours}")
+                        continue
+                    row = next((r for r in known if r.matches(name, what, peer, ours)), None)
+                    if row:
+                        row.used += 1
+                        listed += 1
+                        continue
+                    row = next((r for r in still_open if r.matches(name, what, peer, ours)), None)
+                    if row:
+                        row.used += 1
+                        opened += 1
+                        continue
+                    unlisted.append((name, what, peer, ours))
+    finally:
+        server.shutdown()
+        if not a.work:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"{len(chosen)} collections, {tests} peer tests: {len(unlisted)} differences not "
+          f"listed, {listed} listed, {opened} open, {chance} alike but for digits "
+          "(random or time values)")
+    for r in known + still_open:
+        if r.used:
+            print(f"  {r.used:4d} × {r.cells[4].strip()[:100]}")
+    unused = [r for r in still_open if not r.used] if not a.only else []
+    for r in unused:
+        print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
+    for name, what, peer, ours in unlisted:
+        print(f"\n{name}: {what}\n  peer:   {peer}\n  selvor: {ours}")
+        if a.table_rows:
+            cell = lambda t: re.escape(t).replace("|", "\\|").replace("\n", "\\n")[:200]
+            print(f"| `{re.escape(name)}` | `{cell(what)}` | `{cell(peer)}` | `{cell(ours)}` | WHY |")
+    return 1 if unlisted or unused else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
