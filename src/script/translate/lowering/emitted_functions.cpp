@@ -128,6 +128,7 @@ constexpr std::string_view kFunctions[] = {
     "js_eq",
     "js_error_object",
     "js_eval_has",
+    "js_eval_keep",
     "js_eval_text",
     "js_eval_var",
     "js_for_in_keys",
