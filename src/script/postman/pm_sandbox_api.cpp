@@ -124,6 +124,13 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
 
 NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
 
+// A var or function an evaluated text declares: a variable the calling function has already
+// is the one the text assigns, as in JavaScript, not a new one beside it.
+NativeResult f_eval_declare(const CallContext &ctx, CallArgs a) {
+  ctx.declare_variable(a[0]->as_string().view());
+  return Dynamic();
+}
+
 // A name that neither the script nor the text read it declares: an evaluated text may have
 // made it by the time the read runs. It is looked up by name then, not captured when a closure
 // is made, so a callback made before the text ran still finds it. The frames of the calls that
@@ -327,6 +334,7 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"js_call_global", f_call_global, V, 2, {T::string, T::array}},
     {"js_eval_text", f_eval_text, V, 2, {T::any, T::boolean}},
     {"js_eval_kept", f_eval_kept, V, 0, {}},
+    {"js_eval_declare", f_eval_declare, V, 1, {T::string}},
     {"js_eval_has", f_eval_has, V, 1, {T::string}},
     {"js_eval_var", f_eval_var, V, 2, {T::string, T::string}},
     {"js_eval_keep", f_eval_keep, V, 1, {T::array}},

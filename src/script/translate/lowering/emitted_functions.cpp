@@ -127,6 +127,7 @@ constexpr std::string_view kFunctions[] = {
     "js_encode_uri_component",
     "js_eq",
     "js_error_object",
+    "js_eval_declare",
     "js_eval_has",
     "js_eval_keep",
     "js_eval_text",

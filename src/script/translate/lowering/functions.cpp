@@ -136,17 +136,30 @@ bool is_if_await(const LoweringContext &ctx, std::span<const NodeId> from) {
 
 void lower_async_if(LoweringContext &ctx, NodeId id, std::string &out, const std::string &after);
 
-// A continuation's body, lowered on its own before it is placed: only then is it known which
-// names an evaluated text may have made it reads.
+// A continuation: the line that opens it (ending in its closure's `{`) and its body. Where an
+// evaluated text may make names, the body is lowered on its own before it is placed: only then
+// is it known which of those names it reads. Elsewhere it goes straight out after its line.
 struct ApartBody {
+  std::string open;
   std::string text;
+  bool direct = false;
   bool at_root = false;
   std::size_t origins_mark = 0;
   std::size_t lines_mark = 0;
 };
 
-template <class F> ApartBody lower_apart(LoweringContext &ctx, const std::string &out, F &&lower) {
+template <class F>
+ApartBody lower_apart(LoweringContext &ctx, std::string &out, std::string open, F &&lower) {
   ApartBody b;
+  if (!ctx.names_from_eval) {
+    b.direct = true;
+    emit_line(ctx, out, open);
+    ++ctx.indent;
+    lower(out);
+    --ctx.indent;
+    return b;
+  }
+  b.open = std::move(open);
   b.at_root = &out == ctx.root_output;
   b.origins_mark = ctx.line_origins.size();
   b.lines_mark = ctx.root_lines;
@@ -197,10 +210,11 @@ std::vector<std::string> keep_eval_names(LoweringContext &ctx, std::string &out,
   return names;
 }
 
-// Opens a continuation and places its body: `open` ends in the closure's `{`.
-void place_apart(LoweringContext &ctx, std::string &out, const std::string &open, ApartBody &b,
-                 bool kept) {
-  emit_line(ctx, out, open);
+// Opens a continuation lowered on its own and places its body.
+void place_apart(LoweringContext &ctx, std::string &out, ApartBody &b, bool kept) {
+  if (b.direct)
+    return;
+  emit_line(ctx, out, b.open);
   if (kept) {
     ++ctx.indent;
     emit_line(ctx, out, "let __eval_kept = __eval_kept;");
@@ -251,15 +265,16 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
   }
   lower_statement_list(ctx, statements.first(split), out);
   if (nested) {
-    ApartBody body = lower_apart(ctx, out, [&](std::string &text) {
-      ctx.bindings.emplace_back();
-      lower_statement_list(ctx, statements.subspan(split, 1), text);
-      lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
-      ctx.bindings.pop_back();
-    });
+    ApartBody body =
+        lower_apart(ctx, out, "return js_promise_then(js_promise_resolve(()), |__awaited| {",
+                    [&](std::string &text) {
+                      ctx.bindings.emplace_back();
+                      lower_statement_list(ctx, statements.subspan(split, 1), text);
+                      lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
+                      ctx.bindings.pop_back();
+                    });
     const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
-    place_apart(ctx, out, "return js_promise_then(js_promise_resolve(()), |__awaited| {", body,
-                kept);
+    place_apart(ctx, out, body, kept);
     emit_line(ctx, out, "});");
     return;
   }
@@ -269,13 +284,13 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     std::string after = tail;
     if (split + 1 < statements.size()) {
       const std::string rest = temp_name(ctx, "rest");
-      ApartBody body = lower_apart(ctx, out, [&](std::string &text) {
+      ApartBody body = lower_apart(ctx, out, "let " + rest + " = || {", [&](std::string &text) {
         ctx.bindings.emplace_back();
         lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
         ctx.bindings.pop_back();
       });
       const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
-      place_apart(ctx, out, "let " + rest + " = || {", body, kept);
+      place_apart(ctx, out, body, kept);
       emit_line(ctx, out, "};");
       after = "return " + rest + ".call();";
     }
@@ -285,11 +300,12 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
   if (is_try_await(ctx, statements[split])) {
     const JsNode &t = ctx.node(statements[split]);
     const JsNode &handler = ctx.node(t.b);
-    ApartBody tried = lower_apart(ctx, out, [&](std::string &text) {
-      ctx.function_scopes.emplace_back();
-      lower_async_statements(ctx, ctx.list(ctx.node(t.a)), text);
-      ctx.function_scopes.pop_back();
-    });
+    ApartBody tried = lower_apart(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {",
+                                  [&](std::string &text) {
+                                    ctx.function_scopes.emplace_back();
+                                    lower_async_statements(ctx, ctx.list(ctx.node(t.a)), text);
+                                    ctx.function_scopes.pop_back();
+                                  });
     std::string param = "__caught";
     auto &caught = ctx.bindings.emplace_back();
     ctx.function_scopes.emplace_back();
@@ -298,26 +314,26 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
       caught[ctx.node(handler.a).text] = false;
       param = script_identifier(ctx.node(handler.a).text);
     }
-    ApartBody handled = lower_apart(ctx, out, [&](std::string &text) {
+    ApartBody handled = lower_apart(ctx, out, "}), |" + param + "| {", [&](std::string &text) {
       if (handler.b != kNoNode)
         lower_async_statements(ctx, ctx.list(ctx.node(handler.b)), text);
     });
     ctx.function_scopes.pop_back();
     ctx.bindings.pop_back();
-    ApartBody after = lower_apart(ctx, out, [&](std::string &text) {
+    ApartBody after = lower_apart(ctx, out, "}), |__awaited| {", [&](std::string &text) {
       lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
     });
     const bool kept = !keep_eval_names(ctx, out, {&tried, &handled, &after}).empty();
-    place_apart(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {", tried, kept);
-    place_apart(ctx, out, "}), |" + param + "| {", handled, kept);
-    place_apart(ctx, out, "}), |__awaited| {", after, kept);
+    place_apart(ctx, out, tried, kept);
+    place_apart(ctx, out, handled, kept);
+    place_apart(ctx, out, after, kept);
     emit_line(ctx, out, "});");
     return;
   }
   const StatementAwait a = *statement_await(ctx, statements[split]);
   const std::string open = "return js_promise_then(js_promise_resolve(" +
                            lower_expression(ctx, a.argument) + "), |__awaited| {";
-  ApartBody body = lower_apart(ctx, out, [&](std::string &text) {
+  ApartBody body = lower_apart(ctx, out, open, [&](std::string &text) {
     auto &bound = ctx.bindings.emplace_back();
     if (a.returns) {
       emit_line(ctx, text, "return __awaited;");
@@ -338,7 +354,7 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     ctx.bindings.pop_back();
   });
   const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
-  place_apart(ctx, out, open, body, kept);
+  place_apart(ctx, out, body, kept);
   emit_line(ctx, out, "});");
 }
 
