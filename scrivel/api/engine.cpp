@@ -224,6 +224,13 @@ std::optional<Dynamic> CallContext::find_variable(std::string_view name) const {
   return std::nullopt;
 }
 
+void CallContext::declare_variable(std::string_view name) const {
+  if (interp.scope.find(name, interp.floor))
+    return;
+  interp.scope.push(ImmutableString(name), Dynamic());
+  interp.scope_changed = true;
+}
+
 NativeResult CallContext::call_by_name(std::string_view name, CallArgs args, bool native_only,
                                        bool first_by_ref, bool is_method_call) const {
   Dynamic out;

@@ -41,6 +41,8 @@ struct CallContext {
   // The variable of that name, newest first in the frame of the call and then in the frames
   // of the calls that led to it, then a variable of the base modules; none when none has it.
   std::optional<Dynamic> find_variable(std::string_view name) const;
+  // Adds a variable of that name, unit, to the frame of the call, unless that frame has one.
+  void declare_variable(std::string_view name) const;
 };
 
 // A function pointer that a native calls many times with the same number of values and no

@@ -124,13 +124,40 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
 
 NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
 
+// A var or function an evaluated text declares: a variable the calling function has already
+// is the one the text assigns, as in JavaScript, not a new one beside it.
+NativeResult f_eval_declare(const CallContext &ctx, CallArgs a) {
+  ctx.declare_variable(a[0]->as_string().view());
+  return Dynamic();
+}
+
 // A name that neither the script nor the text read it declares: an evaluated text may have
 // made it by the time the read runs. It is looked up by name then, not captured when a closure
 // is made, so a callback made before the text ran still finds it. The frames of the calls that
 // led here stand in for the functions the read is written in, as the engine keeps no chain of
 // those: the name is read from the nearest frame that has it.
+// What follows an await runs when the function's frame is gone: the names it reads are kept
+// for it when the await is reached (`js_eval_keep`), in the map its closure holds.
+constexpr std::string_view kEvalKept = "__eval_kept";
+
 std::optional<Dynamic> eval_variable(const CallContext &ctx, std::string_view id) {
-  return ctx.find_variable(id);
+  if (auto found = ctx.find_variable(id))
+    return found;
+  if (auto kept = ctx.find_variable(kEvalKept); kept && read_through(*kept).kind() == Kind::map)
+    if (const Dynamic *v = read_through(*kept).as_map().find(id))
+      return v->clone();
+  return std::nullopt;
+}
+
+// The named variables found now, as copies: a value the rest of the function changes after
+// the await is its own.
+NativeResult f_eval_keep(const CallContext &ctx, CallArgs a) {
+  scrivel::ScriptMap kept;
+  for (const Dynamic &name : read_through(*a[0]).as_array())
+    if (name.is_string())
+      if (auto found = eval_variable(ctx, name.as_string().view()))
+        kept.set(name.as_string(), std::move(*found));
+  return Dynamic::from_map(std::move(kept));
 }
 
 NativeResult f_eval_has(const CallContext &ctx, CallArgs a) {
@@ -307,8 +334,10 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"js_call_global", f_call_global, V, 2, {T::string, T::array}},
     {"js_eval_text", f_eval_text, V, 2, {T::any, T::boolean}},
     {"js_eval_kept", f_eval_kept, V, 0, {}},
+    {"js_eval_declare", f_eval_declare, V, 1, {T::string}},
     {"js_eval_has", f_eval_has, V, 1, {T::string}},
     {"js_eval_var", f_eval_var, V, 2, {T::string, T::string}},
+    {"js_eval_keep", f_eval_keep, V, 1, {T::array}},
     {"pm_require_module", f_require_module, V, 1, {T::string}},
     {"btoa", f_btoa, P, 1, {T::string}, T::string},
     {"atob", f_atob, P, 1, {T::string}, T::string},

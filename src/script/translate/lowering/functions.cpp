@@ -136,6 +136,98 @@ bool is_if_await(const LoweringContext &ctx, std::span<const NodeId> from) {
 
 void lower_async_if(LoweringContext &ctx, NodeId id, std::string &out, const std::string &after);
 
+// A continuation: the line that opens it (ending in its closure's `{`) and its body. Where an
+// evaluated text may make names, the body is lowered on its own before it is placed: only then
+// is it known which of those names it reads. Elsewhere it goes straight out after its line.
+struct ApartBody {
+  std::string open;
+  std::string text;
+  bool direct = false;
+  bool at_root = false;
+  std::size_t origins_mark = 0;
+  std::size_t lines_mark = 0;
+};
+
+template <class F>
+ApartBody lower_apart(LoweringContext &ctx, std::string &out, std::string open, F &&lower) {
+  ApartBody b;
+  if (!ctx.names_from_eval) {
+    b.direct = true;
+    emit_line(ctx, out, open);
+    ++ctx.indent;
+    lower(out);
+    --ctx.indent;
+    return b;
+  }
+  b.open = std::move(open);
+  b.at_root = &out == ctx.root_output;
+  b.origins_mark = ctx.line_origins.size();
+  b.lines_mark = ctx.root_lines;
+  if (b.at_root) {
+    ctx.root_output = &b.text;
+    ctx.root_lines = 0;
+  }
+  ++ctx.indent;
+  lower(b.text);
+  --ctx.indent;
+  if (b.at_root) {
+    ctx.root_output = &out;
+    ctx.root_lines = b.lines_mark;
+  }
+  return b;
+}
+
+// The names read by name (`js_eval_var`, `js_eval_has`) in lowered text, each once.
+void eval_read_names(const std::string &text, std::vector<std::string> &names) {
+  for (std::string_view call : {"js_eval_var(\"", "js_eval_has(\""})
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at)) {
+      at += call.size();
+      const std::size_t end = text.find('"', at);
+      if (end == std::string::npos)
+        break;
+      std::string name = text.substr(at, end - at);
+      if (std::ranges::find(names, name) == names.end())
+        names.push_back(std::move(name));
+    }
+}
+
+// What follows an await runs when the function's frame is gone: the names an evaluated text
+// may have made there, which the continuations read, are kept when the await is reached, and
+// each continuation holds them.
+std::vector<std::string> keep_eval_names(LoweringContext &ctx, std::string &out,
+                                         std::initializer_list<const ApartBody *> bodies) {
+  std::vector<std::string> names;
+  if (!ctx.names_from_eval)
+    return names;
+  for (const ApartBody *b : bodies)
+    eval_read_names(b->text, names);
+  if (names.empty())
+    return names;
+  std::string list;
+  for (const std::string &name : names)
+    list += (list.empty() ? "" : ", ") + quote_script_string(name);
+  emit_line(ctx, out, "let __eval_kept = js_eval_keep([" + list + "]);");
+  return names;
+}
+
+// Opens a continuation lowered on its own and places its body.
+void place_apart(LoweringContext &ctx, std::string &out, ApartBody &b, bool kept) {
+  if (b.direct)
+    return;
+  emit_line(ctx, out, b.open);
+  if (kept) {
+    ++ctx.indent;
+    emit_line(ctx, out, "let __eval_kept = __eval_kept;");
+    --ctx.indent;
+  }
+  if (b.at_root) {
+    for (std::size_t i = b.origins_mark; i < ctx.line_origins.size(); ++i)
+      ctx.line_origins[i].first += ctx.root_lines;
+    ctx.root_lines += static_cast<std::size_t>(std::ranges::count(b.text, '\n'));
+  }
+  out += b.text;
+}
+
 // The statements of an async body from the first await on: what follows an await runs as
 // the awaited promise's reaction, after the code that called the function has gone on, as in
 // JavaScript. A statement with an await this form cannot reach (inside a loop, a condition or
@@ -173,13 +265,16 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
   }
   lower_statement_list(ctx, statements.first(split), out);
   if (nested) {
-    emit_line(ctx, out, "return js_promise_then(js_promise_resolve(()), |__awaited| {");
-    ++ctx.indent;
-    ctx.bindings.emplace_back();
-    lower_statement_list(ctx, statements.subspan(split, 1), out);
-    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
-    ctx.bindings.pop_back();
-    --ctx.indent;
+    ApartBody body =
+        lower_apart(ctx, out, "return js_promise_then(js_promise_resolve(()), |__awaited| {",
+                    [&](std::string &text) {
+                      ctx.bindings.emplace_back();
+                      lower_statement_list(ctx, statements.subspan(split, 1), text);
+                      lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
+                      ctx.bindings.pop_back();
+                    });
+    const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
+    place_apart(ctx, out, body, kept);
     emit_line(ctx, out, "});");
     return;
   }
@@ -189,12 +284,13 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     std::string after = tail;
     if (split + 1 < statements.size()) {
       const std::string rest = temp_name(ctx, "rest");
-      emit_line(ctx, out, "let " + rest + " = || {");
-      ++ctx.indent;
-      ctx.bindings.emplace_back();
-      lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
-      ctx.bindings.pop_back();
-      --ctx.indent;
+      ApartBody body = lower_apart(ctx, out, "let " + rest + " = || {", [&](std::string &text) {
+        ctx.bindings.emplace_back();
+        lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
+        ctx.bindings.pop_back();
+      });
+      const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
+      place_apart(ctx, out, body, kept);
       emit_line(ctx, out, "};");
       after = "return " + rest + ".call();";
     }
@@ -204,12 +300,12 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
   if (is_try_await(ctx, statements[split])) {
     const JsNode &t = ctx.node(statements[split]);
     const JsNode &handler = ctx.node(t.b);
-    emit_line(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {");
-    ++ctx.indent;
-    ctx.function_scopes.emplace_back();
-    lower_async_statements(ctx, ctx.list(ctx.node(t.a)), out);
-    ctx.function_scopes.pop_back();
-    --ctx.indent;
+    ApartBody tried = lower_apart(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {",
+                                  [&](std::string &text) {
+                                    ctx.function_scopes.emplace_back();
+                                    lower_async_statements(ctx, ctx.list(ctx.node(t.a)), text);
+                                    ctx.function_scopes.pop_back();
+                                  });
     std::string param = "__caught";
     auto &caught = ctx.bindings.emplace_back();
     ctx.function_scopes.emplace_back();
@@ -218,44 +314,47 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
       caught[ctx.node(handler.a).text] = false;
       param = script_identifier(ctx.node(handler.a).text);
     }
-    emit_line(ctx, out, "}), |" + param + "| {");
-    ++ctx.indent;
-    if (handler.b != kNoNode)
-      lower_async_statements(ctx, ctx.list(ctx.node(handler.b)), out);
-    --ctx.indent;
+    ApartBody handled = lower_apart(ctx, out, "}), |" + param + "| {", [&](std::string &text) {
+      if (handler.b != kNoNode)
+        lower_async_statements(ctx, ctx.list(ctx.node(handler.b)), text);
+    });
     ctx.function_scopes.pop_back();
     ctx.bindings.pop_back();
-    emit_line(ctx, out, "}), |__awaited| {");
-    ++ctx.indent;
-    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
-    --ctx.indent;
+    ApartBody after = lower_apart(ctx, out, "}), |__awaited| {", [&](std::string &text) {
+      lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
+    });
+    const bool kept = !keep_eval_names(ctx, out, {&tried, &handled, &after}).empty();
+    place_apart(ctx, out, tried, kept);
+    place_apart(ctx, out, handled, kept);
+    place_apart(ctx, out, after, kept);
     emit_line(ctx, out, "});");
     return;
   }
   const StatementAwait a = *statement_await(ctx, statements[split]);
-  emit_line(ctx, out,
-            "return js_promise_then(js_promise_resolve(" + lower_expression(ctx, a.argument) +
-                "), |__awaited| {");
-  ++ctx.indent;
-  auto &bound = ctx.bindings.emplace_back();
-  if (a.returns) {
-    emit_line(ctx, out, "return __awaited;");
-  } else {
-    if (a.pattern != kNoNode) {
-      const JsNode &declaration = ctx.node(statements[split]);
-      for (const std::string &name : collect_pattern_bindings(ctx, a.pattern)) {
-        declare_name(ctx, name);
-        bound[name] = declaration.text == "const";
+  const std::string open = "return js_promise_then(js_promise_resolve(" +
+                           lower_expression(ctx, a.argument) + "), |__awaited| {";
+  ApartBody body = lower_apart(ctx, out, open, [&](std::string &text) {
+    auto &bound = ctx.bindings.emplace_back();
+    if (a.returns) {
+      emit_line(ctx, text, "return __awaited;");
+    } else {
+      if (a.pattern != kNoNode) {
+        const JsNode &declaration = ctx.node(statements[split]);
+        for (const std::string &name : collect_pattern_bindings(ctx, a.pattern)) {
+          declare_name(ctx, name);
+          bound[name] = declaration.text == "const";
+        }
+        const NameSet none;
+        const NameSet &predeclared =
+            a.declares_var && !ctx.block_scopes.empty() ? ctx.block_scopes.back() : none;
+        lower_binding_pattern(ctx, a.pattern, std::string("__awaited"), predeclared, text);
       }
-      const NameSet none;
-      const NameSet &predeclared =
-          a.declares_var && !ctx.block_scopes.empty() ? ctx.block_scopes.back() : none;
-      lower_binding_pattern(ctx, a.pattern, std::string("__awaited"), predeclared, out);
+      lower_async_statements(ctx, statements.subspan(split + 1), text, tail);
     }
-    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
-  }
-  ctx.bindings.pop_back();
-  --ctx.indent;
+    ctx.bindings.pop_back();
+  });
+  const bool kept = !keep_eval_names(ctx, out, {&body}).empty();
+  place_apart(ctx, out, body, kept);
   emit_line(ctx, out, "});");
 }
 

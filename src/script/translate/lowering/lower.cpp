@@ -159,17 +159,21 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   }
   if (lowering_eval_text()) {
     // A text given to eval keeps its let, const and class names to itself, as JavaScript's
-    // eval does; its vars and functions stay in the caller's scope after it.
-    NameSet outer = declare_block_vars(ctx, body, out);
+    // eval does; its vars and functions stay in the caller's scope after it, and one the
+    // calling function has already is that variable.
+    std::vector<std::string> names;
     for (NodeId s : body) {
+      collect_var_names(ctx, s, names);
       const JsNode &d = ctx.node(s);
-      if (d.kind != JsKind::FunctionDeclaration || d.a == js::kNoNode)
-        continue;
-      const std::string &name = ctx.node(d.a).text;
+      if (d.kind == JsKind::FunctionDeclaration && d.a != js::kNoNode)
+        names.push_back(ctx.node(d.a).text);
+    }
+    NameSet outer;
+    for (const std::string &name : names) {
       if (!outer.insert(name).second)
         continue;
       declare_name(ctx, name);
-      emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+      emit_line(ctx, out, "js_eval_declare(" + quote_script_string(script_identifier(name)) + ");");
     }
     ctx.block_scopes.push_back(std::move(outer));
     emit_line(ctx, out, "{");
