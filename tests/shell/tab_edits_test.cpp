@@ -411,8 +411,9 @@ TEST(FailedSaves, ATabIsCleanOnlyWhenItsTextIsOnDisk) {
     EXPECT_TRUE(app.status_message.starts_with("Could not save")) << app.status_message;
     EXPECT_TRUE(w.shown("unsaved-mark-" + tab));
     EXPECT_TRUE(shell::tab_is_modified(app, tab));
-    if (app.project_collection_id)
+    if (app.project_collection_id) {
       EXPECT_EQ(w.window().text_of("project-save-button").value_or(""), "Unsaved");
+    }
     EXPECT_EQ(saved_url(), url);
     EXPECT_EQ(support::read_text_file(file), on_disk);
 
