@@ -1,13 +1,15 @@
 // The fields outside the request panel, in the started program on its real storage with a git
 // copy of a real collection: the collection's and a folder's scripts (their own files), and the
-// fields whose text is only a draft until their feature acts on it (the settings and keymap
-// searches, the feedback form, the git panel's commit message). Each is typed key by key with
-// a frame after each key, then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab
-// switch, a choice in the environment switcher or the environment panel's button: a script
-// changes its own file alone, a draft changes no file, no tab and no settings, and passing
-// through changes nothing.
+// fields whose text is only a draft until their feature acts on it (the response, settings and
+// keymap searches, the sync connect form's URL, the feedback form, the git panel's commit
+// message). Each is typed key by key with a frame after each key, then left by Tab, Shift+Tab,
+// Escape, Enter, a click elsewhere, a tab switch, a choice in the environment switcher or the
+// environment panel's button: a script changes its own file alone, a draft changes no file, no
+// tab and no settings, and passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "features/feedback/feedback_form.h"
+#include "features/git/git_repository_services.h"
+#include "features/settings/settings_pages.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "shell/field_text.h"
 #include "support/peers.h"
@@ -87,6 +89,10 @@ struct Kind {
   bool multiline = false;
   // What was typed is the field's text at once; a search keeps it in its input until it runs.
   bool reads_back = true;
+  // The element a press lands on, when it is not the field's own.
+  const char *element = nullptr;
+  // A modal covers the window: the environment switcher behind it is out of reach.
+  bool modal = false;
 };
 
 struct Ending {
@@ -137,6 +143,13 @@ void action(PanelFieldTargets &t, const char *name) {
   t.w_.settle();
 }
 
+// The settings, open on the page that `nav` names.
+void settings_page(PanelFieldTargets &t, const char *nav) {
+  if (!t.app().shell.overlays.settings_open)
+    action(t, "selvor::OpenPreferences");
+  t.w_.click(nav);
+}
+
 // Sends the request once (a send writes nothing into the folder), then opens its search.
 void response_search(PanelFieldTargets &t) {
   if (t.active_tab() != t.target_tab_)
@@ -173,27 +186,42 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
       {"folder script", before_request, [](PanelFieldTargets &t) { scripts_of(t, true); },
        "things/folder.yml", "const f = 1;", true},
       {"settings search", field(FieldKind::SettingsSearch),
-       [](PanelFieldTargets &t) { action(t, "selvor::OpenPreferences"); }, nullptr, nullptr},
+       [](PanelFieldTargets &t) { action(t, "selvor::OpenPreferences"); }, nullptr, nullptr, false,
+       true, "settings-search", true},
+      {"keymap search", field(FieldKind::KeymapSearch),
+       [](PanelFieldTargets &t) { settings_page(t, "settings-nav-page-8"); }, nullptr, nullptr,
+       false, true, "settings-keymap-search", true},
+      {"sync remote url", field(FieldKind::SyncRemoteUrl),
+       [](PanelFieldTargets &t) {
+         settings_page(t, "settings-nav-page-6");
+         shell::open_sync_connect_form(t.app());
+         t.w_.settle();
+       },
+       nullptr, nullptr, false, true, "sync-url-field", true},
       {"feedback title", field(FieldKind::FeedbackTitle),
        [](PanelFieldTargets &t) {
          feedback::open_feedback(t.app());
          t.w_.settle();
        },
-       nullptr, nullptr},
+       nullptr, nullptr, false, true, "feedback-title", true},
       {"feedback message", field(FieldKind::FeedbackMessage),
        [](PanelFieldTargets &t) {
          feedback::open_feedback(t.app());
          t.w_.settle();
        },
-       nullptr, nullptr, true},
+       nullptr, nullptr, true, true, "feedback-message", true},
       {"feedback email", field(FieldKind::FeedbackEmail),
        [](PanelFieldTargets &t) {
          feedback::open_feedback(t.app());
          t.w_.settle();
        },
-       nullptr, nullptr},
+       nullptr, nullptr, false, true, "feedback-email", true},
       {"git commit message", field(FieldKind::GitCommitMessage),
-       [](PanelFieldTargets &t) { action(t, "selvor::GitFocusPanel"); }, nullptr, nullptr, true},
+       [](PanelFieldTargets &t) {
+         t.app().services.git->set_git_panel_open(t.app(), true);
+         t.w_.settle();
+       },
+       nullptr, nullptr, true, true, "git-commit-message"},
   };
   int n = 0;
   for (const Kind &kind : kinds)
@@ -205,14 +233,18 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
         const bool edits_itself = kind.multiline && (e == "enter" || e == "tab");
         if (!edited && edits_itself)
           continue;
-        if (!w_.shown(element(kind.field)) || kind.file) {
+        if (kind.modal && e == "switcher")
+          continue;
+        const std::string at = kind.element ? kind.element : element(kind.field);
+        if (!w_.shown(at) || kind.file) {
           ASSERT_NO_FATAL_FAILURE(kind.open(*this));
         }
         for (const std::string &t : modified_tabs())
           app().services.window_shell->save_request_to_collection(app(), t);
-        const std::string settings_before = settings_document();
+        // Read after the writer's turn: opening a panel remembers it in the settings.
         const auto before = files();
-        ASSERT_NO_FATAL_FAILURE(press(element(kind.field)));
+        const std::string settings_before = settings_document();
+        ASSERT_NO_FATAL_FAILURE(press(at));
         ASSERT_EQ(app().shell.focus.focused_field, kind.field);
         ASSERT_TRUE(w_.window().keystrokes(kind.multiline ? "ctrl-end" : "end"));
         w_.settle();
@@ -243,9 +275,9 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
           continue;
         }
         EXPECT_EQ(changed, std::set<std::string>{kind.file});
-        const auto at = after.find(kind.file);
-        ASSERT_NE(at, after.end());
-        const std::string &text = std::get<1>(at->second);
+        const auto file = after.find(kind.file);
+        ASSERT_NE(file, after.end());
+        const std::string &text = std::get<1>(file->second);
         const auto s = text.find(kind.stem), t = text.find(typed, s);
         EXPECT_TRUE(s != std::string::npos && t != std::string::npos) << text;
       }

@@ -118,8 +118,7 @@ public:
       std::string shown;
       for (const auto &r : w_.window().find_all("field"))
         shown += " " + r.id;
-      (void)w_.window().render_to_png("/tmp/wfp_notshown.png");
-      FAIL() << id << " is not shown; fields shown:" << shown << " active " << active_tab();
+      FAIL() << id << " is not shown; fields shown:" << shown;
     }
     auto b = w_.window().find(id);
     ASSERT_TRUE(b) << id;
