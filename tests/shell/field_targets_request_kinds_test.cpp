@@ -1,5 +1,5 @@
 // The request's other field kinds (form and multipart rows, GraphQL, the notes of params and
-// headers, a path parameter, the proxy and the auth kinds' fields), each in a request file of
+// headers, a path parameter, the proxy and the fields of the auth kinds), each in a request file of
 // its own in a git copy of a real collection: typed key by key with a frame after each key,
 // then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the
 // environment switcher or the environment panel's button. Only the field's own file changes,
@@ -110,6 +110,62 @@ http:
     - name: id
       value: "7"
       type: path
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"aws.yml", R"(info:
+  name: aws
+  type: http
+  seq: 19
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/aws
+  auth:
+    type: awsv4
+    accessKeyId: AKID
+    secretAccessKey: ''
+    service: execute-api
+    region: us-east-1
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"oauth1.yml", R"(info:
+  name: oauth1
+  type: http
+  seq: 20
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/oauth1
+  auth:
+    type: oauth1
+    consumerKey: ck
+    consumerSecret: ''
+    signatureMethod: HMAC-SHA1
+    realm: rl
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"ntlm.yml", R"(info:
+  name: ntlm
+  type: http
+  seq: 21
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/ntlm
+  auth:
+    type: ntlm
+    username: nu
+    password: ''
+    domain: dom
 
 settings:
   encodeUrl: true
@@ -237,7 +293,7 @@ public:
     }
   }
 
-  // Nine tabs do not fit the strip, where the field's tab may be scrolled out of sight: it is
+  // A dozen tabs do not fit the strip, where the field's tab may be scrolled out of sight: it is
   // brought forward as a click on it would.
   void activate(const std::string &tab) {
     shell::activate_request_tab(app().shell, tab);
@@ -368,6 +424,17 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
       {"oauth2 state", field(FieldKind::AuthOAuthState), "oauth2.yml", auth, nullptr, "state: st"},
       {"oauth2 token prefix", field(FieldKind::AuthOAuthTokenPrefix), "oauth2.yml", auth, nullptr,
        "header: Token"},
+      {"aws access key", field(FieldKind::AuthAwsAccessKey), "aws.yml", auth, nullptr,
+       "accessKeyId: AKID"},
+      {"aws service", field(FieldKind::AuthAwsService), "aws.yml", auth, nullptr,
+       "service: execute-api"},
+      {"aws region", field(FieldKind::AuthAwsRegion), "aws.yml", auth, nullptr,
+       "region: us-east-1"},
+      {"oauth1 consumer key", field(FieldKind::AuthOAuth1ConsumerKey), "oauth1.yml", auth, nullptr,
+       "consumerKey: ck"},
+      {"oauth1 realm", field(FieldKind::AuthOAuth1Realm), "oauth1.yml", auth, nullptr, "realm: rl"},
+      {"ntlm username", field(FieldKind::AuthUsername), "ntlm.yml", auth, nullptr, "username: nu"},
+      {"ntlm domain", field(FieldKind::AuthNtlmDomain), "ntlm.yml", auth, nullptr, "domain: dom"},
   };
   int n = 0;
   for (const Kind &kind : kinds)
