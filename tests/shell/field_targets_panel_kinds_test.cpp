@@ -2,13 +2,14 @@
 // copy of a real collection: the collection's and a folder's scripts (their own files), and the
 // fields whose text is only a draft until their feature acts on it (the response, settings and
 // keymap searches, the sync connect form's URL, the feedback form, the git panel's commit
-// message). Each is typed key by key with a frame after each key, then left by Tab, Shift+Tab,
-// Escape, Enter, a click elsewhere, a tab switch, a choice in the environment switcher or the
-// environment panel's button: a script changes its own file alone, a draft changes no file, no
-// tab and no settings, and passing through changes nothing.
+// message and new branch name). Each is typed key by key with a frame after each key, then left by
+// Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the environment
+// switcher or the environment panel's button: a script changes its own file alone, a draft changes
+// no file, no tab and no settings, and passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "features/feedback/feedback_form.h"
 #include "features/git/git_repository_services.h"
+#include "features/git/panel_actions.h"
 #include "features/settings/settings_pages.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "shell/field_text.h"
@@ -222,6 +223,14 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
          t.w_.settle();
        },
        nullptr, nullptr, true, true, "git-commit-message"},
+      // Enter in it creates the branch: a change of the repository, not of a file.
+      {"git branch name", field(FieldKind::GitBranchName),
+       [](PanelFieldTargets &t) {
+         t.app().services.git->set_git_panel_open(t.app(), true);
+         collection_git::open_new_branch_row(t.app());
+         t.w_.settle();
+       },
+       nullptr, nullptr, false, true, "git-new-branch-row"},
   };
   int n = 0;
   for (const Kind &kind : kinds)
