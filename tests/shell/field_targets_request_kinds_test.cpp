@@ -1,10 +1,10 @@
 // The request's other field kinds (form and multipart rows, GraphQL, the notes of params and
-// headers, a path parameter, the proxy and the fields of the auth kinds), each in a request file of
-// its own in a git copy of a real collection: typed key by key with a frame after each key,
-// then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the
-// environment switcher or the environment panel's button. Only the field's own file changes,
-// and only by what was typed; a secret's edit stays with its tab; passing through changes
-// nothing.
+// headers, a path parameter, the response captures, the proxy and the fields of the auth kinds),
+// each in a request file of its own in a git copy of a real collection: typed key by key with a
+// frame after each key, then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab
+// switch, a choice in the environment switcher or the environment panel's button. Only the field's
+// own file changes, and only by what was typed; a secret's edit stays with its tab; passing through
+// changes nothing.
 #include "app/services/window_shell_services.h"
 #include "shell/field_text.h"
 #include "shell/tabs.h"
@@ -166,6 +166,29 @@ http:
     username: nu
     password: ''
     domain: dom
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"capture.yml", R"(info:
+  name: capture
+  type: http
+  seq: 22
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/capture
+
+runtime:
+  actions:
+    - type: set-variable
+      phase: after-response
+      selector:
+        expression: res.body.id
+      variable:
+        name: cap
+        scope: environment
 
 settings:
   encodeUrl: true
@@ -435,6 +458,10 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
       {"oauth1 realm", field(FieldKind::AuthOAuth1Realm), "oauth1.yml", auth, nullptr, "realm: rl"},
       {"ntlm username", field(FieldKind::AuthUsername), "ntlm.yml", auth, nullptr, "username: nu"},
       {"ntlm domain", field(FieldKind::AuthNtlmDomain), "ntlm.yml", auth, nullptr, "domain: dom"},
+      {"capture name", field(FieldKind::EnvCaptureName, 0), "capture.yml", "request-tab-vars",
+       "vars-tab-1", "name: cap"},
+      {"capture expression", field(FieldKind::EnvCaptureExpression, 0), "capture.yml",
+       "request-tab-vars", "vars-tab-1", "expression: res.body.id"},
   };
   int n = 0;
   for (const Kind &kind : kinds)
