@@ -366,6 +366,17 @@ TEST(RenderRequestFile, ABlankCaptureRowStaysOutOfTheFile) {
        {PostResponseVar{}, PostResponseVar{"n", "res.body.n"}},
        std::string(file).insert(file.find(actions) + actions.size(), second)},
   };
+  // A request without captures or other runtime parts takes no empty runtime block either.
+  {
+    const std::string plain =
+        file.substr(0, file.find(actions)) + file.substr(file.find(actions) + actions.size() + 1);
+    RequestFileInput in = input_for(plain, "capture");
+    ASSERT_TRUE(in.request.vars.post_response.empty());
+    in.request.vars.post_response.push_back(PostResponseVar{});
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_FALSE(*text) << **text;
+  }
   for (const auto &c : cases) {
     RequestFileInput in = input_for(file, "capture");
     ASSERT_EQ(in.request.vars.post_response.size(), 1u);
