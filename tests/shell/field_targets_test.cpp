@@ -4,14 +4,9 @@
 // environment switcher or the environment panel's button, a field changes its own target alone
 // (its request's tab and file), and nothing at all when it was only passed through. A search
 // box has no target: it changes no file and no tab.
-#include "app/selvor_app.h"
 #include "app/services/window_shell_services.h"
-#include "features/sidebar/request_actions.h"
 #include "shell/field_text.h"
-#include "shell/tab_edits.h"
-#include "support/file_states.h"
-#include "support/run_command.h"
-#include "tests/features/sidebar/started_window.h"
+#include "tests/shell/field_targets_window.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -83,16 +78,11 @@ settings:
   maxRedirects: 5
 )";
 
-std::string git(const fs::path &folder, const std::string &args) {
-  auto r = support::run_command("git -C '" + folder.string() +
-                                "' -c user.name=t -c user.email=t@example.com " + args);
-  EXPECT_EQ(r.status, 0) << args;
-  return r.out;
-}
-
+using field_targets::element;
+using field_targets::git;
 using support::FileState;
 
-class FieldTargets : public ::testing::Test {
+class FieldTargets : public field_targets::FieldTargetsWindow {
 public:
   void SetUp() override {
     copy_ = w_.copy_of_fixture("MatthiasOs__renault-api-bruno");
@@ -106,86 +96,7 @@ public:
     target_tab_ = open_item("every-part.yml");
     ASSERT_NE(target_tab_, other_tab_);
   }
-
-  SelvorApp &app() { return w_.app(); }
-  std::string active_tab() { return app().shell.tabs.active_request_tab_id; }
-
-  std::string open_item(const std::string &file) {
-    w_.shown("collection-item-");
-    for (const auto &r : w_.window().find_all("collection-item-"))
-      if (r.id.ends_with("-" + file) || r.id.ends_with("/" + file)) {
-        // A tab of its own, not the preview that the next one would take.
-        sidebar::open_request_tab(app(), r.id.substr(std::string_view("collection-item-").size()));
-        w_.settle();
-        return active_tab();
-      }
-    ADD_FAILURE() << "no item " << file;
-    return {};
-  }
-
-  // Runs the timers as a pause in typing does: autosave and the writer have their turn.
-  void idle() {
-    for (int i = 0; i < 3; ++i) {
-      w_.test().advance_clock(std::chrono::milliseconds(800));
-      w_.settle();
-    }
-    w_.flush();
-    // The writer's word that the file is on disk comes back on the next turn.
-    w_.settle();
-  }
-
-  std::map<std::string, FileState> files() {
-    idle();
-    return support::file_states(copy_);
-  }
-
-  std::string settings_document() {
-    const fs::path p = w_.data() / "profile" / "settings.json";
-    return fs::exists(p) ? support::read_text_file(p) : std::string();
-  }
-
-  std::set<std::string> modified_tabs() {
-    std::set<std::string> out;
-    for (const auto &t : app().shell.tabs.request_tabs)
-      if (shell::tab_has_unsaved_edits(app(), t))
-        out.insert(t.id);
-    return out;
-  }
-
-  void press(const std::string &id) {
-    if (!w_.shown(id)) {
-      std::string shown;
-      for (const auto &r : w_.window().find_all("field"))
-        shown += " " + r.id;
-      FAIL() << id << " is not shown; fields shown:" << shown;
-    }
-    auto b = w_.window().find(id);
-    ASSERT_TRUE(b) << id;
-    const gui::Point p{b->origin.x + 12, b->origin.y + std::min(b->size.height / 2, 10.0f)};
-    w_.window().mouse_down(p);
-    w_.window().mouse_up(p);
-    w_.settle();
-  }
-
-  void type(const std::string &text) {
-    for (char ch : text) {
-      w_.window().type_text(std::string(1, ch));
-      w_.settle();
-    }
-  }
-
-  testing::StartedWindow w_;
-  fs::path copy_;
-  std::string target_tab_, other_tab_;
 };
-
-std::string element(FieldId f) {
-  // The URL's input sits in the request line's own frame.
-  if (f.kind == FieldKind::Url)
-    return "url-field";
-  const gui::ElementId id = field_element_id(f);
-  return fmt::format("{}-{}", id.name, id.index.value_or(0));
-}
 
 struct Kind {
   const char *name;

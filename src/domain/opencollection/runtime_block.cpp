@@ -5,6 +5,8 @@
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_text.h"
 
+#include <algorithm>
+
 namespace selvor::opencollection {
 
 using yaml::YamlKind;
@@ -285,9 +287,16 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     }
     block.set("skipInherited", std::move(skip));
   }
-  if (!vars.post_response.empty()) {
+  // A row without a name is left out: reading drops such an action, so writing it would only
+  // put a blank entry into the file (the row Tab adds at the list's end, never typed into).
+  const bool any_named = std::ranges::any_of(
+      vars.post_response, [](const PostResponseVar &row) { return !is_blank(row.name); });
+  if (any_named) {
     YamlNode actions = YamlNode::sequence_value();
     for (const auto &row : vars.post_response) {
+      if (is_blank(row.name)) {
+        continue;
+      }
       YamlNode item = YamlNode::mapping_value();
       item.set("type", runtime_text_node("set-variable"));
       item.set("phase", runtime_text_node("after-response"));

@@ -342,6 +342,57 @@ TEST(RenderRequestFile, HeaderEditsWriteOnlyTheEditedRows) {
   EXPECT_EQ(**deleted, fixture);
 }
 
+// The capture row that Tab adds at the end of the list, never typed into, reads back as nothing:
+// it stays out of the file, and a named row added beside it is written alone.
+TEST(RenderRequestFile, ABlankCaptureRowStaysOutOfTheFile) {
+  const std::string actions = "runtime:\n  actions:\n    - type: set-variable\n"
+                              "      phase: after-response\n      selector:\n"
+                              "        expression: res.body.id\n      variable:\n"
+                              "        name: cap\n        scope: environment\n";
+  const std::string file = "info:\n  name: capture\n  type: http\n  seq: 1\n\nhttp:\n"
+                           "  method: GET\n  url: http://127.0.0.1:9/capture\n\n" +
+                           actions + "\nsettings:\n  encodeUrl: true\n  timeout: 0\n";
+  const std::string second = "    - type: set-variable\n      phase: after-response\n"
+                             "      selector:\n        expression: res.body.n\n"
+                             "      variable:\n        name: n\n        scope: environment\n";
+  struct Case {
+    const char *what;
+    std::vector<PostResponseVar> added;
+    std::optional<std::string> expected; // none: nothing to write
+  };
+  const Case cases[] = {
+      {"a blank row", {PostResponseVar{}}, std::nullopt},
+      {"a blank row, then a named one",
+       {PostResponseVar{}, PostResponseVar{"n", "res.body.n"}},
+       std::string(file).insert(file.find(actions) + actions.size(), second)},
+  };
+  // A request without captures or other runtime parts takes no empty runtime block either.
+  {
+    const std::string plain =
+        file.substr(0, file.find(actions)) + file.substr(file.find(actions) + actions.size() + 1);
+    RequestFileInput in = input_for(plain, "capture");
+    ASSERT_TRUE(in.request.vars.post_response.empty());
+    in.request.vars.post_response.push_back(PostResponseVar{});
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_FALSE(*text) << **text;
+  }
+  for (const auto &c : cases) {
+    RequestFileInput in = input_for(file, "capture");
+    ASSERT_EQ(in.request.vars.post_response.size(), 1u);
+    for (const auto &row : c.added)
+      in.request.vars.post_response.push_back(row);
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << c.what << ": " << text.error();
+    if (!c.expected) {
+      EXPECT_FALSE(*text) << c.what << ":\n" << **text;
+      continue;
+    }
+    ASSERT_TRUE(*text) << c.what;
+    EXPECT_EQ(**text, *c.expected) << c.what;
+  }
+}
+
 // One character typed into the URL, as the tab re-reads the URL's query into its rows.
 void type_into_url(RequestState &r, std::string url) {
   r.url = std::move(url);
