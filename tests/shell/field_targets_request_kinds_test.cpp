@@ -490,19 +490,16 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
         ASSERT_EQ(app().shell.focus.focused_field, kind.field);
         ASSERT_TRUE(w_.window().keystrokes("end"));
         w_.settle();
+        // In a field whose text wraps, the first End goes to the end of the visual row and the
+        // second to the end of the text; in one row it stays there.
+        ASSERT_TRUE(w_.window().keystrokes("end"));
+        w_.settle();
         const std::string typed = "zq" + std::to_string(++n);
         const std::string opened = shell::field_model_text(app(), kind.field).value_or("");
         if (edited) {
           ASSERT_NO_FATAL_FAILURE(type(typed));
-          // After End, a line field's keys go to its end. A multipart value, a note and the
-          // proxy take them at an earlier place after a tab switch, a switcher pick or the panel
-          // button (the caret the shell kept from the press wins over End, as in the param and
-          // assertion value cells): left out of this check until that is mended.
-          const bool caret_kept = kind.field.kind == FieldKind::MultipartValue ||
-                                  kind.field.kind == FieldKind::ParamDesc ||
-                                  kind.field.kind == FieldKind::HeaderDesc ||
-                                  kind.field.kind == FieldKind::SettingsProxyUrl;
-          if (!kind.multiline && !caret_kept) {
+          // After End, a line field's keys go to its end, also in one whose text wraps.
+          if (!kind.multiline) {
             EXPECT_EQ(shell::field_model_text(app(), kind.field), opened + typed);
           }
         }
