@@ -244,10 +244,6 @@ constexpr std::array<std::uint64_t, std::size_t{field_kind_count}> element_numbe
 
 size_t index_of(FieldKind k) { return static_cast<size_t>(k); }
 
-bool in(FieldKind k, FieldKind first, FieldKind last) {
-  return index_of(k) >= index_of(first) && index_of(k) <= index_of(last);
-}
-
 // Row kinds keep the catalogue's numbers below row 1000; from there on each kind gets a
 // space of its own so that long lists never share a number with another kind's rows.
 constexpr std::uint64_t first_shared_row = 1000;
@@ -321,34 +317,6 @@ gui::ElementId field_element_id(const FieldId &id) {
   if (id.kind == FieldKind::ScopeScript)
     return gui::ElementId("field", base + id.row % 3);
   return gui::ElementId("field", base);
-}
-
-bool field_is_request_scoped(const FieldId &id) {
-  FieldKind k = id.kind;
-  return k == FieldKind::Url || in(k, FieldKind::ParamKey, FieldKind::BulkEdit) ||
-         in(k, FieldKind::Body, FieldKind::ScriptTests) ||
-         in(k, FieldKind::AssertExpression, FieldKind::CodeEditor) ||
-         in(k, FieldKind::RequestVarKey, FieldKind::EnvCaptureExpression) ||
-         field_kind_name(k).starts_with("Auth");
-}
-
-bool is_multiline_kind(FieldKind k) {
-  switch (k) {
-  case FieldKind::Body:
-  case FieldKind::GraphQlQuery:
-  case FieldKind::GraphQlVariables:
-  case FieldKind::ScriptPreRequest:
-  case FieldKind::ScriptAfterResponse:
-  case FieldKind::ScriptTests:
-  case FieldKind::ScopeScript:
-  case FieldKind::CodeEditor:
-  case FieldKind::GitCommitMessage:
-  case FieldKind::FeedbackMessage:
-  case FieldKind::BulkEdit:
-    return true;
-  default:
-    return false;
-  }
 }
 
 } // namespace selvor

@@ -159,12 +159,6 @@ std::string_view field_kind_name(FieldKind kind);
 // The element id of the field: "field" and the number of its kind (rows added).
 gui::ElementId field_element_id(const FieldId &id);
 
-// The text belongs to the request of the active tab.
-bool field_is_request_scoped(const FieldId &id);
-
-// Bodies, scripts, the code panel, commit and feedback messages and bulk edit.
-bool is_multiline_kind(FieldKind kind);
-
 constexpr FieldId field(FieldKind kind, std::uint64_t row = 0) { return FieldId{kind, row}; }
 
 struct FieldIdHash {

@@ -3,6 +3,7 @@
 #include "domain/dynamic/dynamic_variables.h"
 #include "domain/template/template.h"
 #include "input/text_boundaries.h"
+#include "shell/field_kinds.h"
 
 #include <unicode/unistr.h>
 
@@ -32,22 +33,6 @@ bool defines(const Environment *env, const std::string &key) {
 }
 
 } // namespace
-
-bool supports_template_completion(const FieldId &field) {
-  switch (field.kind) {
-  case FieldKind::Url:
-  case FieldKind::ParamValue:
-  case FieldKind::HeaderValue:
-  case FieldKind::AuthUsername:
-  case FieldKind::AuthPassword:
-  case FieldKind::AuthToken:
-  case FieldKind::AuthApiKeyValue:
-  case FieldKind::Body:
-    return true;
-  default:
-    return false;
-  }
-}
 
 std::vector<CompletionItem> template_completion_items(const TemplateCompletionSource &source,
                                                       std::string_view query) {
@@ -96,7 +81,7 @@ void TemplateCompletions::close() {
 
 void TemplateCompletions::refresh(const FieldId &focused, std::optional<std::string_view> text,
                                   size_t cursor, const TemplateCompletionSource &source) {
-  if (focused.is_none() || !supports_template_completion(focused) || !text)
+  if (focused.is_none() || !shell::field_kind_row(focused.kind).template_completions || !text)
     return close();
   cursor = clamp_floor(*text, cursor);
   size_t open = text->substr(0, cursor).rfind("{{");

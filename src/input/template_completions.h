@@ -42,8 +42,6 @@ struct TemplateCompletionSource {
 
 inline constexpr size_t completion_page_size = 12;
 
-bool supports_template_completion(const FieldId &field);
-
 std::vector<CompletionItem> template_completion_items(const TemplateCompletionSource &source,
                                                       std::string_view query);
 

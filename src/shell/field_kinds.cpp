@@ -11,9 +11,9 @@ Table make_table() {
   Table t{};
   for (std::size_t i = 0; i < t.size(); ++i)
     t[i].kind = static_cast<FieldKind>(i);
-  for (auto family :
-       {request_field_kinds, environment_field_kinds, sidebar_field_kinds, git_field_kinds,
-        sync_field_kinds, settings_field_kinds, theme_field_kinds, feedback_field_kinds})
+  for (auto family : {request_field_kinds, environment_field_kinds, sidebar_field_kinds,
+                      git_field_kinds, sync_field_kinds, settings_field_kinds, theme_field_kinds,
+                      feedback_field_kinds, import_field_kinds})
     for (const FieldKindRow &row : family())
       t[static_cast<std::size_t>(row.kind)] = row;
   return t;

@@ -4,6 +4,7 @@
 #include "input/text_input.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,20 @@ struct FieldKindRow {
   // Where Tab and shift-Tab lead inside the feature's own form; none hands the step to the
   // window's order of fields.
   FieldId (*next_field)(const SelvorApp &, FieldId, bool backwards) = nullptr;
+  // Where its text lives: the text the field edits in the target it stands for (the node and,
+  // for a row, the row's stable key), none once that target is gone. None here: the shell keeps
+  // the kind's one text itself (the searches and forms that have no text elsewhere).
+  std::string *(*text)(SelvorApp &, FieldId) = nullptr;
+  // Its text read without taking the target for writing; none reads it through `text`.
+  std::optional<std::string> (*read_text)(const SelvorApp &, FieldId) = nullptr;
+  // Its text belongs to the request of the active tab: its input is that tab's, and an edit
+  // marks the tab unsaved.
+  bool request_scoped = false;
+  // Its input shows the text again when the target's text changes under it (another request
+  // loaded into the tab, a reload, another list chosen in the panel).
+  bool follows_target = false;
+  // Typing "{{" offers the variables and dynamic values.
+  bool template_completions = false;
 };
 
 // The row of `kind`; a kind no feature gives is a plain one-line field.
@@ -83,5 +98,6 @@ std::span<const FieldKindRow> sync_field_kinds();
 std::span<const FieldKindRow> settings_field_kinds();
 std::span<const FieldKindRow> theme_field_kinds();
 std::span<const FieldKindRow> feedback_field_kinds();
+std::span<const FieldKindRow> import_field_kinds();
 
 } // namespace selvor::shell

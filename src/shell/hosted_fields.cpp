@@ -132,11 +132,11 @@ bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
 
 void finish_field_edit(SelvorApp &app, FieldId field) {
   app.shell.code_copied = false;
-  if (field_is_request_scoped(field)) {
+  const FieldKindRow &row = field_kind_row(field.kind);
+  if (row.request_scoped) {
     panels::field_text_changed(app, field);
     app.shell.focus.unsaved_edit = true;
   }
-  const FieldKindRow &row = field_kind_row(field.kind);
   // The project entry of the last response no longer stands for what is being edited.
   if (!row.searches_view)
     app.sends.last_project_request_id.reset();
@@ -362,7 +362,7 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   ti->hosted.drop_if([&](const input::HostedKey &k, const input::HostedInput &) {
     if (focused && k == *focused)
       return false;
-    if (field_is_request_scoped(k.field) && !open_tabs.contains(k.owner))
+    if (field_kind_row(k.field.kind).request_scoped && !open_tabs.contains(k.owner))
       return true;
     return field_kind_has_row(k.field.kind) && k.owner == app.shell.tabs.active_request_tab_id &&
            !field_model_text(app, k.field);
@@ -382,10 +382,9 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   // under theirs (another list chosen): each input shows the text it edits again, focused or
   // not, so that typing never starts from another request's or list's text.
   ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
-    const bool environment_row =
-        k.field.kind == FieldKind::EnvVarKey || k.field.kind == FieldKind::EnvVarValue;
-    if (!e.input || (!environment_row && (!field_is_request_scoped(k.field) ||
-                                          k.owner != app.shell.tabs.active_request_tab_id)))
+    const FieldKindRow &row = field_kind_row(k.field.kind);
+    if (!e.input || !row.follows_target ||
+        (row.request_scoped && k.owner != app.shell.tabs.active_request_tab_id))
       return;
     auto model = field_model_text(app, k.field);
     if (!model || *model == e.synced_text)

@@ -1,4 +1,5 @@
 #include "input/field_id.h"
+#include "shell/field_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,13 @@ TEST(FieldId, RequestScopedByKindOrAuthPrefix) {
   for (auto k : {FieldKind::Url, FieldKind::BulkEdit, FieldKind::AuthOAuthClientSecret,
                  FieldKind::AuthAwsProfileName, FieldKind::AuthNtlmDomain, FieldKind::Body,
                  FieldKind::AssertValue, FieldKind::CodeEditor, FieldKind::EnvCaptureExpression})
-    EXPECT_TRUE(field_is_request_scoped(FieldId::of(k))) << field_kind_name(k);
+    EXPECT_TRUE(shell::field_kind_row(k).request_scoped) << field_kind_name(k);
   for (auto k :
        {FieldKind::EnvVarValue, FieldKind::ScopeScript, FieldKind::SidebarSearch,
         FieldKind::RequestRename, FieldKind::GitCommitMessage, FieldKind::YaakWorkspaceKey})
-    EXPECT_FALSE(field_is_request_scoped(FieldId::of(k))) << field_kind_name(k);
-  EXPECT_TRUE(is_multiline_kind(FieldKind::FeedbackMessage));
-  EXPECT_FALSE(is_multiline_kind(FieldKind::SidebarSearch));
+    EXPECT_FALSE(shell::field_kind_row(k).request_scoped) << field_kind_name(k);
+  EXPECT_EQ(shell::field_kind_row(FieldKind::FeedbackMessage).mode, input::InputMode::full);
+  EXPECT_NE(shell::field_kind_row(FieldKind::SidebarSearch).mode, input::InputMode::full);
 }
 
 } // namespace

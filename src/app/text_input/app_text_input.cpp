@@ -17,6 +17,7 @@
 #include "input/text_input_actions.h"
 #include "input/text_input_editing.h"
 #include "script/script_host.h"
+#include "shell/field_kinds.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
@@ -122,8 +123,9 @@ void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_
     return;
   std::string &text = *model;
   const std::optional<std::string> tab_id =
-      field_is_request_scoped(field) ? std::optional(app.shell.tabs.active_request_tab_id)
-                                     : std::nullopt;
+      shell::field_kind_row(field.kind).request_scoped
+          ? std::optional(app.shell.tabs.active_request_tab_id)
+          : std::nullopt;
   size_t caret = input::clamp_floor(text, focus.focused_input_cursor);
   size_t a = sel.has_selection ? input::clamp_floor(text, sel.anchor) : caret;
   size_t lo = std::min(a, caret), hi = std::max(a, caret);

@@ -31,6 +31,13 @@ void name_typed(SelvorApp &app, FieldId f) {
 
 void commit_name(SelvorApp &app) { sidebar::commit_environment_name(app); }
 
+// A variable's key or value lives in the row of the list the panel's field opened on.
+std::optional<std::string> read_env_row_text(const SelvorApp &app, FieldId field) {
+  // Read without taking the library for writing, which would copy it.
+  const std::string *text = sidebar::env_row_text(app, field);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 std::string switcher_placeholder(const SelvorApp &app) {
   return app.shell.overlays.env_switcher_creating
              ? "Type to create environment..."
@@ -49,6 +56,10 @@ FieldKindRow variable_cell(K kind, input::InputMode mode) {
   r.paste_rows = sidebar::paste_env_rows;
   r.after_edit = save_profile;
   r.in_env_panel = true;
+  r.text = sidebar::env_row_text_mut;
+  r.read_text = read_env_row_text;
+  // Another list chosen in the panel shows its own rows' texts.
+  r.follows_target = true;
   return r;
 }
 

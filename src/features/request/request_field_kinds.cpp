@@ -7,11 +7,14 @@
 #include "app/text_input/app_text_input.h"
 #include "features/request/panels/kv_edits.h"
 #include "features/request/panels/response_body_ops.h"
+#include "features/request/request_field_text.h"
 #include "shell/field_kinds.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace selvor::shell {
 namespace {
@@ -145,7 +148,7 @@ constexpr FieldKindRow request_var(FieldKindRow r) {
   return capture(r);
 }
 
-const auto rows = std::to_array<FieldKindRow>({
+const auto given = std::to_array<FieldKindRow>({
     with(line(K::Url, send_on_enter), [](FieldKindRow &r) { r.reports_pastes = true; }),
     with(cell(K::ParamKey, 1, panels::add_param_row),
          [](FieldKindRow &r) { r.enter = send_on_enter; }),
@@ -209,8 +212,78 @@ const auto rows = std::to_array<FieldKindRow>({
          }),
 });
 
+// The request's fields no key, list or editor sets apart: plain one-line fields.
+constexpr K plain[] = {
+    K::AuthOAuthAuthorizeUrl,
+    K::AuthOAuthTokenUrl,
+    K::AuthOAuthClientId,
+    K::AuthOAuthClientSecret,
+    K::AuthOAuthRedirectUri,
+    K::AuthOAuthScope,
+    K::AuthOAuthState,
+    K::AuthOAuthRefreshUrl,
+    K::AuthOAuthTokenPrefix,
+    K::AuthOAuthTokenQueryKey,
+    K::AuthOAuth1ConsumerKey,
+    K::AuthOAuth1ConsumerSecret,
+    K::AuthOAuth1Token,
+    K::AuthOAuth1TokenSecret,
+    K::AuthOAuth1Realm,
+    K::AuthOAuth1PrivateKey,
+    K::AuthOAuth1CallbackUrl,
+    K::AuthOAuth1Verifier,
+    K::AuthOAuth1Timestamp,
+    K::AuthOAuth1Nonce,
+    K::AuthOAuth1Version,
+    K::AuthNtlmDomain,
+    K::AuthEdgeGridAccessToken,
+    K::AuthEdgeGridClientToken,
+    K::AuthEdgeGridClientSecret,
+    K::AuthEdgeGridBaseUrl,
+    K::AuthEdgeGridHeadersToSign,
+    K::AuthEdgeGridMaxBodySize,
+    K::AuthEdgeGridNonce,
+    K::AuthEdgeGridTimestamp,
+    K::AuthAwsAccessKey,
+    K::AuthAwsSecretKey,
+    K::AuthAwsSessionToken,
+    K::AuthAwsRegion,
+    K::AuthAwsService,
+    K::AuthAwsProfileName,
+    K::BinaryFilePath,
+    K::SettingsMaxRedirects,
+    K::SettingsTimeout,
+    K::SettingsProxyUrl,
+};
+
+// The fields whose "{{" offers the variables and dynamic values.
+constexpr K completes_templates[] = {
+    K::Url,          K::ParamValue, K::HeaderValue,     K::AuthUsername,
+    K::AuthPassword, K::AuthToken,  K::AuthApiKeyValue, K::Body};
+
+std::vector<FieldKindRow> make_rows() {
+  std::vector<FieldKindRow> out(given.begin(), given.end());
+  for (K kind : plain)
+    out.push_back(line(kind));
+  for (FieldKindRow &r : out) {
+    // The searches of the response and the body keep their one text in the shell.
+    if (r.searches_view)
+      continue;
+    r.text = request_field_text;
+    r.read_text = read_request_field_text;
+    r.request_scoped = true;
+    r.follows_target = true;
+    r.template_completions =
+        std::ranges::find(completes_templates, r.kind) != std::end(completes_templates);
+  }
+  return out;
+}
+
 } // namespace
 
-std::span<const FieldKindRow> request_field_kinds() { return rows; }
+std::span<const FieldKindRow> request_field_kinds() {
+  static const std::vector<FieldKindRow> rows = make_rows();
+  return rows;
+}
 
 } // namespace selvor::shell

@@ -5,6 +5,7 @@
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
 #include "features/sidebar/sidebar_services.h"
+#include "features/sidebar/sidebar_shared_scripts.h"
 #include "features/sidebar/sidebar_view.h"
 #include "shell/field_kinds.h"
 
@@ -14,6 +15,28 @@ namespace selvor::shell {
 namespace {
 
 using K = FieldKind;
+
+// The kind of script a scope script field edits, from its phase.
+ScriptKind scope_script_kind(FieldId field) {
+  switch (static_cast<ScriptPhase>(field.row % 3)) {
+  case ScriptPhase::BeforeRequest:
+    return ScriptKind::before_request;
+  case ScriptPhase::AfterResponse:
+    return ScriptKind::after_response;
+  case ScriptPhase::Tests:
+    break;
+  }
+  return ScriptKind::tests;
+}
+
+// A shared script's text lives in the scope the scripts panel shows.
+std::string *scope_script_text(SelvorApp &app, FieldId field) {
+  return sidebar::scripts_panel_script_mut(app, scope_script_kind(field));
+}
+
+std::optional<std::string> read_scope_script_text(const SelvorApp &app, FieldId field) {
+  return sidebar::scripts_panel_script_text(app, scope_script_kind(field));
+}
 
 std::string search_placeholder(const SelvorApp &app) {
   return app.sidebar_view == SidebarView::history       ? "Search requests..."
@@ -91,6 +114,8 @@ std::array<FieldKindRow, 9> make_rows() {
   script.comment_prefix = "// ";
   script.enter = script_enter;
   script.after_edit = save_profile;
+  script.text = scope_script_text;
+  script.read_text = read_scope_script_text;
   return {search,
           workspace,
           new_collection,
