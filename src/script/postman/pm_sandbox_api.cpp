@@ -13,8 +13,10 @@
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
+#include "script/run/compile_js_text.h"
 #include "script/run/run_handles.h"
 #include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/emitters.h"
 #include "script/translate/lowering/lowering_context.h"
 #include "script/translate/lowering/prepare_script.h"
 #include "scrivel/types/fn_ptr.h"
@@ -102,7 +104,9 @@ thread_local Dynamic eval_kept_value;
 // eval's text, translated as the calling script's syntax is, for the engine's eval to run in
 // the caller's scope. A text that does not read is JavaScript's SyntaxError. Its functions are
 // closures, which outlive the text.
-NativeResult f_eval_text(const CallContext &, CallArgs a) {
+std::optional<Dynamic> eval_variable(const CallContext &ctx, std::string_view id);
+
+NativeResult f_eval_text(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (!v.is_string()) {
     eval_kept_value = v.clone();
@@ -119,7 +123,29 @@ NativeResult f_eval_text(const CallContext &, CallArgs a) {
     if (d.message.starts_with(bruno_script::kTranslationFails))
       return std::unexpected(js_error("EvalError: eval cannot run this text: " +
                                       d.message.substr(bruno_script::kTranslationFails.size())));
+  // A name the text writes through that nobody declares (the `module.exports = ...` of a
+  // bundle's wrapper, in a branch that never runs) would fail when a closure naming it is
+  // made; it stands for undefined in the caller's scope instead, as a script's own text
+  // has it, so only running the write raises the ReferenceError.
+  const bool postman_style = a[1]->as_bool();
+  std::string head;
+  for (const std::string &name :
+       unbound_variable_names(ctx.engine(), prepared.text, [&](std::string_view n) {
+         return eval_variable(ctx, n).has_value() ||
+                with_globals(ctx, [&](scrivel::ScriptMap &g) { return g.find(n) != nullptr; });
+       })) {
+    const std::string quoted = bruno_script::quote_script_string(name);
+    head.append("js_eval_declare(").append(quoted).append(");\n");
+    head.append(name).append(" = js_undefined_name(").append(quoted);
+    head.append(postman_style ? ", true" : ", false").append(");\n");
+  }
+  if (!head.empty())
+    return Dynamic::from_text(head + prepared.text);
   return Dynamic::from_text(std::move(prepared.text));
+}
+
+NativeResult f_undefined_name(const CallContext &, CallArgs a) {
+  return undefined_name_value(std::string(a[0]->as_string().view()), a[1]->as_bool());
 }
 
 NativeResult f_eval_kept(const CallContext &, CallArgs) { return std::move(eval_kept_value); }
@@ -335,6 +361,7 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"js_eval_text", f_eval_text, V, 2, {T::any, T::boolean}},
     {"js_eval_kept", f_eval_kept, V, 0, {}},
     {"js_eval_declare", f_eval_declare, V, 1, {T::string}},
+    {"js_undefined_name", f_undefined_name, V, 2, {T::string, T::boolean}},
     {"js_eval_has", f_eval_has, V, 1, {T::string}},
     {"js_eval_var", f_eval_var, V, 2, {T::string, T::string}},
     {"js_eval_keep", f_eval_keep, V, 1, {T::array}},

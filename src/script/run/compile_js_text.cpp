@@ -229,6 +229,40 @@ compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope 
 
 std::size_t compiled_program_cache_size() { return program_cache().entries.size(); }
 
+std::vector<std::string>
+unbound_variable_names(scrivel::Engine &engine, std::string_view text,
+                       const std::function<bool(std::string_view)> &known) {
+  const std::uint16_t saved = engine.options;
+  const bool saved_fold = engine.fold_scope_values;
+  engine.options = static_cast<std::uint16_t>(saved | strict_variables);
+  engine.fold_scope_values = false;
+  scrivel::Scope seen;
+  std::vector<std::string> out;
+  for (int i = 0; i < most_names; ++i) {
+    auto strict = engine.compile(text, &seen);
+    if (strict)
+      break;
+    const scrivel::EvalError &e = *strict.error();
+    if (e.kind != scrivel::ErrorKind::ErrorParsing || !e.text.starts_with(undefined_prefix))
+      break;
+    std::string name = e.text.substr(undefined_prefix.size());
+    if (const std::size_t cut = name.find_first_of(" ("); cut != std::string::npos)
+      name.resize(cut);
+    if (name.empty() || seen.contains(name))
+      break;
+    seen.push(name, Dynamic());
+    if (!known(name))
+      out.push_back(std::move(name));
+  }
+  engine.options = saved;
+  engine.fold_scope_values = saved_fold;
+  return out;
+}
+
+scrivel::Dynamic undefined_name_value(std::string name, bool postman_style) {
+  return postman::pm_value(std::make_shared<UndefinedName>(std::move(name), postman_style));
+}
+
 std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
                 bool postman_style, const NameSupply &supply) {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvor::script {
 
@@ -34,5 +36,14 @@ std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
                  ScriptSyntax syntax, const NameSupply &supply = {});
 std::size_t compiled_program_cache_size();
+
+// The names a translated text uses as variables that neither the compile's own names nor
+// `known` account for, in the order the compile meets them.
+std::vector<std::string> unbound_variable_names(scrivel::Engine &engine, std::string_view text,
+                                                const std::function<bool(std::string_view)> &known);
+
+// The stand-in for a name nothing declares: members, calls and writes through it raise
+// JavaScript's ReferenceError, worded as each runner words it; typeof reads it as undefined.
+scrivel::Dynamic undefined_name_value(std::string name, bool postman_style);
 
 } // namespace selvor::script

@@ -70,15 +70,8 @@ def collections(fixtures):
 
 
 # Collections the test leaves out until their differences are mended or recorded (`--only`
-# runs them): in each, the collection-level script fails in Selvor, so none of its requests is
-# sent.
-NOT_YET_COMPARED = {
-    # bru: "not a function"; Selvor: "Cannot find module ./.scripts/login" (the repository's
-    # .scripts folder is not part of the fixture).
-    "GarciaDan__bruno-cli-ci-example",
-    # Selvor's collection pre-request script fails "TypeError: not a function"; bru runs it.
-    "Altinn__dialogporten-bruno",
-}
+# runs them). None at present.
+NOT_YET_COMPARED = set()
 
 
 def carries_scripts(folder):

@@ -11,6 +11,17 @@
 namespace selvor::bruno_script {
 namespace {
 
+// A template with nothing put in: its text is known as the script is read.
+bool plain_template(const LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::TemplateLiteral)
+    return false;
+  for (NodeId part : ctx.list(n))
+    if (ctx.node(part).kind != JsKind::TemplateElement)
+      return false;
+  return true;
+}
+
 using js::kNoNode;
 
 bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -823,6 +834,12 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
              quote_script_string("Error: Cannot find module " +
                                  trimmed_module(ctx.node(c.args[0]).text)) +
              "; })";
+    // A name computed while the script runs (a file of the collection's folder, say) names no
+    // module the host carries: it fails as the Bruno runner fails a module it cannot find,
+    // rather than giving undefined that fails later as "not a function".
+    if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral &&
+        !plain_template(ctx, c.args[0]))
+      return "({ throw \"Error: Cannot find module \" + js_string(" + c.lowered[0] + "); })";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&

@@ -164,8 +164,11 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
           value = "({ throw " +
                   quote_script_string("Error: Cannot find module " + trimmed_module(*module)) +
                   "; })";
+        } else if (!ctx.postman_mode && !module) {
+          // A name computed while the script runs: the call fails as a module not found.
+          value = lower_expression(ctx, init);
         } else if (!ctx.postman_mode) {
-          value = module ? base64_module_value(trimmed_module(*module)).value_or("()") : "()";
+          value = base64_module_value(trimmed_module(*module)).value_or("()");
         } else {
           if (!tag)
             value = lower_expression(ctx, init);

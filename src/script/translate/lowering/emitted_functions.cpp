@@ -222,6 +222,7 @@ constexpr std::string_view kFunctions[] = {
     "js_type_is",
     "js_type_of",
     "js_typeof",
+    "js_undefined_name",
     "js_unshift",
     "lodash_call",
     "moment_add",
