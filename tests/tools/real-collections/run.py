@@ -518,9 +518,10 @@ def drawn_at_random(collection, what):
 
 
 def by_chance(peer, ours):
-    """Alike but for digits: a random or time value on each side."""
+    """Alike but for digits: a random or time value on each side. chai writes a zero with its
+    sign ("+0"), so a time of 0 ms on one side and 2 on the other differ in more than digits."""
     mask = lambda t: re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
-                            "#", t)
+                            "#", re.sub(r"(?<![\w)])[+-](?=0(?![\d.]))", "", t))
     return peer != ours and mask(peer) == mask(ours)
 
 
