@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/window_shell_services.h"
+#include "domain/opencollection/request_write.h"
 #include "gui/exec/foreground_executor.h"
 #include "shell/save_to_collection.h"
 #include "shell/tab_label.h"
@@ -35,10 +36,11 @@ gui::Instant now_of(const SelvorApp &app) {
 
 namespace {
 
-// The tab's request is not the one its collection holds.
+// The tab's request is not the one its collection holds. A blank row Tab added at the end of a
+// row list is only the table's add row: no file holds it, so it neither marks the tab nor saves.
 bool differs_from_saved(const SelvorApp &app, const RequestTab &tab) {
   const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
-  return saved && saved->request != tab.request;
+  return saved && !opencollection::same_but_blank_rows(saved->request, tab.request);
 }
 
 } // namespace
@@ -47,7 +49,7 @@ bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
   const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
   if (!saved)
     return false;
-  if (saved->request != tab.request)
+  if (differs_from_saved(app, tab))
     return true;
   // Written into the collection, but not known to be on disk yet.
   const auto &pending = app.shell.tabs.pending_saves;

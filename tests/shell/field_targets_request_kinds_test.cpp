@@ -7,6 +7,7 @@
 // changes nothing.
 #include "app/services/window_shell_services.h"
 #include "shell/field_text.h"
+#include "shell/tab_edits.h"
 #include "shell/tabs.h"
 #include "tests/shell/field_targets_window.h"
 
@@ -114,6 +115,10 @@ http:
 settings:
   encodeUrl: true
   timeout: 0
+  followRedirects: true
+  maxRedirects: 10
+  verifySsl: true
+  proxy: http://127.0.0.1:8888
 )"},
     {"aws.yml", R"(info:
   name: aws
@@ -193,22 +198,6 @@ runtime:
 settings:
   encodeUrl: true
   timeout: 0
-)"},
-    // A proxy is the machine's: the first save of any edit of its request moves it out of the
-    // shared file (and writes the other settings out), so it has a request of its own here.
-    {"proxy.yml", R"(info:
-  name: proxy
-  type: http
-  seq: 18
-
-http:
-  method: GET
-  url: http://127.0.0.1:9/proxy
-
-settings:
-  encodeUrl: true
-  timeout: 0
-  proxy: http://127.0.0.1:8888
 )"},
     {"basic.yml", R"(info:
   name: basic
@@ -417,8 +406,8 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
       {"header note", field(FieldKind::HeaderDesc, 0), "notes.yml", "request-tab-headers", nullptr,
        "description: hnote"},
       {"path param value", field(FieldKind::PathParamValue, 0), "notes.yml", params, nullptr, "7"},
-      {"proxy url", field(FieldKind::SettingsProxyUrl), "proxy.yml", "request-tab-settings",
-       nullptr, "proxy: http://127.0.0.1:8888", false, true},
+      {"proxy url", field(FieldKind::SettingsProxyUrl), "notes.yml", "request-tab-settings",
+       nullptr, "proxy: http"},
       {"basic username", field(FieldKind::AuthUsername), "basic.yml", auth, nullptr,
        "username: ann"},
       {"basic password", field(FieldKind::AuthPassword), "basic.yml", auth, nullptr, "password: ''",
@@ -578,6 +567,31 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
   for (const std::string &f : edited_files)
     expected += " M " + f + "\n";
   EXPECT_EQ(field_targets::git(copy_, "status --porcelain"), expected);
+}
+
+// Tab from the last param's note adds the table's blank row, with the proxy in the same file:
+// passing through marks nothing, and neither autosave's save nor Ctrl+S writes the file.
+TEST_F(RequestFieldTargets, TabThroughTheLastParamNoteWritesNothing) {
+  app().settings.autosave_requests = true;
+  const std::string &tab = tabs_.at("notes.yml");
+  activate(tab);
+  w_.click("request-tab-params");
+  const FieldId note = field(FieldKind::ParamDesc, 0);
+  ASSERT_NO_FATAL_FAILURE(bring_into_view(element(note)));
+  ASSERT_NO_FATAL_FAILURE(press(element(note)));
+  ASSERT_EQ(app().shell.focus.focused_field, note);
+  ASSERT_TRUE(w_.window().keystrokes("tab"));
+  w_.settle();
+  // The row Tab added is there and holds the focus.
+  ASSERT_EQ(shell::active_request_tab(app().shell).request.params.size(), 2u);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ParamKey, 1));
+  EXPECT_EQ(modified_tabs(), std::set<std::string>{});
+  EXPECT_FALSE(shell::follow_autosave(app()));
+  ASSERT_TRUE(w_.window().keystrokes("ctrl-s"));
+  w_.settle();
+  idle();
+  EXPECT_EQ(modified_tabs(), std::set<std::string>{});
+  EXPECT_EQ(field_targets::git(copy_, "status --porcelain"), "");
 }
 
 } // namespace selvor::request_field_targets

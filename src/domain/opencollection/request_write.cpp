@@ -302,6 +302,24 @@ decode_existing_request(std::string_view text, const AuthState &base,
   return std::pair{std::move(name), std::move(*state)};
 }
 
+bool same_but_blank_rows(const RequestState &a, const RequestState &b) {
+  if (a == b)
+    return true;
+  auto blanks = [](const RequestState &r) {
+    return std::ranges::any_of(r.params, is_blank_row) ||
+           std::ranges::any_of(r.headers, is_blank_row) ||
+           std::ranges::any_of(r.form_params, is_blank_row);
+  };
+  if (!blanks(a) && !blanks(b))
+    return false;
+  auto drop = [](RequestState r) {
+    for (auto *rows : {&r.params, &r.headers, &r.form_params})
+      std::erase_if(*rows, is_blank_row);
+    return r;
+  };
+  return drop(a) == drop(b);
+}
+
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));

@@ -32,6 +32,10 @@ struct RequestFileInput {
 // text. An existing file is patched in place: only the blocks of changed keys are rewritten.
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &input);
 
+// Whether the two differ at most by blank param, header and form rows (nothing typed in key,
+// value or note): such a row is a table's add row, which no file holds, so it is no edit.
+bool same_but_blank_rows(const RequestState &a, const RequestState &b);
+
 // The request name and request an existing file's text holds, if it is an HTTP request file.
 std::optional<std::pair<std::string, RequestState>> decode_existing_request(
     std::string_view text, const AuthState &base, std::string_view fallback_name,

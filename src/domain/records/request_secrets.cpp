@@ -1,6 +1,7 @@
 #include "domain/records/request_secrets.h"
 
 #include "domain/text/blank.h"
+#include "domain/url/url.h"
 
 #include <fmt/format.h>
 
@@ -59,6 +60,20 @@ RowEntry row_entry(const RequestState &request, std::string_view path) {
                ? RowEntry::fits
                : RowEntry::stale;
   return RowEntry::not_a_row;
+}
+
+// The proxy URL without its user name and password, as the URL parser writes it back; none
+// when it does not parse or carries no credentials.
+std::optional<std::string> proxy_without_credentials(std::string_view proxy) {
+  auto parsed = url::parse_url(proxy);
+  if (!parsed || (parsed->username.empty() && parsed->password.empty()))
+    return std::nullopt;
+  parsed->username.clear();
+  parsed->password.clear();
+  std::string bare = parsed->href();
+  if (bare == proxy)
+    return std::nullopt;
+  return bare;
 }
 
 } // namespace
@@ -140,8 +155,17 @@ SplitRequest split_request_secrets(const RequestState &request) {
   for (std::size_t i = 0; i < split.request.headers.size(); ++i)
     if (is_sensitive_header(split.request.headers[i].key))
       take_secret(fmt::format("headers[{}].value", i), split.request.headers[i].value);
-  // Machine-specific, and it may carry credentials.
-  take_secret("settings.proxy_url", split.request.settings.proxy_url);
+  // Only a proxy URL with a user name or password is a secret: the whole URL as written goes
+  // aside and the shared copy keeps it without them. A proxy without credentials (or one that
+  // does not parse) stays in the file as the user wrote it, so a save of another edit leaves an
+  // unedited settings block alone. (One older reading moves every proxy URL out; that rewrote
+  // the settings of every file holding a proxy at its first save.)
+  if (std::string &proxy = split.request.settings.proxy_url; !holds_placeholder(proxy)) {
+    if (auto bare = proxy_without_credentials(proxy)) {
+      split.secrets.insert_or_assign("settings.proxy_url", std::move(proxy));
+      proxy = std::move(*bare);
+    }
+  }
   // Paths relative to the collection travel with it; absolute ones name this machine's files.
   if (is_machine_local_path(split.request.binary_file))
     take(split.paths, "binary_file", split.request.binary_file);

@@ -17,8 +17,8 @@ using FieldTextMap = std::map<std::string, std::string, std::less<>>;
 // A request without the values that must not reach shared files, and those values.
 struct SplitRequest {
   RequestState request;
-  // Secret auth fields, secret pre-request rows, credential-bearing header values and the proxy
-  // address.
+  // Secret auth fields, secret pre-request rows, credential-bearing header values and a proxy
+  // address that carries a user name or password (the copy keeps it without them).
   FieldTextMap secrets;
   // Machine-local file paths: the binary body file and multipart file rows whose paths are
   // absolute (a path relative to the collection stays in the shared file).

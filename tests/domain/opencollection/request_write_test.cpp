@@ -4,6 +4,7 @@
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/records/request_secrets.h"
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 #include "domain/yaml/yaml_parse.h"
@@ -793,6 +794,47 @@ TEST(TextPatch, BlocksAndIndentation) {
   EXPECT_EQ(find_top_level_block(flush, "examples"), (LineRange{0, 5}));
   EXPECT_EQ(indent_nested_sequences({"a:", "- b: 1", "  c:", "  - d", "e: 2"}),
             (std::vector<std::string>{"a:", "  - b: 1", "    c:", "      - d", "e: 2"}));
+}
+
+} // namespace
+} // namespace selvor::opencollection
+
+namespace selvor::opencollection {
+namespace {
+
+// The save road of a linked request: secrets are split off, then the file is patched. An edit
+// elsewhere leaves a settings block holding a proxy byte for byte as it is, and a Tab-added
+// blank row writes nothing at all.
+TEST(RenderRequestFile, AnUnEditedSettingsBlockWithAProxyStaysAsWritten) {
+  const std::string file = "info:\n  name: r\n  type: http\n  seq: 3\n\nhttp:\n  method: GET\n"
+                           "  url: http://127.0.0.1:9/notes?p=1\n  params:\n    - name: p\n"
+                           "      value: \"1\"\n      type: query\n      description: pnote\n\n"
+                           "settings:\n  encodeUrl: true\n  timeout: 0\n  proxy: "
+                           "http://127.0.0.1:8888\n";
+  struct Case {
+    const char *what;
+    void (*change)(RequestState &);
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"nothing edited", [](RequestState &) {}, std::nullopt},
+      {"a blank row added after the last param",
+       [](RequestState &r) { r.params.push_back(KeyValue{}); }, std::nullopt},
+      {"a param's note edited", [](RequestState &r) { r.params[0].description = "pnote2"; },
+       "info:\n  name: r\n  type: http\n  seq: 3\n\nhttp:\n  method: GET\n"
+       "  url: http://127.0.0.1:9/notes?p=1\n  params:\n    - name: p\n"
+       "      value: \"1\"\n      type: query\n      description: pnote2\n\n"
+       "settings:\n  encodeUrl: true\n  timeout: 0\n  proxy: http://127.0.0.1:8888\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RequestFileInput in = input_for(file);
+    c.change(in.request);
+    in.request = split_request_secrets(in.request).request;
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, c.expected);
+  }
 }
 
 } // namespace

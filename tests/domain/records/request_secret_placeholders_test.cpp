@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace selvor {
 namespace {
@@ -16,6 +17,8 @@ struct Case {
   const char *path;
   const char *value;
   bool shared;
+  // What the shared copy keeps of a value taken aside.
+  const char *kept = "";
 };
 
 std::string &cookie(RequestState &r) { return r.headers[1].value; }
@@ -34,7 +37,8 @@ TEST(RequestSecretPlaceholders, AFieldNamingAVariableStaysShared) {
       {"literal bearer", bearer, "auth.token", "eyJhbGciOi", false},
       {"password placeholder", password, "auth.password", "{{password}}", true},
       {"proxy placeholder", proxy, "settings.proxy_url", "http://{{proxyUser}}@proxy:3128", true},
-      {"literal proxy", proxy, "settings.proxy_url", "http://me:pw@proxy:3128", false},
+      {"literal proxy", proxy, "settings.proxy_url", "http://me:pw@proxy:3128", false,
+       "http://proxy:3128/"},
   };
   for (const Case &c : cases) {
     RequestState request;
@@ -47,12 +51,45 @@ TEST(RequestSecretPlaceholders, AFieldNamingAVariableStaysShared) {
       EXPECT_EQ(c.field(copy), c.value) << c.name;
       EXPECT_FALSE(split.secrets.contains(c.path)) << c.name;
     } else {
-      EXPECT_EQ(c.field(copy), "") << c.name;
+      EXPECT_EQ(c.field(copy), c.kept) << c.name;
       EXPECT_EQ(split.secrets.at(c.path), c.value) << c.name;
     }
     auto back = apply_request_secrets(split.request, split.secrets, split.paths);
     ASSERT_TRUE(back) << c.name;
     EXPECT_EQ(c.field(*back), c.value) << c.name;
+  }
+}
+
+// A proxy URL is the machine's secret only when it carries a user name or password: the whole
+// text goes aside and the shared copy keeps the URL without them. Any other proxy text stays in
+// the shared file as written, so a save of another edit leaves the file's settings alone.
+TEST(RequestSecretPlaceholders, OnlyAProxyWithCredentialsIsTakenAside) {
+  struct ProxyCase {
+    const char *written;
+    const char *shared;
+  };
+  const ProxyCase cases[] = {
+      {"http://127.0.0.1:8888", "http://127.0.0.1:8888"},
+      {"http://proxy.local:3128/", "http://proxy.local:3128/"},
+      {"  http://proxy:3128  ", "  http://proxy:3128  "},
+      {"not a url", "not a url"},
+      {"http://me:pw@proxy:3128", "http://proxy:3128/"},
+      {"http://me@proxy:3128/", "http://proxy:3128/"},
+      {"socks5://:pw@127.0.0.1:1080", "socks5://127.0.0.1:1080"},
+  };
+  for (const ProxyCase &c : cases) {
+    RequestState request;
+    request.settings.proxy_url = c.written;
+    const auto split = split_request_secrets(request);
+    EXPECT_EQ(split.request.settings.proxy_url, c.shared) << c.written;
+    if (std::string_view(c.written) == c.shared) {
+      EXPECT_TRUE(split.secrets.empty()) << c.written;
+    } else {
+      EXPECT_EQ(split.secrets, (FieldTextMap{{"settings.proxy_url", c.written}})) << c.written;
+    }
+    auto back = apply_request_secrets(split.request, split.secrets, split.paths);
+    ASSERT_TRUE(back) << c.written;
+    EXPECT_EQ(back->settings.proxy_url, c.written);
   }
 }
 
