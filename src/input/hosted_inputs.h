@@ -8,7 +8,6 @@
 #include "input/text_input.h"
 
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,10 +49,6 @@ struct HostedInput {
   bool focused = false;
   // The theme's colours last given to the input: a theme change gives it the new ones.
   InputColors theme_colors;
-  // The caret and selection as last read back; the caret is unknown until then.
-  size_t cursor = std::numeric_limits<size_t>::max();
-  bool has_selection = false;
-  size_t anchor = 0;
   // The owner's subscription to the input's events.
   gui::Subscription events;
 };

@@ -8,6 +8,7 @@
 #include "features/environments/environments.h"
 #include "features/git/git.h"
 #include "shell/field_kinds.h"
+#include "shell/hosted_fields.h"
 #include "shell/tabs.h"
 
 #include <algorithm>
@@ -133,6 +134,11 @@ void focus_field(ShellState &s, FieldId field) {
   s.focus.pending_edit_texts[1].reset();
   s.code_copied = false;
   ++s.focus.focus_generation;
+  // The shell's own inputs (searches, filters) outlive their focus: focused from here, their
+  // caret goes to the end, as in a field drawn without an input.
+  if (s.app && field_kind_row(field.kind).kept_in_step)
+    place_focused_caret(*s.app,
+                        {false, s.focus.focused_input_cursor, s.focus.focused_input_cursor});
   // A field of the environment panel keeps to the list and row it opens on.
   if (s.app)
     sidebar::bind_focused_env_field(*s.app);

@@ -69,11 +69,8 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
     finish_field_edit(app, field);
   }
   entry.synced_text = field_model_text(app, field).value_or(std::string());
-  if (focused_here) {
-    sync_input_selection(app, hosted_key(app, field), entry.input.read());
-    if (app.services.text_input)
-      app.services.text_input->refresh_template_completions(app);
-  }
+  if (focused_here && app.services.text_input)
+    app.services.text_input->refresh_template_completions(app);
   cx.notify();
 }
 
@@ -257,38 +254,26 @@ bool focus_field_from_keyboard(SelvorApp &app, gui::App &, bool backwards, gui::
   focus_field(app.shell, next);
   // As a tab into a field does elsewhere: its whole text selected, ready to be replaced.
   const std::size_t size = field_model_text(app, next)->size();
-  app.shell.focus.focused_input_cursor = size;
-  app.shell.focus.focused_input_selection = {size > 0, 0, size};
-  if (auto input = ti->hosted.find(next, field_owners(app))) {
-    (void)input->update(
-        [&](TextInput &t, TextInput::Cx &icx) { t.set_selection(0, t.text.size(), false, icx); });
+  place_focused_caret(app, {size > 0, 0, size});
+  if (auto input = ti->hosted.find(next, field_owners(app)))
     input->read().focus_handle.focus(window);
-  }
   window.refresh();
   return true;
 }
 
-bool sync_input_selection(SelvorApp &app, const input::HostedKey &key, const TextInput &input) {
-  InputSelection now = selection_of(input);
-  if (AppTextInput *ti = app_text_input(app))
-    if (auto *e = ti->hosted.entry(key)) {
-      e->cursor = now.cursor;
-      e->has_selection = now.has_selection;
-      e->anchor = now.anchor;
-    }
+void place_focused_caret(SelvorApp &app, InputSelection to) {
   auto &focus = app.shell.focus;
-  InputSelection shell_copy = focus.focused_input_selection;
-  if (!now.has_selection)
-    now.anchor = now.cursor;
-  bool same_selection =
-      shell_copy.has_selection == now.has_selection &&
-      (!now.has_selection || (shell_copy.anchor == now.anchor && shell_copy.cursor == now.cursor));
-  if (focus.focused_input_cursor == now.cursor && same_selection)
-    return false;
-  focus.focused_input_cursor = now.cursor;
-  focus.focused_input_selection =
-      now.has_selection ? now : InputSelection{false, now.cursor, now.cursor};
-  return true;
+  AppTextInput *ti = app_text_input(app);
+  if (auto input = ti ? ti->hosted.find(focus.focused_field, field_owners(app)) : std::nullopt) {
+    const std::size_t anchor = to.has_selection ? to.anchor : to.cursor;
+    (void)input->update([&](TextInput &t, TextInput::Cx &icx) {
+      t.set_selection(std::min(anchor, to.cursor), std::max(anchor, to.cursor), to.cursor < anchor,
+                      icx);
+    });
+    return;
+  }
+  focus.focused_input_cursor = to.cursor;
+  focus.focused_input_selection = to.has_selection ? to : InputSelection{};
 }
 
 void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
@@ -310,8 +295,14 @@ void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
   case input::TextInputEventKind::focused:
     if (focused_here)
       break;
-    focus_field(app.shell, field);
-    sync_input_selection(app, key, entry->input.read());
+    {
+      // The input took the focus itself (a click placed its caret): focusing the field from
+      // here must not move that caret again.
+      const InputSelection placed = selection_of(entry->input.read());
+      focus_field(app.shell, field);
+      if (selection_of(entry->input.read()) != placed)
+        place_focused_caret(app, placed);
+    }
     entry->focused = true;
     cx.notify();
     break;
@@ -332,7 +323,7 @@ void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
     break;
   }
   case input::TextInputEventKind::selection_changed:
-    if (focused_here && sync_input_selection(app, key, entry->input.read())) {
+    if (focused_here) {
       if (app.services.text_input)
         app.services.text_input->refresh_template_completions(app);
       cx.notify();
@@ -399,8 +390,6 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
         t.scroll_to_start();
     });
     e.synced_text = *model;
-    if (focused && k == *focused)
-      sync_input_selection(app, k, e.input.read());
   });
 
   for (FieldKind kind : app_level_fields()) {
@@ -419,23 +408,8 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
         t.set_text(*model, icx);
       t.set_placeholder(s.placeholder, icx);
       t.set_colors(colors, icx);
-      if (is_focused && entry) {
-        auto &fs = app.shell.focus;
-        InputSelection snapshot{entry->has_selection, entry->anchor, entry->cursor};
-        InputSelection wanted = fs.focused_input_selection;
-        if (!wanted.has_selection)
-          wanted = {false, fs.focused_input_cursor, fs.focused_input_cursor};
-        // The app moved the caret since the last frame (a focus, a completion): it wins.
-        if (!(wanted == snapshot)) {
-          size_t a = std::min(wanted.anchor, t.text.size());
-          size_t c = std::min(wanted.cursor, t.text.size());
-          t.set_selection(std::min(a, c), std::max(a, c), c < a, icx);
-        }
-      }
     });
     if (entry) {
-      if (is_focused)
-        sync_input_selection(app, hosted_key(app, f), input->read());
       entry->synced_text = *model;
       entry->focused = is_focused;
     }

@@ -5,6 +5,7 @@
 #include "input/field_id.h"
 #include "input/hosted_inputs.h"
 #include "input/text_input.h"
+#include "shell/focus_state.h"
 
 #include <optional>
 #include <string>
@@ -60,10 +61,9 @@ hosted_field_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field);
 bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                             gui::Point position, int click_count, gui::Window &window);
 
-// Mirrors the input's caret and selection into its entry and, for the focused field, into the
-// shell; true when the shell's copy changed.
-bool sync_input_selection(SelvorApp &app, const input::HostedKey &key,
-                          const input::TextInput &input);
+// Moves the focused field's caret and selection. A field with an input keeps them there and
+// only there; the focus state's copy is the model of a field drawn without one.
+void place_focused_caret(SelvorApp &app, InputSelection to);
 
 // One event of a hosted input: edits reach the model text, focus follows the input.
 void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace selvor::shell {
 namespace {
 
@@ -104,7 +106,7 @@ TEST(HostedFields, FocusFollowsTheInputThatHoldsTheWindowFocus) {
   EXPECT_TRUE(f.app().shell.root_focus.is_focused(f.window.window()));
 }
 
-TEST(HostedFields, ClicksFocusOnlyFieldsWithTextAndSelectionSyncReportsChanges) {
+TEST(HostedFields, ClicksFocusOnlyFieldsWithTextAndTheInputHoldsTheCaret) {
   ShellApp f;
   bool took = false;
   auto click = [&](FieldId id) {
@@ -120,16 +122,63 @@ TEST(HostedFields, ClicksFocusOnlyFieldsWithTextAndSelectionSyncReportsChanges) 
   auto url = f.input_of(field(FieldKind::Url));
   EXPECT_EQ(url.read().pending_click, std::make_pair(gui::Point{10, 10}, 2));
 
-  const auto key = hosted_key(f.app(), field(FieldKind::Url));
-  // The input's selection event already brought the shell's copy in step.
-  (void)url.update([](TextInput &t, TextInput::Cx &cx) { t.set_selection(2, 5, true, cx); });
+  // The input holds the caret and selection: the app's moves land in it, not in a copy.
+  const auto before = f.app().shell.focus;
+  (void)f.entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    place_focused_caret(a, {true, 5, 2});
+  });
   f.test.run_until_parked();
-  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, 2u);
-  EXPECT_EQ(f.app().shell.focus.focused_input_selection, (InputSelection{true, 5, 2}));
-  EXPECT_FALSE(sync_input_selection(f.app(), key, url.read()));
-  f.app().shell.focus.focused_input_cursor = 0;
-  EXPECT_TRUE(sync_input_selection(f.app(), key, url.read()));
-  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, 2u);
+  EXPECT_EQ(url.read().anchor(), 5u);
+  EXPECT_EQ(url.read().head(), 2u);
+  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, before.focused_input_cursor);
+  EXPECT_EQ(f.app().shell.focus.focused_input_selection, before.focused_input_selection);
+}
+
+// The shell's own searches keep their caret in their inputs alone: focused by the app it goes
+// to the end, and a move by the app lands in the input, each seen after the next frame.
+TEST(HostedFields, TheShellsSearchesKeepTheirCaretInTheirInputs) {
+  const FieldId searched = field(FieldKind::SidebarSearch);
+  struct Case {
+    const char *name;
+    std::function<void(ShellApp &, gui::Entity<TextInput> &)> act;
+    std::size_t anchor, head;
+  };
+  const Case cases[] = {
+      {"focused by the app",
+       [&](ShellApp &f, gui::Entity<TextInput> &) { focus_field(f.app().shell, searched); }, 5, 5},
+      {"moved by the app while focused",
+       [](ShellApp &f, gui::Entity<TextInput> &) {
+         (void)f.entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+           place_focused_caret(a, {true, 4, 1});
+         });
+       },
+       4, 1},
+  };
+  for (const Case &c : cases) {
+    ShellApp f;
+    const auto frame = [&] {
+      f.window.window().refresh();
+      f.window.draw();
+      f.test.run_until_parked();
+    };
+    f.app().shell.field_texts[FieldKind::SidebarSearch] = "fonts";
+    focus_field(f.app().shell, searched);
+    frame();
+    auto search = f.input_of(searched);
+    ASSERT_EQ(search.read().text, "fonts");
+    (void)search.update([](TextInput &t, TextInput::Cx &cx) { t.set_selection(2, 2, false, cx); });
+    frame();
+    const auto copy = f.app().shell.focus;
+    c.act(f, search);
+    frame();
+    EXPECT_EQ(f.app().shell.focus.focused_field, searched) << c.name;
+    EXPECT_EQ(search.read().anchor(), c.anchor) << c.name;
+    EXPECT_EQ(search.read().head(), c.head) << c.name;
+    if (std::string_view(c.name) != "focused by the app") {
+      EXPECT_EQ(f.app().shell.focus.focused_input_selection, copy.focused_input_selection)
+          << c.name;
+    }
+  }
 }
 
 TEST(HostedFields, PastesIntoTheUrl) {

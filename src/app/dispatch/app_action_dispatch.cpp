@@ -16,6 +16,7 @@
 #include "gui/core/app.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
+#include "shell/hosted_fields.h"
 #include "shell/switchers.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
@@ -145,18 +146,12 @@ std::string_view focus_url(SelvorApp &app, gui::Window *window) {
   shell::focus_field(app.shell, field(FieldKind::Url));
   auto text = app.services.text_input->text_input_for_field(
       app, static_cast<std::uint64_t>(FieldKind::Url), 0);
-  if (text) {
-    app.shell.focus.focused_input_cursor = text->size();
-    if (!text->empty())
-      app.shell.focus.focused_input_selection = {true, 0, text->size()};
-  }
+  if (text)
+    shell::place_focused_caret(app, {!text->empty(), 0, text->size()});
   // The URL's own input takes the keys at once, its text selected: keys typed before the next
   // frame would otherwise reach the root and be lost.
   auto *inputs = app_text_input(app);
   if (auto input = inputs ? inputs->focused_input(app) : std::nullopt; input && window) {
-    (void)input->update([](input::TextInput &t, input::TextInput::Cx &cx) {
-      t.set_selection(0, t.text.size(), false, cx);
-    });
     input->read().focus_handle.focus(*window);
     return "focus_url";
   }

@@ -1,6 +1,7 @@
 // The settings page's searches.
 #include "app/selvor_app.h"
 #include "shell/field_kinds.h"
+#include "shell/hosted_fields.h"
 
 #include <array>
 
@@ -13,7 +14,7 @@ template <FieldKind kind> const char *clear_search(SelvorApp &app) {
   if (text.empty())
     return nullptr;
   text.clear();
-  app.shell.focus.focused_input_cursor = 0;
+  shell::place_focused_caret(app, {});
   return "clear_settings_search";
 }
 

@@ -133,8 +133,6 @@ void bind_rename_input(SelvorApp &app, gui::Window &window, gui::Context<SelvorA
     if (focused)
       t.set_selection(0, t.text.size(), false, icx);
   });
-  if (focused)
-    shell::sync_input_selection(app, shell::hosted_key(app, f), input->read());
   window.refresh();
 }
 

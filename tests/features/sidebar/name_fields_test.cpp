@@ -4,6 +4,7 @@
 // files of its own node alone, and none without an edit. Keys typed after it land nowhere.
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/text_input/app_text_input.h"
 #include "domain/records/library_tree.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "gui/keymap/keystroke.h"
@@ -179,10 +180,11 @@ TEST(SidebarNameFields, EachFieldChangesOnlyItsOwnNodeAndNothingWithoutAnEdit) {
         ASSERT_TRUE(app.sidebar.rename);
         EXPECT_EQ(app.shell.focus.focused_field.kind, kind.kind);
         EXPECT_EQ(sidebar::field_text(app, kind.kind), kind.opened_with);
-        const auto &selection = app.shell.focus.focused_input_selection;
-        EXPECT_TRUE(selection.has_selection);
-        EXPECT_EQ(selection.anchor, 0u);
-        EXPECT_EQ(selection.cursor, std::string(kind.opened_with).size());
+        const auto input = app_text_input(app)->focused_input(app);
+        ASSERT_TRUE(input);
+        EXPECT_TRUE(input->read().has_selection());
+        EXPECT_EQ(input->read().anchor(), 0u);
+        EXPECT_EQ(input->read().head(), std::string(kind.opened_with).size());
         if (edited)
           type_keys(w, "Zed Name");
         switch (ending) {
