@@ -8,6 +8,8 @@
 // no file, no tab and no settings, and passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "features/feedback/feedback_form.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/panel_actions.h"
 #include "features/settings/settings_pages.h"
@@ -59,6 +61,25 @@ settings:
   timeout: 0
 )";
 
+// A body to search in the request's own editor.
+constexpr const char *body_file = R"(info:
+  name: body
+  type: http
+  seq: 2
+
+http:
+  method: POST
+  url: http://127.0.0.1:9/body
+  body:
+    type: json
+    data: |-
+      {"items": [1, 2]}
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)";
+
 class PanelFieldTargets : public FieldTargetsWindow {
 public:
   void SetUp() override {
@@ -67,15 +88,19 @@ public:
     std::ofstream(copy_ / "things" / "folder.yml") << folder_file;
     std::ofstream(copy_ / "things" / "inside.yml")
         << fmt::format(fmt::runtime(inside_file), support::HttpbinPeer::shared().url("/json"));
+    std::ofstream(copy_ / "things" / "body.yml") << body_file;
     field_targets::git(copy_, "init -q");
     field_targets::git(copy_, "add -A");
     field_targets::git(copy_, "commit -qm f");
     w_.open(copy_);
     other_tab_ = open_item("Cars.yml");
     // The folder's scripts are those of the folder that holds the active request.
+    body_tab_ = open_item("body.yml");
     target_tab_ = open_item("inside.yml");
     ASSERT_NE(target_tab_, other_tab_);
   }
+
+  std::string body_tab_;
 };
 
 struct Kind {
@@ -176,6 +201,44 @@ void response_search(PanelFieldTargets &t) {
     keys(t, "ctrl-shift-f");
 }
 
+// The body's search opens from the body's editor, as its key does there.
+void body_search(PanelFieldTargets &t) {
+  if (t.active_tab() != t.body_tab_)
+    t.w_.click(t.body_tab_);
+  t.w_.click("request-tab-body");
+  t.press(element(field(FieldKind::Body)));
+  keys(t, "ctrl-shift-f");
+}
+
+// The form a push shows when the repository has no remote. A publish typed before left its
+// origin behind: the repository is back to none first.
+void no_remote_form(PanelFieldTargets &t) {
+  t.app().services.git->set_git_panel_open(t.app(), true);
+  t.w_.settle();
+  if (!field_targets::git(t.copy_, "remote").empty())
+    field_targets::git(t.copy_, "remote remove origin");
+  const auto wait_for = [&](const auto &done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      t.w_.settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  // A push waits for the panel's status: there is no branch to push before it.
+  wait_for([&] { return collection_git::panel(t.app()).status.has_value(); });
+  ASSERT_TRUE(collection_git::panel(t.app()).status);
+  collection_git::start_push(t.app(), std::nullopt);
+  wait_for([&] { return t.w_.shown("credential-modal-answer"); });
+  ASSERT_TRUE(t.w_.shown("credential-modal-answer")) << t.app().status_message;
+}
+
+// The title bar's buttons open the workspace switcher and the project picker.
+void title_bar(PanelFieldTargets &t, const char *button) {
+  if (t.app().shell.overlays.settings_open)
+    keys(t, "escape");
+  t.w_.click(button);
+}
+
 TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
   const FieldId before_request = FieldId::scope_script(ScriptPhase::BeforeRequest);
   const Kind kinds[] = {
@@ -231,6 +294,19 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
          t.w_.settle();
        },
        nullptr, nullptr, false, true, "git-new-branch-row"},
+      {"body search", field(FieldKind::BodySearch), body_search, nullptr, nullptr, false, false},
+      // The form a push shows when the repository has no remote.
+      {"git remote url", field(FieldKind::GitRemoteUrl), no_remote_form, nullptr, nullptr, false,
+       true, "credential-modal-answer", true},
+      {"theme selector search", field(FieldKind::ThemeSelectorSearch),
+       [](PanelFieldTargets &t) { action(t, "selvor::SelectTheme"); }, nullptr, nullptr, false,
+       true, nullptr, true},
+      {"workspace search", field(FieldKind::WorkspaceSearch),
+       [](PanelFieldTargets &t) { title_bar(t, "titlebar-workspace"); }, nullptr, nullptr, false,
+       true, nullptr, true},
+      {"project picker search", field(FieldKind::ProjectPickerSearch),
+       [](PanelFieldTargets &t) { title_bar(t, "titlebar-project"); }, nullptr, nullptr, false,
+       true, nullptr, true},
   };
   int n = 0;
   for (const Kind &kind : kinds)

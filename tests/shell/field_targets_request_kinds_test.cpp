@@ -295,6 +295,101 @@ settings:
   encodeUrl: true
   timeout: 0
 )"},
+    {"wsse.yml", R"(info:
+  name: wsse
+  type: http
+  seq: 23
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/wsse
+  auth:
+    type: wsse
+    username: wu
+    password: ''
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"edgegrid.yml", R"(info:
+  name: edgegrid
+  type: http
+  seq: 24
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/edgegrid
+  auth:
+    type: akamai-edgegrid
+    accessToken: ''
+    clientToken: ''
+    clientSecret: ''
+    baseURL: http://127.0.0.1:9/akab
+    headersToSign: x-sign
+    maxBodySize: 131072
+    nonce: nn
+    timestamp: ts
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"oauth2params.yml", R"(info:
+  name: oauth2params
+  type: http
+  seq: 25
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/oauth2params
+  auth:
+    type: oauth2
+    flow: authorization_code
+    authorizationUrl: http://127.0.0.1:9/authorize
+    accessTokenUrl: http://127.0.0.1:9/token
+    callbackUrl: http://127.0.0.1:8788/callback
+    credentials:
+      clientId: cid
+      placement: body
+    pkce: {}
+    tokenConfig:
+      placement:
+        header: Bearer
+      source: access_token
+    settings:
+      autoFetchToken: true
+      autoRefreshToken: false
+    additionalParameters:
+      authorizationRequest:
+        - name: audience
+          value: aud
+          placement: query
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"assert.yml", R"(info:
+  name: assert
+  type: http
+  seq: 26
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/assert
+
+runtime:
+  assertions:
+    - expression: res.status
+      operator: eq
+      value: "200"
+      description: ok
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
 };
 
 class RequestFieldTargets : public FieldTargetsWindow {
@@ -462,6 +557,35 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
        "vars-tab-1", "name: cap"},
       {"capture expression", field(FieldKind::EnvCaptureExpression, 0), "capture.yml",
        "request-tab-vars", "vars-tab-1", "expression: res.body.id"},
+      {"wsse username", field(FieldKind::AuthUsername), "wsse.yml", auth, nullptr, "username: wu"},
+      {"wsse password", field(FieldKind::AuthPassword), "wsse.yml", auth, nullptr, "password: ''",
+       false, true},
+      {"edgegrid access token", field(FieldKind::AuthEdgeGridAccessToken), "edgegrid.yml", auth,
+       nullptr, "accessToken: ''", false, true},
+      {"edgegrid client token", field(FieldKind::AuthEdgeGridClientToken), "edgegrid.yml", auth,
+       nullptr, "clientToken: ''", false, true},
+      {"edgegrid client secret", field(FieldKind::AuthEdgeGridClientSecret), "edgegrid.yml", auth,
+       nullptr, "clientSecret: ''", false, true},
+      {"edgegrid base url", field(FieldKind::AuthEdgeGridBaseUrl), "edgegrid.yml", auth, nullptr,
+       "baseURL: http://127.0.0.1:9/akab"},
+      {"edgegrid headers to sign", field(FieldKind::AuthEdgeGridHeadersToSign), "edgegrid.yml",
+       auth, nullptr, "headersToSign: x-sign"},
+      {"edgegrid nonce", field(FieldKind::AuthEdgeGridNonce), "edgegrid.yml", auth, nullptr,
+       "nonce: nn"},
+      {"edgegrid timestamp", field(FieldKind::AuthEdgeGridTimestamp), "edgegrid.yml", auth, nullptr,
+       "timestamp: ts"},
+      {"oauth2 extra param name", field(FieldKind::AuthOAuthParamName, 0), "oauth2params.yml", auth,
+       nullptr, "name: audience"},
+      {"oauth2 extra param value", field(FieldKind::AuthOAuthParamValue, 0), "oauth2params.yml",
+       auth, nullptr, "value: aud"},
+      {"assertion expression", field(FieldKind::AssertExpression, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "expression: res.status"},
+      {"assertion operator", field(FieldKind::AssertOperator, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "operator: eq"},
+      {"assertion value", field(FieldKind::AssertValue, 0), "assert.yml", "request-tab-script",
+       "script-tab-0", "value: \"200"},
+      {"assertion description", field(FieldKind::AssertDescription, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "description: ok"},
   };
   int n = 0;
   for (const Kind &kind : kinds)
