@@ -2,10 +2,11 @@
 // copy of a real collection: the collection's and a folder's scripts (their own files), and the
 // fields whose text is only a draft until their feature acts on it (the response, settings and
 // keymap searches, the sync connect form's URL, the feedback form, the git panel's commit
-// message and new branch name). Each is typed key by key with a frame after each key, then left by
-// Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the environment
-// switcher or the environment panel's button: a script changes its own file alone, a draft changes
-// no file, no tab and no settings, and passing through changes nothing.
+// message and new branch name, the body search, the no-remote form's URL, the theme selector's
+// and the workspace switcher's searches). Each is typed key by key with a frame after each key,
+// then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the
+// environment switcher or the environment panel's button: a script changes its own file alone, a
+// draft changes no file, no tab and no settings, and passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "features/feedback/feedback_form.h"
 #include "features/git/git_operations.h"
@@ -119,6 +120,9 @@ struct Kind {
   const char *element = nullptr;
   // A modal covers the window: the environment switcher behind it is out of reach.
   bool modal = false;
+  // A switcher opens with the caret in its search, which has no element of its own to press:
+  // it is opened for each case and typed into at once.
+  bool opens_focused = false;
 };
 
 struct Ending {
@@ -232,7 +236,7 @@ void no_remote_form(PanelFieldTargets &t) {
   ASSERT_TRUE(t.w_.shown("credential-modal-answer")) << t.app().status_message;
 }
 
-// The title bar's buttons open the workspace switcher and the project picker.
+// The title bar's button opens the workspace switcher.
 void title_bar(PanelFieldTargets &t, const char *button) {
   if (t.app().shell.overlays.settings_open)
     keys(t, "escape");
@@ -299,14 +303,17 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
       {"git remote url", field(FieldKind::GitRemoteUrl), no_remote_form, nullptr, nullptr, false,
        true, "credential-modal-answer", true},
       {"theme selector search", field(FieldKind::ThemeSelectorSearch),
-       [](PanelFieldTargets &t) { action(t, "selvor::SelectTheme"); }, nullptr, nullptr, false,
-       true, nullptr, true},
+       [](PanelFieldTargets &t) {
+         // What its key does.
+         t.app().services.themes->open_theme_selector(t.app());
+         t.w_.settle();
+       },
+       nullptr, nullptr, false, true, nullptr, true, true},
       {"workspace search", field(FieldKind::WorkspaceSearch),
        [](PanelFieldTargets &t) { title_bar(t, "titlebar-workspace"); }, nullptr, nullptr, false,
-       true, nullptr, true},
-      {"project picker search", field(FieldKind::ProjectPickerSearch),
-       [](PanelFieldTargets &t) { title_bar(t, "titlebar-project"); }, nullptr, nullptr, false,
-       true, nullptr, true},
+       true, nullptr, true, true},
+      // The project picker is left out: the window here has no project, so the title bar shows
+      // no project button to open it from.
   };
   int n = 0;
   for (const Kind &kind : kinds)
@@ -320,8 +327,14 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
           continue;
         if (kind.modal && e == "switcher")
           continue;
+        // An open switcher covers the tab strip: its tabs are out of reach.
+        if (kind.opens_focused && e == "tab switch")
+          continue;
         const std::string at = kind.element ? kind.element : element(kind.field);
-        if (!w_.shown(at) || kind.file) {
+        // A switcher still open from the case before keeps its caret; pressing its button again
+        // would close it.
+        const bool still_open = kind.opens_focused && app().shell.focus.focused_field == kind.field;
+        if (kind.opens_focused ? !still_open : (!w_.shown(at) || kind.file)) {
           ASSERT_NO_FATAL_FAILURE(kind.open(*this));
         }
         for (const std::string &t : modified_tabs())
@@ -329,7 +342,9 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
         // Read after the writer's turn: opening a panel remembers it in the settings.
         const auto before = files();
         const std::string settings_before = settings_document();
-        ASSERT_NO_FATAL_FAILURE(press(at));
+        if (!kind.opens_focused) {
+          ASSERT_NO_FATAL_FAILURE(press(at));
+        }
         ASSERT_EQ(app().shell.focus.focused_field, kind.field);
         ASSERT_TRUE(w_.window().keystrokes(kind.multiline ? "ctrl-end" : "end"));
         w_.settle();

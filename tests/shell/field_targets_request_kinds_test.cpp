@@ -1,10 +1,10 @@
 // The request's other field kinds (form and multipart rows, GraphQL, the notes of params and
-// headers, a path parameter, the response captures, the proxy and the fields of the auth kinds),
-// each in a request file of its own in a git copy of a real collection: typed key by key with a
-// frame after each key, then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab
-// switch, a choice in the environment switcher or the environment panel's button. Only the field's
-// own file changes, and only by what was typed; a secret's edit stays with its tab; passing through
-// changes nothing.
+// headers, a path parameter, the response captures and assertions, the proxy, the OAuth 2.0
+// extra parameters and the fields of the auth kinds), each in a request file of its own in a git
+// copy of a real collection: typed key by key with a frame after each key, then left by Tab,
+// Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the environment switcher
+// or the environment panel's button. Only the field's own file changes, and only by what was
+// typed; a secret's edit stays with its tab; passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "shell/field_text.h"
 #include "shell/tabs.h"
