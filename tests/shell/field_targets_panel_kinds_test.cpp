@@ -2,12 +2,15 @@
 // copy of a real collection: the collection's and a folder's scripts (their own files), and the
 // fields whose text is only a draft until their feature acts on it (the response, settings and
 // keymap searches, the sync connect form's URL, the feedback form, the git panel's commit
-// message and new branch name). Each is typed key by key with a frame after each key, then left by
-// Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the environment
-// switcher or the environment panel's button: a script changes its own file alone, a draft changes
-// no file, no tab and no settings, and passing through changes nothing.
+// message and new branch name, the body search, the no-remote form's URL, the theme selector's
+// and the workspace switcher's searches). Each is typed key by key with a frame after each key,
+// then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the
+// environment switcher or the environment panel's button: a script changes its own file alone, a
+// draft changes no file, no tab and no settings, and passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "features/feedback/feedback_form.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/panel_actions.h"
 #include "features/settings/settings_pages.h"
@@ -59,6 +62,25 @@ settings:
   timeout: 0
 )";
 
+// A body to search in the request's own editor.
+constexpr const char *body_file = R"(info:
+  name: body
+  type: http
+  seq: 2
+
+http:
+  method: POST
+  url: http://127.0.0.1:9/body
+  body:
+    type: json
+    data: |-
+      {"items": [1, 2]}
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)";
+
 class PanelFieldTargets : public FieldTargetsWindow {
 public:
   void SetUp() override {
@@ -67,15 +89,19 @@ public:
     std::ofstream(copy_ / "things" / "folder.yml") << folder_file;
     std::ofstream(copy_ / "things" / "inside.yml")
         << fmt::format(fmt::runtime(inside_file), support::HttpbinPeer::shared().url("/json"));
+    std::ofstream(copy_ / "things" / "body.yml") << body_file;
     field_targets::git(copy_, "init -q");
     field_targets::git(copy_, "add -A");
     field_targets::git(copy_, "commit -qm f");
     w_.open(copy_);
     other_tab_ = open_item("Cars.yml");
     // The folder's scripts are those of the folder that holds the active request.
+    body_tab_ = open_item("body.yml");
     target_tab_ = open_item("inside.yml");
     ASSERT_NE(target_tab_, other_tab_);
   }
+
+  std::string body_tab_;
 };
 
 struct Kind {
@@ -94,6 +120,9 @@ struct Kind {
   const char *element = nullptr;
   // A modal covers the window: the environment switcher behind it is out of reach.
   bool modal = false;
+  // A switcher opens with the caret in its search, which has no element of its own to press:
+  // it is opened for each case and typed into at once.
+  bool opens_focused = false;
 };
 
 struct Ending {
@@ -176,6 +205,44 @@ void response_search(PanelFieldTargets &t) {
     keys(t, "ctrl-shift-f");
 }
 
+// The body's search opens from the body's editor, as its key does there.
+void body_search(PanelFieldTargets &t) {
+  if (t.active_tab() != t.body_tab_)
+    t.w_.click(t.body_tab_);
+  t.w_.click("request-tab-body");
+  t.press(element(field(FieldKind::Body)));
+  keys(t, "ctrl-shift-f");
+}
+
+// The form a push shows when the repository has no remote. A publish typed before left its
+// origin behind: the repository is back to none first.
+void no_remote_form(PanelFieldTargets &t) {
+  t.app().services.git->set_git_panel_open(t.app(), true);
+  t.w_.settle();
+  if (!field_targets::git(t.copy_, "remote").empty())
+    field_targets::git(t.copy_, "remote remove origin");
+  const auto wait_for = [&](const auto &done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      t.w_.settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  // A push waits for the panel's status: there is no branch to push before it.
+  wait_for([&] { return collection_git::panel(t.app()).status.has_value(); });
+  ASSERT_TRUE(collection_git::panel(t.app()).status);
+  collection_git::start_push(t.app(), std::nullopt);
+  wait_for([&] { return t.w_.shown("credential-modal-answer"); });
+  ASSERT_TRUE(t.w_.shown("credential-modal-answer")) << t.app().status_message;
+}
+
+// The title bar's button opens the workspace switcher.
+void title_bar(PanelFieldTargets &t, const char *button) {
+  if (t.app().shell.overlays.settings_open)
+    keys(t, "escape");
+  t.w_.click(button);
+}
+
 TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdit) {
   const FieldId before_request = FieldId::scope_script(ScriptPhase::BeforeRequest);
   const Kind kinds[] = {
@@ -231,6 +298,22 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
          t.w_.settle();
        },
        nullptr, nullptr, false, true, "git-new-branch-row"},
+      {"body search", field(FieldKind::BodySearch), body_search, nullptr, nullptr, false, false},
+      // The form a push shows when the repository has no remote.
+      {"git remote url", field(FieldKind::GitRemoteUrl), no_remote_form, nullptr, nullptr, false,
+       true, "credential-modal-answer", true},
+      {"theme selector search", field(FieldKind::ThemeSelectorSearch),
+       [](PanelFieldTargets &t) {
+         // What its key does.
+         t.app().services.themes->open_theme_selector(t.app());
+         t.w_.settle();
+       },
+       nullptr, nullptr, false, true, nullptr, true, true},
+      {"workspace search", field(FieldKind::WorkspaceSearch),
+       [](PanelFieldTargets &t) { title_bar(t, "titlebar-workspace"); }, nullptr, nullptr, false,
+       true, nullptr, true, true},
+      // The project picker is left out: the window here has no project, so the title bar shows
+      // no project button to open it from.
   };
   int n = 0;
   for (const Kind &kind : kinds)
@@ -244,8 +327,14 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
           continue;
         if (kind.modal && e == "switcher")
           continue;
+        // An open switcher covers the tab strip: its tabs are out of reach.
+        if (kind.opens_focused && e == "tab switch")
+          continue;
         const std::string at = kind.element ? kind.element : element(kind.field);
-        if (!w_.shown(at) || kind.file) {
+        // A switcher still open from the case before keeps its caret; pressing its button again
+        // would close it.
+        const bool still_open = kind.opens_focused && app().shell.focus.focused_field == kind.field;
+        if (kind.opens_focused ? !still_open : (!w_.shown(at) || kind.file)) {
           ASSERT_NO_FATAL_FAILURE(kind.open(*this));
         }
         for (const std::string &t : modified_tabs())
@@ -253,7 +342,9 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
         // Read after the writer's turn: opening a panel remembers it in the settings.
         const auto before = files();
         const std::string settings_before = settings_document();
-        ASSERT_NO_FATAL_FAILURE(press(at));
+        if (!kind.opens_focused) {
+          ASSERT_NO_FATAL_FAILURE(press(at));
+        }
         ASSERT_EQ(app().shell.focus.focused_field, kind.field);
         ASSERT_TRUE(w_.window().keystrokes(kind.multiline ? "ctrl-end" : "end"));
         w_.settle();

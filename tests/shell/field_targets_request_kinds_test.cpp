@@ -1,10 +1,10 @@
 // The request's other field kinds (form and multipart rows, GraphQL, the notes of params and
-// headers, a path parameter, the response captures, the proxy and the fields of the auth kinds),
-// each in a request file of its own in a git copy of a real collection: typed key by key with a
-// frame after each key, then left by Tab, Shift+Tab, Escape, Enter, a click elsewhere, a tab
-// switch, a choice in the environment switcher or the environment panel's button. Only the field's
-// own file changes, and only by what was typed; a secret's edit stays with its tab; passing through
-// changes nothing.
+// headers, a path parameter, the response captures and assertions, the proxy, the OAuth 2.0
+// extra parameters and the fields of the auth kinds), each in a request file of its own in a git
+// copy of a real collection: typed key by key with a frame after each key, then left by Tab,
+// Shift+Tab, Escape, Enter, a click elsewhere, a tab switch, a choice in the environment switcher
+// or the environment panel's button. Only the field's own file changes, and only by what was
+// typed; a secret's edit stays with its tab; passing through changes nothing.
 #include "app/services/window_shell_services.h"
 #include "shell/field_text.h"
 #include "shell/tab_edits.h"
@@ -284,6 +284,101 @@ settings:
   encodeUrl: true
   timeout: 0
 )"},
+    {"wsse.yml", R"(info:
+  name: wsse
+  type: http
+  seq: 23
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/wsse
+  auth:
+    type: wsse
+    username: wu
+    password: ''
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"edgegrid.yml", R"(info:
+  name: edgegrid
+  type: http
+  seq: 24
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/edgegrid
+  auth:
+    type: akamai-edgegrid
+    accessToken: ''
+    clientToken: ''
+    clientSecret: ''
+    baseURL: http://127.0.0.1:9/akab
+    headersToSign: x-sign
+    maxBodySize: 131072
+    nonce: nn
+    timestamp: ts
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"oauth2params.yml", R"(info:
+  name: oauth2params
+  type: http
+  seq: 25
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/oauth2params
+  auth:
+    type: oauth2
+    flow: authorization_code
+    authorizationUrl: http://127.0.0.1:9/authorize
+    accessTokenUrl: http://127.0.0.1:9/token
+    callbackUrl: http://127.0.0.1:8788/callback
+    credentials:
+      clientId: cid
+      placement: body
+    pkce: {}
+    tokenConfig:
+      placement:
+        header: Bearer
+      source: access_token
+    settings:
+      autoFetchToken: true
+      autoRefreshToken: false
+    additionalParameters:
+      authorizationRequest:
+        - name: audience
+          value: aud
+          placement: query
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
+    {"assert.yml", R"(info:
+  name: assert
+  type: http
+  seq: 26
+
+http:
+  method: GET
+  url: http://127.0.0.1:9/assert
+
+runtime:
+  assertions:
+    - expression: res.status
+      operator: eq
+      value: "200"
+      description: ok
+
+settings:
+  encodeUrl: true
+  timeout: 0
+)"},
 };
 
 class RequestFieldTargets : public FieldTargetsWindow {
@@ -451,6 +546,35 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
        "vars-tab-1", "name: cap"},
       {"capture expression", field(FieldKind::EnvCaptureExpression, 0), "capture.yml",
        "request-tab-vars", "vars-tab-1", "expression: res.body.id"},
+      {"wsse username", field(FieldKind::AuthUsername), "wsse.yml", auth, nullptr, "username: wu"},
+      {"wsse password", field(FieldKind::AuthPassword), "wsse.yml", auth, nullptr, "password: ''",
+       false, true},
+      {"edgegrid access token", field(FieldKind::AuthEdgeGridAccessToken), "edgegrid.yml", auth,
+       nullptr, "accessToken: ''", false, true},
+      {"edgegrid client token", field(FieldKind::AuthEdgeGridClientToken), "edgegrid.yml", auth,
+       nullptr, "clientToken: ''", false, true},
+      {"edgegrid client secret", field(FieldKind::AuthEdgeGridClientSecret), "edgegrid.yml", auth,
+       nullptr, "clientSecret: ''", false, true},
+      {"edgegrid base url", field(FieldKind::AuthEdgeGridBaseUrl), "edgegrid.yml", auth, nullptr,
+       "baseURL: http://127.0.0.1:9/akab"},
+      {"edgegrid headers to sign", field(FieldKind::AuthEdgeGridHeadersToSign), "edgegrid.yml",
+       auth, nullptr, "headersToSign: x-sign"},
+      {"edgegrid nonce", field(FieldKind::AuthEdgeGridNonce), "edgegrid.yml", auth, nullptr,
+       "nonce: nn"},
+      {"edgegrid timestamp", field(FieldKind::AuthEdgeGridTimestamp), "edgegrid.yml", auth, nullptr,
+       "timestamp: ts"},
+      {"oauth2 extra param name", field(FieldKind::AuthOAuthParamName, 0), "oauth2params.yml", auth,
+       nullptr, "name: audience"},
+      {"oauth2 extra param value", field(FieldKind::AuthOAuthParamValue, 0), "oauth2params.yml",
+       auth, nullptr, "value: aud"},
+      {"assertion expression", field(FieldKind::AssertExpression, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "expression: res.status"},
+      {"assertion operator", field(FieldKind::AssertOperator, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "operator: eq"},
+      {"assertion value", field(FieldKind::AssertValue, 0), "assert.yml", "request-tab-script",
+       "script-tab-0", "value: \"200"},
+      {"assertion description", field(FieldKind::AssertDescription, 0), "assert.yml",
+       "request-tab-script", "script-tab-0", "description: ok"},
   };
   int n = 0;
   for (const Kind &kind : kinds)

@@ -261,9 +261,16 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     }
     block.set("scripts", std::move(scripts));
   }
-  if (!runtime.assertions.empty()) {
+  // As with captures: a row without an expression reads back as nothing (the row Tab adds
+  // after the last cell), so it stays out of the file.
+  const bool any_assertion = std::ranges::any_of(
+      runtime.assertions, [](const RuntimeAssertion &row) { return !is_blank(row.expression); });
+  if (any_assertion) {
     YamlNode assertions = YamlNode::sequence_value();
     for (const auto &row : runtime.assertions) {
+      if (is_blank(row.expression)) {
+        continue;
+      }
       YamlNode item = YamlNode::mapping_value();
       item.set("expression", runtime_text_node(row.expression));
       item.set("operator", runtime_text_node(row.comparison));
@@ -313,6 +320,11 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
       actions.items.push_back(std::move(item));
     }
     block.set("actions", std::move(actions));
+  }
+  // Only blank rows: nothing to keep, and no empty block either.
+  if (block.entries.empty()) {
+    record.remove("runtime");
+    return;
   }
   record.set("runtime", std::move(block));
 }

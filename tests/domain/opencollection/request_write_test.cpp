@@ -377,12 +377,77 @@ TEST(RenderRequestFile, ABlankCaptureRowStaysOutOfTheFile) {
     auto text = render_request_file(in);
     ASSERT_TRUE(text) << text.error();
     EXPECT_FALSE(*text) << **text;
+    // Nor when another part of it is edited beside the blank row.
+    in.request.url += "/more";
+    text = render_request_file(in);
+    ASSERT_TRUE(text && *text);
+    std::string expected = plain;
+    expected.insert(expected.find("/capture") + 8, "/more");
+    EXPECT_EQ(**text, expected);
   }
   for (const auto &c : cases) {
     RequestFileInput in = input_for(file, "capture");
     ASSERT_EQ(in.request.vars.post_response.size(), 1u);
     for (const auto &row : c.added)
       in.request.vars.post_response.push_back(row);
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << c.what << ": " << text.error();
+    if (!c.expected) {
+      EXPECT_FALSE(*text) << c.what << ":\n" << **text;
+      continue;
+    }
+    ASSERT_TRUE(*text) << c.what;
+    EXPECT_EQ(**text, *c.expected) << c.what;
+  }
+}
+
+// The assertion row that Tab adds at the end of the list, never given an expression, reads back
+// as nothing: it stays out of the file, and a row written beside it is written alone.
+TEST(RenderRequestFile, ABlankAssertionRowStaysOutOfTheFile) {
+  const std::string assertions = "runtime:\n  assertions:\n    - expression: res.status\n"
+                                 "      operator: eq\n      value: \"200\"\n";
+  const std::string file = "info:\n  name: assert\n  type: http\n  seq: 1\n\nhttp:\n"
+                           "  method: GET\n  url: http://127.0.0.1:9/assert\n\n" +
+                           assertions + "\nsettings:\n  encodeUrl: true\n  timeout: 0\n";
+  const std::string second = "    - expression: res.body.n\n      operator: eq\n";
+  RuntimeAssertion blank;
+  blank.comparison = "eq";
+  RuntimeAssertion named = blank;
+  named.expression = "res.body.n";
+  struct Case {
+    const char *what;
+    std::vector<RuntimeAssertion> added;
+    std::optional<std::string> expected; // none: nothing to write
+  };
+  const Case cases[] = {
+      {"a blank row", {blank}, std::nullopt},
+      {"a blank row, then a named one",
+       {blank, named},
+       std::string(file).insert(file.find(assertions) + assertions.size(), second)},
+  };
+  // A request without assertions or other runtime parts takes no empty runtime block either.
+  {
+    const std::string plain = file.substr(0, file.find(assertions)) +
+                              file.substr(file.find(assertions) + assertions.size() + 1);
+    RequestFileInput in = input_for(plain, "assert");
+    ASSERT_TRUE(in.request.runtime.assertions.empty());
+    in.request.runtime.assertions.push_back(blank);
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_FALSE(*text) << **text;
+    // Nor when another part of it is edited beside the blank row.
+    in.request.url += "/more";
+    text = render_request_file(in);
+    ASSERT_TRUE(text && *text);
+    std::string expected = plain;
+    expected.insert(expected.find("/assert") + 7, "/more");
+    EXPECT_EQ(**text, expected);
+  }
+  for (const auto &c : cases) {
+    RequestFileInput in = input_for(file, "assert");
+    ASSERT_EQ(in.request.runtime.assertions.size(), 1u);
+    for (const auto &row : c.added)
+      in.request.runtime.assertions.push_back(row);
     auto text = render_request_file(in);
     ASSERT_TRUE(text) << c.what << ": " << text.error();
     if (!c.expected) {
