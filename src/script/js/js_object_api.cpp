@@ -213,6 +213,10 @@ NativeResult f_js_set(const CallContext &ctx, CallArgs a) {
     SELVOR_TRY(call_with_this(ctx, *setter, a[0], std::move(args)));
     return a[2]->clone();
   }
+  // A frozen object keeps its values and a closed one takes no new key, through an accessor's
+  // name as through any other.
+  if (m->find("__js_frozen") || (m->find("__js_inextensible") && !m->find(name)))
+    return a[2]->clone();
   m->set(scrivel::ImmutableString(name), a[2]->clone());
   return a[2]->clone();
 }
@@ -561,6 +565,95 @@ NativeResult read_path(const CallContext &ctx, const Dynamic &root, const Array 
   return at == &held ? std::move(held) : at->clone();
 }
 
+// Object.defineProperty on the scripts' maps: a value, or an accessor kept under the
+// `__js_get_`/`__js_set_` keys that object literals use; a property that is not enumerable is
+// named in `__js_hidden`, which every listing of keys skips. writable and configurable are not
+// kept: the property takes later assignments and can be redefined.
+JsDone define_property(ScriptMap &m, const std::string &name, const Dynamic &descriptor) {
+  const ScriptMap *d = map_of(descriptor);
+  if (!d)
+    return std::unexpected(
+        js_error("TypeError: Property description must be an object: " + js_string_of(descriptor)));
+  const Dynamic *get = d->find("get");
+  const Dynamic *set = d->find("set");
+  for (const auto &[given, word] : {std::pair{get, "Getter"}, std::pair{set, "Setter"}})
+    if (given && !given->is_unit() && !read_through(*given).is(Kind::fn_ptr))
+      return std::unexpected(js_error(std::string("TypeError: ") + word +
+                                      " must be a function: " + js_string_of(*given)));
+  const Dynamic *value = d->find("value");
+  if ((get || set) && (value || d->find("writable")))
+    return std::unexpected(js_error("TypeError: Invalid property descriptor. Cannot both specify "
+                                    "accessors and a value or writable attribute, #<Object>"));
+  const std::string getter = "__js_get_" + name;
+  const std::string setter = "__js_set_" + name;
+  const bool existed = m.find(name) || m.find(getter) || m.find(setter);
+  const Dynamic *hidden_entry = m.find("__js_hidden");
+  ScriptMap hidden =
+      hidden_entry && map_of(*hidden_entry) ? map_of(*hidden_entry)->clone() : ScriptMap{};
+  if (get || set) {
+    m.remove(name);
+    for (const auto &[given, key] : {std::pair{get, &getter}, std::pair{set, &setter}})
+      if (given && read_through(*given).is(Kind::fn_ptr))
+        m.set(scrivel::ImmutableString(*key), given->clone());
+      else if (given)
+        m.remove(*key);
+    // An accessor with neither function still names the property.
+    if (!m.find(getter) && !m.find(setter))
+      m.set(scrivel::ImmutableString(name), Dynamic());
+  } else {
+    const bool was_accessor = m.find(getter) || m.find(setter);
+    m.remove(getter);
+    m.remove(setter);
+    if (value)
+      m.set(scrivel::ImmutableString(name), value->clone());
+    else if (!m.find(name) || was_accessor)
+      m.set(scrivel::ImmutableString(name), Dynamic());
+  }
+  // An attribute left out keeps what the property had; a new property is not enumerable.
+  const Dynamic *enumerable = d->find("enumerable");
+  const bool listed = enumerable ? js_truthy_value(*enumerable) : existed && !hidden.find(name);
+  if (listed)
+    hidden.remove(name);
+  else
+    hidden.set(scrivel::ImmutableString(name), Dynamic::from_bool(true));
+  if (hidden.entries().empty())
+    m.remove("__js_hidden");
+  else
+    m.set(scrivel::ImmutableString("__js_hidden"), Dynamic::from_map(std::move(hidden)));
+  return {};
+}
+
+// Arrays, functions, Dates and the library's objects are not maps: they take no descriptors.
+scrivel::EvalErrorPtr define_refused(const Dynamic &target, std::string_view method) {
+  const Dynamic &v = read_through(target);
+  if (v.is_unit() || is_js_null(v) || v.is_string() || v.is_int() || v.is_float() || v.is_bool())
+    return js_error("TypeError: Object." + std::string(method) + " called on non-object");
+  return js_error("TypeError: Object." + std::string(method) +
+                  " on anything but a plain object is not supported in Selvor's scripts");
+}
+
+NativeResult f_define_property(const CallContext &, CallArgs a) {
+  Dynamic &target = *a[0];
+  ScriptMap *m = writable_map_of(target);
+  if (!m || postman::as_pm_object(target))
+    return std::unexpected(define_refused(target, "defineProperty"));
+  SELVOR_TRY(define_property(*m, key_text(read_through(*a[1])), *a[2]));
+  return target.clone();
+}
+
+NativeResult f_define_properties(const CallContext &ctx, CallArgs a) {
+  Dynamic &target = *a[0];
+  ScriptMap *m = writable_map_of(target);
+  if (!m || postman::as_pm_object(target))
+    return std::unexpected(define_refused(target, "defineProperties"));
+  if (const ScriptMap *all = map_of(*a[1]))
+    for (const std::string &key : js_enumerable_entries(*all)) {
+      const Dynamic descriptor = SELVOR_TRY(js_get_property(ctx, *a[1], key));
+      SELVOR_TRY(define_property(*m, key, descriptor));
+    }
+  return target.clone();
+}
+
 NativeResult f_read(const CallContext &ctx, CallArgs a) {
   return read_path(ctx, *a[0], args_of(*a[1]), 0);
 }
@@ -677,6 +770,8 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_get", f_js_get, M | P | V, 2, {T::any, T::string}},
     {"js_set", f_js_set, M | V, 3, {T::any, T::string, T::any}},
     {"js_object_integrity", f_object_integrity, 0, 2, {T::any, T::string}},
+    {"js_define_property", f_define_property, M, 3, {T::any, T::any, T::any}},
+    {"js_define_properties", f_define_properties, M | V, 2, {T::any, T::any}},
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},

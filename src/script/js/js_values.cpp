@@ -483,6 +483,11 @@ std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map, bool acc
   std::vector<std::pair<std::uint64_t, std::string>> indexes;
   std::vector<std::string> others;
   std::vector<std::string_view> accessor_names;
+  // Properties defined as not enumerable are kept, but not listed.
+  const scrivel::Dynamic *hidden_entry = map.find("__js_hidden");
+  const scrivel::Dynamic *hidden_value = hidden_entry ? &read_through(*hidden_entry) : nullptr;
+  const scrivel::ScriptMap *hidden =
+      hidden_value && hidden_value->is(scrivel::Kind::map) ? &hidden_value->as_map() : nullptr;
   for (const auto &entry : map.entries()) {
     std::string_view key = entry.key.view();
     if (is_marker_key(key)) {
@@ -494,6 +499,8 @@ std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map, bool acc
       accessor_names.push_back(*name);
       key = *name;
     }
+    if (hidden && hidden->find(key))
+      continue;
     std::uint64_t n = 0;
     const bool digits =
         !key.empty() && key.size() <= 10 &&

@@ -452,7 +452,8 @@ template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
   }
   Dynamic out = std::isnan(value) ? Dynamic::from_float(NAN)
                                   : Dynamic::from_int(static_cast<std::int64_t>(value));
-  Dynamic kept = out.clone();
+  // The Date stays one: an invalid one holds the invalid instant, as new Date(NaN) does.
+  Dynamic kept = std::isnan(value) ? Dynamic::from_int(invalid_instant) : out.clone();
   kept.set_tag(self.tag());
   *a[0] = std::move(kept);
   return out;
@@ -462,7 +463,7 @@ NativeResult m_set_time(const CallContext &, CallArgs a) {
   Dynamic out = std::isfinite(v) && std::abs(v) <= static_cast<double>(dates::max_time)
                     ? Dynamic::from_int(static_cast<std::int64_t>(v))
                     : Dynamic::from_float(NAN);
-  Dynamic kept = out.clone();
+  Dynamic kept = out.is_int() ? out.clone() : Dynamic::from_int(invalid_instant);
   kept.set_tag(read_through(*a[0]).tag());
   *a[0] = std::move(kept);
   return out;

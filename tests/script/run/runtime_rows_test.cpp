@@ -263,6 +263,16 @@ console.log(total, typeof total, total * 2);)",
 INSTANTIATE_TEST_SUITE_P(
     BuiltIns, RuntimeRows,
     ::testing::Values(
+        // A bundle's wrapper stores its library on the `this` it is given; node's top-level
+        // `this` is module.exports, the sandbox's its global object: both keep it.
+        Case{"TopLevelThisKeepsWhatIsStoredOnIt",
+             P,
+             before,
+             R"((function (e) { e.W = 3; })(this);
+eval('!function(e,t){e.Lib=t()}(this,()=>({f:1}))');
+const w = this.W;
+console.log(w, this.Lib.f, typeof this.Nothing);)",
+             {"3 1 undefined"}},
         Case{"ConversionsAndParsersAsValues",
              P,
              tests,

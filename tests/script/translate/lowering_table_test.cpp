@@ -569,7 +569,12 @@ const std::vector<Case> &cases() {
        "|| __this.x }) };\n",
        {}},
       {"this at the top level", B, "this;", "();\n", {}},
-      {"this at the top level in postman mode", P, "this;", "#{};\n", {}},
+      // One object of the script's own, which what is stored on it stays in.
+      {"this at the top level in postman mode",
+       P,
+       "this;",
+       "let __js_top_this = #{};\n__js_top_this;\n",
+       {}},
       {"an async generator is a generator",
        B,
        "async function* g() { yield 1; }",

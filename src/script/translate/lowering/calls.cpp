@@ -50,7 +50,8 @@ std::string renamed_method(std::string_view m) {
 // hasOwnProperty is the engine's `in` unless an object may hold what is not its own: an
 // accessor, or a prototype's members copied in by Object.create.
 bool own_check_at_runtime(const LoweringContext &ctx) {
-  return !ctx.getter_names.empty() || !ctx.setter_names.empty() || ctx.creates_objects;
+  return !ctx.getter_names.empty() || !ctx.setter_names.empty() || ctx.creates_objects ||
+         ctx.defines_properties;
 }
 
 struct CallParts {
@@ -380,10 +381,28 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
       return "js_same_value(" + c.lowered[0] + ", " + c.lowered[1] + ")";
     if (m == "getOwnPropertyNames" && n == 1)
       return "js_own_property_names(" + c.lowered[0] + ")";
+    if ((m == "defineProperty" || m == "defineProperties") && n >= 1 && !c.spread) {
+      const std::string native =
+          m == "defineProperty" ? "js_define_property" : "js_define_properties";
+      const std::size_t wanted = m == "defineProperty" ? 3 : 2;
+      std::string rest;
+      for (std::size_t i = 1; i < wanted; ++i)
+        rest += (i > 1 ? ", " : "") + (i < n ? c.lowered[i] : std::string("()"));
+      // The object is changed where it is held, as JavaScript's is; one made in place is
+      // changed and returned.
+      const JsNode &target = ctx.node(unparenthesized(ctx, c.args[0]));
+      const bool held =
+          target.kind == JsKind::ThisExpression ||
+          (target.kind == JsKind::MemberExpression && !target.has(js::flag::computed)) ||
+          (target.kind == JsKind::Identifier && c.lowered[0] == script_identifier(target.text));
+      if (held)
+        return lower_target_path(ctx, c.args[0]) + "." + native + "(" + rest + ")";
+      return native + "(" + c.lowered[0] + ", " + rest + ")";
+    }
     // Statics the scripts do not carry fail by name, not as a missing Object.
     if (one_of(m, {"is", "getOwnPropertyNames", "getOwnPropertyDescriptor",
                    "getOwnPropertyDescriptors", "getOwnPropertySymbols", "getPrototypeOf",
-                   "setPrototypeOf", "defineProperty", "defineProperties", "groupBy"}))
+                   "setPrototypeOf", "groupBy"}))
       return unsupported_member("Object." + m);
   }
   return std::nullopt;

@@ -125,6 +125,8 @@ constexpr std::string_view kFunctions[] = {
     "js_date_value",
     "js_decode_uri",
     "js_decode_uri_component",
+    "js_define_properties",
+    "js_define_property",
     "js_delete",
     "js_div",
     "js_dynamic_import",

@@ -1045,7 +1045,13 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   case JsKind::SequenceExpression:
     return lower_sequence(ctx, n);
   case JsKind::ThisExpression:
-    return ctx.postman_mode && ctx.this_stack.empty() ? std::string("#{}") : lower_this(ctx);
+    // The top level's `this` is the script's own object, which a text given to eval shares
+    // when it runs at the top level.
+    if (ctx.postman_mode && ctx.this_stack.empty())
+      return lowering_eval_text()
+                 ? std::string("(if is_def_var(\"__js_top_this\") { __js_top_this } else { #{} })")
+                 : std::string("__js_top_this");
+    return lower_this(ctx);
   case JsKind::UnaryExpression:
     return lower_unary(ctx, n);
   case JsKind::UpdateExpression:

@@ -1,5 +1,6 @@
 #include "script/translate/lowering/emitters.h"
 
+#include "domain/text/regex.h"
 #include "script/translate/javascript/js_parser.h"
 #include "script/translate/lowering/compile_check.h"
 
@@ -134,6 +135,10 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   // A set iterates in byte order.
   for (const std::string &name : known_globals)
     out += "pm_global_declare(" + quote_script_string(name) + ");\n";
+  // The top level's `this`, where the script reads it or evaluates a text that may.
+  static const Regex top_this(R"(\bthis\b|\beval\s*\()");
+  if (mode == LoweringMode::postman && !lowering_eval_text() && top_this.search(text))
+    out += "let __js_top_this = #{};\n";
 
   LoweringContext ctx =
       build_lowering_context(text, parsed.tree, mode, result.diagnostics, std::move(known_globals));

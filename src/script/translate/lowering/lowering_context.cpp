@@ -65,6 +65,7 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
     if (source.find(word) != std::string_view::npos)
       ctx.checks_integrity = true;
   ctx.creates_objects = source.find("Object.create") != std::string_view::npos;
+  ctx.defines_properties = source.find("Object.definePropert") != std::string_view::npos;
   static const Regex eval_call(R"(\beval\s*\()");
   ctx.names_from_eval = lowering_eval_text() || eval_call.search(source);
   for (std::size_t i = 0; i < source.size(); ++i)
@@ -78,6 +79,14 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
     (group(source, g, 1) == "get" ? ctx.getter_names : ctx.setter_names)
         .insert(group(source, g, 2));
   });
+  // A property defined by its written name may be an accessor: it is read and set as one.
+  static const Regex defined(
+      R"(\bObject\.defineProperty\s*\([^,()]+,\s*(["'])([A-Za-z_$][\w$]*)["'])");
+  if (ctx.defines_properties)
+    defined.for_each_match(source, [&](Regex::Groups g) {
+      ctx.getter_names.insert(group(source, g, 2));
+      ctx.setter_names.insert(group(source, g, 2));
+    });
   NameSet functions;
   function.for_each_match(source, [&](Regex::Groups g) { functions.insert(group(source, g, 1)); });
   constructor.for_each_match(source, [&](Regex::Groups g) {

@@ -80,6 +80,8 @@ struct LoweringContext {
   // js_integrity_set, which leaves such an object as it is.
   bool checks_integrity = false;
   // Object.create copies a prototype's members in: an object may hold what is not its own.
+  // Object.defineProperty or defineProperties: an object may hold accessors and hidden keys.
+  bool defines_properties = false;
   bool creates_objects = false;
   // The script calls eval: a name it does not declare may be one the evaluated text declares,
   // so its reads and calls look in the scope first when they run.
