@@ -662,24 +662,26 @@ NativeResult f_math_constant(const CallContext &, CallArgs a) {
 
 constexpr double max_pad_units = 100000;
 
-NativeResult f_pad_start(const CallContext &ctx, CallArgs a) {
-  if (auto e = js_method_on_nothing(ctx, *a[0], "padStart"))
+// padStart and padEnd: the text padded to the asked length on one side; padding stops at
+// 100000 units, however long the asked length.
+NativeResult pad_text(const CallContext &ctx, CallArgs a, bool at_start) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], at_start ? "padStart" : "padEnd"))
     return std::unexpected(std::move(e));
   std::u16string s = utf16_of(text_of(*a[0]));
   const double want = js_number_of(*a[1]);
   std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
-  if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty())
-    return text(utf8_of(s));
-  // Padding stops at 100000 units, however long the asked length.
-  if (static_cast<double>(s.size()) >= max_pad_units)
+  if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty() ||
+      static_cast<double>(s.size()) >= max_pad_units)
     return text(utf8_of(s));
   const auto fill = static_cast<std::size_t>(std::min(want, max_pad_units)) - s.size();
   std::u16string out;
   while (out.size() < fill)
     out += pad;
   out.resize(fill);
-  return text(utf8_of(out + s));
+  return text(utf8_of(at_start ? out + s : s + out));
 }
+
+NativeResult f_pad_start(const CallContext &ctx, CallArgs a) { return pad_text(ctx, a, true); }
 
 NativeResult f_char_at(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "charAt"))
@@ -1328,23 +1330,7 @@ NativeResult f_to_spliced(const CallContext &ctx, CallArgs a) {
   return copy;
 }
 
-NativeResult f_pad_end(const CallContext &ctx, CallArgs a) {
-  if (auto e = js_method_on_nothing(ctx, *a[0], "padEnd"))
-    return std::unexpected(std::move(e));
-  std::u16string s = utf16_of(text_of(*a[0]));
-  const double want = js_number_of(*a[1]);
-  std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
-  if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty() ||
-      static_cast<double>(s.size()) >= max_pad_units)
-    return text(utf8_of(s));
-  // As padStart, padding stops at 100000 units.
-  const auto fill = static_cast<std::size_t>(std::min(want, max_pad_units)) - s.size();
-  std::u16string out;
-  while (out.size() < fill)
-    out += pad;
-  out.resize(fill);
-  return text(utf8_of(s + out));
-}
+NativeResult f_pad_end(const CallContext &ctx, CallArgs a) { return pad_text(ctx, a, false); }
 
 // codePointAt(i): the code point that starts at UTF-16 unit i, undefined past either end.
 NativeResult f_code_point_at(const CallContext &ctx, CallArgs a) {

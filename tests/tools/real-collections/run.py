@@ -208,9 +208,9 @@ console.log("@@VARS " + JSON.stringify([].concat(
 """
 
 
-def bruno_copy(source, origin, into):
-    """A copy with its hosts at `origin` and an environment that sets each variable starting a
-    URL there; gives the environment's file and name."""
+def pointed_copy(source, origin, into, ext, url_variable):
+    """Copies the folder with its files of `ext` pointed at `origin`; gives the variables that
+    start a URL there (`url_variable`'s group)."""
     shutil.copytree(source, into)
     names = set()
     for top, _, files in os.walk(into):
@@ -218,13 +218,19 @@ def bruno_copy(source, origin, into):
         for f in files:
             p = os.path.join(top, f)
             os.chmod(p, 0o644)
-            if not f.endswith(".yml"):
+            if not f.endswith(ext):
                 continue
             text = point_at(open(p, encoding="utf-8").read(), origin)
             with open(p, "w", encoding="utf-8") as out:
                 out.write(text)
-            for m in re.finditer(r"^\s*url:\s*[\"']?\{\{([^{}]+)\}\}", text, re.M):
-                names.add(m.group(1))
+            names.update(m.group(1) for m in re.finditer(url_variable, text, re.M))
+    return names
+
+
+def bruno_copy(source, origin, into):
+    """A copy with its hosts at `origin` and an environment that sets each variable starting a
+    URL there; gives the environment's file and name."""
+    names = pointed_copy(source, origin, into, ".yml", r"^\s*url:\s*[\"']?\{\{([^{}]+)\}\}")
     envs = os.path.join(into, "environments")
     files = sorted(f for f in os.listdir(envs) if f.endswith(".yml")) if os.path.isdir(envs) else []
     if files:
@@ -251,20 +257,7 @@ def bruno_copy(source, origin, into):
 def bru_copy(source, origin, into):
     """A .bru folder with its hosts at `origin`; gives the environment's name (its file's,
     None when the folder has none) and the variables that start a URL."""
-    shutil.copytree(source, into)
-    names = set()
-    for top, _, files in os.walk(into):
-        os.chmod(top, 0o755)
-        for f in files:
-            p = os.path.join(top, f)
-            os.chmod(p, 0o644)
-            if not f.endswith(".bru"):
-                continue
-            text = point_at(open(p, encoding="utf-8").read(), origin)
-            with open(p, "w", encoding="utf-8") as out:
-                out.write(text)
-            for m in re.finditer(r"^\s*url:\s*\{\{([^{}]+)\}\}", text, re.M):
-                names.add(m.group(1))
+    names = pointed_copy(source, origin, into, ".bru", r"^\s*url:\s*\{\{([^{}]+)\}\}")
     envs = os.path.join(into, "environments")
     files = sorted(f for f in os.listdir(envs) if f.endswith(".bru")) if os.path.isdir(envs) else []
     if not files:
