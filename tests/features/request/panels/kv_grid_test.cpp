@@ -914,12 +914,20 @@ TEST_F(KvGridTest, AValueTooLongForItsCellWrapsWhileFocused) {
   app().settings.always_show_full_kv = true;
   redraw();
   EXPECT_GT(height(), pill + 10) << "always shown in full";
-  // Keys never wrap.
+  // Keys never wrap, so a long key being edited leaves the row a full pill.
   app().settings.always_show_full_kv = false;
   request().params = {{std::string(120, 'k'), "", "", true}};
   click(id_of(FieldKind::ParamKey, 0));
   redraw();
   EXPECT_LT(height(), 40);
+  auto corner = [&] {
+    auto row = f.window.find("param-row-0");
+    for (const auto *q : f.window.window().scene().all<gui::QuadPrimitive>())
+      if (row && q->bounds == *row && q->border_widths.top > 0)
+        return q->corner_radii.top_left;
+    return -1.f;
+  };
+  EXPECT_GT(corner(), 14) << "a long key rounds its row as a pill";
 }
 
 // A settled panel asks for no frame: the packed rows hand on their heights only when one
