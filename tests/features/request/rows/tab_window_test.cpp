@@ -57,10 +57,8 @@ TEST(TabWindow, TabWritesOnlyWhatWasTyped) {
              fs::copy_options::recursive);
     const std::string git = "git -C " + collection.string() +
                             " -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
-    ASSERT_EQ(
-        support::run_command(git + "init -q && " + git + "add -A && " + git + "commit -qm fixture")
-            .status,
-        0);
+    for (const char *step : {"init -q", "add -A", "commit -qm fixture"})
+      ASSERT_EQ(support::run_command(git + step).status, 0) << step;
     auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / c.scenario,
                                            dir.path(), " --var COLLECTION=" + collection.string());
     ASSERT_EQ(r.status, 0) << r.out;
