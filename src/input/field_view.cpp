@@ -2,8 +2,8 @@
 
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
+#include "input/field_kinds.h"
 #include "input/input_text_layout.h"
-#include "shell/field_kinds.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ void set_default_field_theme(const FieldTheme &theme) { default_theme = theme; }
 gui::Div single_line_field(const FieldViewArgs &args) {
   const FieldTheme &t = args.theme ? *args.theme : default_theme;
   // The editors of several lines: bodies, scripts, the code panel, commit and feedback messages.
-  bool multi = shell::field_kind_row(args.field.kind).mode == InputMode::full;
+  bool multi = field_kind_row(args.field.kind).mode == InputMode::full;
   auto frame = gui::div()
                    .id(field_element_id(args.field))
                    .flex_row()

@@ -1,12 +1,12 @@
 #include "input/hosted_inputs.h"
-#include "shell/field_kinds.h"
+#include "input/field_kinds.h"
 
 #include <algorithm>
 
 namespace selvor::input {
 
 std::string owner_key(const FieldId &field, const FieldOwners &owners) {
-  if (shell::field_kind_row(field.kind).request_scoped)
+  if (field_kind_row(field.kind).request_scoped)
     return owners.active_tab_id;
   if (field.kind == FieldKind::ScopeScript)
     return owners.script_scope;

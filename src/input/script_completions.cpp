@@ -232,6 +232,10 @@ void ScriptCompletions::refresh(const FieldId &focused, std::optional<std::strin
   if (start == cursor || (start > 0 && (*text)[start - 1] == '{'))
     return close();
   std::string_view word = text->substr(start, cursor - start);
+  if (accepted_ && accepted_->field == focused && accepted_->start == start &&
+      accepted_->word == word)
+    return close();
+  accepted_.reset();
   // A number is no name ("1" would offer sha1), and a comment or a text holds none.
   if ((word[0] >= '0' && word[0] <= '9') ||
       in_comment_or_text(*text, start, context.syntax == ScriptSyntax::Scrivel))
@@ -296,6 +300,7 @@ ScriptCompletions::accept(const Context &context, const FieldId &focused, size_t
     out = Insertion{
         focused, state_->start, std::max(cursor, state_->start),
         call ? e.name + "(" + script_completion_call_arguments(e.signature) + ")" : e.name, call};
+    accepted_ = Accepted{focused, state_->start, out->text};
   }
   state_.reset();
   return out;

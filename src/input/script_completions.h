@@ -97,6 +97,14 @@ public:
 private:
   std::vector<ScriptCompletionItem> items(const Context &context) const;
   std::optional<ScriptCompletionState> state_;
+  // The word a row was just accepted as: the list stays shut on it until the word changes, so
+  // the next Tab leaves the field instead of taking the same row again.
+  struct Accepted {
+    FieldId field;
+    size_t start = 0;
+    std::string word;
+  };
+  std::optional<Accepted> accepted_;
 };
 
 } // namespace selvor::input

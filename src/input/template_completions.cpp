@@ -2,8 +2,8 @@
 
 #include "domain/dynamic/dynamic_variables.h"
 #include "domain/template/template.h"
+#include "input/field_kinds.h"
 #include "input/text_boundaries.h"
-#include "shell/field_kinds.h"
 
 #include <unicode/unistr.h>
 
@@ -81,7 +81,7 @@ void TemplateCompletions::close() {
 
 void TemplateCompletions::refresh(const FieldId &focused, std::optional<std::string_view> text,
                                   size_t cursor, const TemplateCompletionSource &source) {
-  if (focused.is_none() || !shell::field_kind_row(focused.kind).template_completions || !text)
+  if (focused.is_none() || !field_kind_row(focused.kind).template_completions || !text)
     return close();
   cursor = clamp_floor(*text, cursor);
   size_t open = text->substr(0, cursor).rfind("{{");

@@ -227,6 +227,50 @@ TEST(ScriptCompletions, WhereAListOpensAndWhenEnterTakesIt) {
   }
 }
 
+// A row taken once leaves the list shut on the word it wrote, so that the next Tab leaves the
+// cell; a change of the word, or the same word typed elsewhere, opens it again.
+TEST(ScriptCompletions, AnAcceptedWordKeepsTheListShutUntilItChanges) {
+  struct Case {
+    const char *what;
+    FieldId field;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"an assertion's expression", FieldId::at_row(FieldKind::AssertExpression, 0), "res.stat"},
+      {"a capture's expression", FieldId::at_row(FieldKind::EnvCaptureExpression, 1), "res.stat"},
+      {"an assertion's operator", FieldId::at_row(FieldKind::AssertOperator, 0), "eq"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptCompletions list;
+    ScriptCompletions::Context cx;
+    list.refresh(c.field, c.typed, c.typed.size(), cx);
+    ASSERT_TRUE(list.open());
+    const auto ins = list.accept(cx, c.field, c.typed.size());
+    ASSERT_TRUE(ins);
+    const std::string written = ins->text;
+    list.refresh(c.field, written, written.size(), cx);
+    EXPECT_FALSE(list.open()) << written << ": the accepted word opened the list again";
+    EXPECT_FALSE(list.accept(cx, c.field, written.size()));
+    // One character less is a new word: the list is back.
+    const std::string shorter = written.substr(0, written.size() - 1);
+    list.refresh(c.field, shorter, shorter.size(), cx);
+    EXPECT_TRUE(list.open()) << shorter;
+    // The same word typed again after a change is offered again.
+    list.refresh(c.field, written, written.size(), cx);
+    EXPECT_TRUE(list.open()) << written << " typed again";
+  }
+  // The accepted word in another row of the same kind is that row's own word.
+  ScriptCompletions list;
+  ScriptCompletions::Context cx;
+  const auto first = FieldId::at_row(FieldKind::AssertExpression, 0);
+  list.refresh(first, "res.stat", 8, cx);
+  const auto ins = list.accept(cx, first, 8);
+  ASSERT_TRUE(ins);
+  list.refresh(FieldId::at_row(FieldKind::AssertExpression, 1), ins->text, ins->text.size(), cx);
+  EXPECT_TRUE(list.open());
+}
+
 // Each parameter of an accepted call gets a sample; a blank one none.
 TEST(ScriptCompletions, AcceptedCallsTakeSampleArguments) {
   const std::pair<const char *, std::optional<std::string>> samples[] = {

@@ -1,6 +1,7 @@
 #include "domain/persistence/overlay_entries.h"
 
 #include "domain/opencollection/environments.h"
+#include "domain/records/blank_rows.h"
 
 #include <set>
 #include <string_view>
@@ -166,7 +167,7 @@ void split_shared_globals(FieldTextMap &overlay, const std::vector<std::string> 
 }
 
 SplitVariables split_variable_secrets(std::string_view prefix, const std::vector<EnvVar> &rows) {
-  SplitVariables out{rows, {}};
+  SplitVariables out{without_blank_rows(rows), {}};
   for (std::size_t i = 0; i < out.rows.size(); ++i) {
     EnvVar &row = out.rows[i];
     if (!row.secret)

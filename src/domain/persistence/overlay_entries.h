@@ -63,8 +63,8 @@ inline constexpr std::string_view shared_globals_owner_key = "environment/__glob
 // yet, so a workspace read later finds the values it read before; the shared ones go.
 void split_shared_globals(FieldTextMap &overlay, const std::vector<std::string> &workspace_ids);
 
-// The rows with every secret value emptied, and "prefix.variables[i].value" for each secret
-// row whose value was not empty.
+// The rows a file of any tier holds (its blank rows left out) with every secret value emptied,
+// and "prefix.variables[i].value" for each secret row whose value was not empty.
 struct SplitVariables {
   std::vector<EnvVar> rows;
   FieldTextMap secrets;

@@ -133,6 +133,7 @@ gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &up
   bool focused = focused_on(in, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
   bool value_focused = in.focused == field(FieldKind::RequestVarValue, i);
   const gui::Hsla hover = c.element_hover;
+  // The key never shows its whole text (`kv_cell_needs_expand`): the value alone rounds the row.
   const bool expanded = cell_expands(fields, field(FieldKind::RequestVarValue, i), row.value);
   auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("request-var-row", i));
   if (!row.enabled && !focused)

@@ -806,3 +806,110 @@ TEST_F(ProfileTreeWriter, PruningKeepsTheBlobOfAKeptResponseOfAnotherVersion) {
 }
 
 } // namespace
+
+namespace {
+
+// The row Tab adds after the last variable of a list, never typed into, is in no file of any
+// tier, linked or kept in the data folder: a save with it writes what a save without it wrote,
+// whatever its switches say.
+TEST_F(ProfileTreeWriter, ABlankVariableRowOfAnyTierChangesNoFile) {
+  const fs::path linked = dir.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+  auto collection = [&](std::string id, std::string name, std::string folder_id, bool is_linked) {
+    LibraryCollection c;
+    c.id = std::move(id);
+    c.name = std::move(name);
+    c.variables = {var("collection_var", "1")};
+    FolderNode folder;
+    folder.id = std::move(folder_id);
+    folder.name = "f";
+    folder.variables = {var("folder_var", "1")};
+    folder.children.push_back(item(is_linked ? "oc-f/r.yml" : "r-" + c.id, "r"));
+    c.items.push_back(folder);
+    CollectionEnvironment env;
+    env.id = "env-" + c.id;
+    env.name = "Local";
+    env.variables = {var("env_var", "1")};
+    c.environments = {env};
+    if (is_linked)
+      c.linked_path = linked.string();
+    return c;
+  };
+  const ProfileTreeSnapshot saved = [&] {
+    ProfileTreeSnapshot s;
+    s.collections = {collection("m1", "Managed", "f1", false),
+                     collection("l1", "Linked", "oc-folder-f", true)};
+    Environment stage;
+    stage.id = "e1";
+    stage.name = "Stage";
+    stage.variables = {var("stage_var", "1")};
+    s.environments = {stage};
+    s.globals = {var("global_var", "1")};
+    return s;
+  }();
+  snapshot = saved;
+  save();
+  const auto workspace_files = files_below(ws());
+  const auto linked_files = files_below(linked);
+  ASSERT_NE(read_text_file(ws() / "globals.yml").find("global_var"), std::string::npos);
+  ASSERT_NE(read_text_file(linked / "opencollection.yml").find("collection_var"),
+            std::string::npos);
+
+  using Rows = std::function<std::vector<EnvVar> &(ProfileTreeSnapshot &)>;
+  auto folder_of = [](ProfileTreeSnapshot &s, std::size_t c) -> std::vector<EnvVar> & {
+    return std::get<FolderNode>(s.collections[c].items[0]).variables;
+  };
+  const std::pair<const char *, Rows> tiers[] = {{"globals", [](auto &s) -> auto &{return s.globals;
+}
+} // namespace
+, {"a workspace environment", [](auto &s) -> auto &{return s.environments[0].variables;
+}
+}
+, {"a managed collection's variables", [](auto &s) -> auto &{return s.collections[0].variables;
+}
+}
+, {"a managed collection's environment",
+   [](auto &s) -> auto &{return s.collections[0].environments[0].variables;
+}
+}
+, {"a managed folder's variables", [&](auto &s) -> auto &{return folder_of(s, 0);
+}
+}
+, {"a linked collection's variables", [](auto &s) -> auto &{return s.collections[1].variables;
+}
+}
+, {"a linked collection's environment",
+   [](auto &s) -> auto &{return s.collections[1].environments[0].variables;
+}
+}
+, {"a linked folder's variables", [&](auto &s) -> auto &{return folder_of(s, 1);
+}
+}
+,
+}
+;
+EnvVar secret, disabled;
+secret.secret = true;
+disabled.enabled = false;
+const std::pair<const char *, EnvVar> blanks[] = {
+    {"a new row", EnvVar{}}, {"a secret one", secret}, {"a disabled one", disabled}};
+for (const auto &[tier, rows] : tiers)
+  for (const auto &[what, blank] : blanks) {
+    SCOPED_TRACE(std::string(tier) + ", " + what);
+    snapshot = saved;
+    rows(snapshot).push_back(blank);
+    save();
+    EXPECT_EQ(files_below(ws()), workspace_files);
+    EXPECT_EQ(files_below(linked), linked_files);
+    // Typed into, the row is the list's own.
+    snapshot = saved;
+    rows(snapshot).push_back(var("typed", ""));
+    save();
+    EXPECT_NE(files_below(ws()) == workspace_files && files_below(linked) == linked_files, true)
+        << "a row with a name is written";
+    snapshot = saved;
+    save();
+  }
+}
+
+} // namespace

@@ -151,7 +151,8 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
   const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
   const FieldId f = fields.focused;
   const bool active = f.row == i && (f.kind == key_kind || f.kind == value_kind);
-  // A cell showing its whole text turns the pill into a box whose items sit at the top.
+  // A cell showing its whole text turns the pill into a box whose items sit at the top. Of the
+  // key and the value only the value can: a key never wraps (`kv_cell_needs_expand`).
   const bool expanded = cell_expands(&fields, field(value_kind, i), row.value);
   const float radius = expanded ? 14.f : 999.f;
   auto frame = gui::div()

@@ -63,6 +63,14 @@ struct KvGridTest : ::testing::Test {
     redraw();
   }
   int saves() { return f.storage->saves(); }
+  // The corner radius of a row's bordered frame, or -1 when none is drawn.
+  float corner(const std::string &row_id) {
+    auto row = f.window.find(row_id);
+    for (const auto *q : f.window.window().scene().all<gui::QuadPrimitive>())
+      if (row && q->bounds == *row && q->border_widths.top > 0)
+        return q->corner_radii.top_left;
+    return -1.f;
+  }
 };
 
 TEST_F(KvGridTest, TypingInACellEditsItsRowAndSavesWhenTheFocusMovesOn) {
@@ -678,16 +686,9 @@ TEST_F(KvGridTest, PathAndCaptureRowsAreBuiltFromTheKeyValueCells) {
   auto value = f.window.find(id_of(FieldKind::PathParamValue, 0));
   ASSERT_TRUE(value);
   EXPECT_FLOAT_EQ(value->size.height, 26);
-  auto corner = [&] {
-    auto row = f.window.find("path-param-row-0");
-    for (const auto *q : f.window.window().scene().all<gui::QuadPrimitive>())
-      if (row && q->bounds == *row && q->border_widths.top > 0)
-        return q->corner_radii.top_left;
-    return -1.f;
-  };
-  EXPECT_GT(corner(), 14) << "a pill while the value is cut off";
+  EXPECT_GT(corner("path-param-row-0"), 14) << "a pill while the value is cut off";
   click(id_of(FieldKind::PathParamValue, 0));
-  EXPECT_FLOAT_EQ(corner(), 14) << "a box while the focused value shows whole";
+  EXPECT_FLOAT_EQ(corner("path-param-row-0"), 14) << "a box while the focused value shows whole";
 
   request().vars.post_response = {{"token", "res.body.token", {}, true}};
   show(shell::request_panel_vars);
@@ -914,12 +915,13 @@ TEST_F(KvGridTest, AValueTooLongForItsCellWrapsWhileFocused) {
   app().settings.always_show_full_kv = true;
   redraw();
   EXPECT_GT(height(), pill + 10) << "always shown in full";
-  // Keys never wrap.
+  // Keys never wrap, so a long key being edited leaves the row a full pill.
   app().settings.always_show_full_kv = false;
   request().params = {{std::string(120, 'k'), "", "", true}};
   click(id_of(FieldKind::ParamKey, 0));
   redraw();
   EXPECT_LT(height(), 40);
+  EXPECT_GT(corner("param-row-0"), 14) << "a long key rounds its row as a pill";
 }
 
 // A settled panel asks for no frame: the packed rows hand on their heights only when one
