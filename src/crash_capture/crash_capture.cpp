@@ -228,15 +228,15 @@ void arm_crash_capture(const fs::path &program) {
   auto folder = platform::make_private_socket_folder(resolve_data_root() / "local");
   if (!folder) {
     report("could not make the crash socket folder: " + folder.error().message);
-    return;
-  }
-  std::set_terminate(on_terminate);
-  // The main thread's own signal stack, so that even an overflow of its stack is caught.
-  platform::install_crash_signal_stack();
-  try {
-    std::thread(crash_monitor, new_session_info(), program, *folder / "crash.sock").detach();
-  } catch (const std::system_error &) {
-    return;
+  } else {
+    std::set_terminate(on_terminate);
+    // The main thread's own signal stack, so that even an overflow of its stack is caught.
+    platform::install_crash_signal_stack();
+    try {
+      std::thread(crash_monitor, new_session_info(), program, *folder / "crash.sock").detach();
+    } catch (const std::system_error &) {
+      // Never armed: the self-test below says so instead of crashing.
+    }
   }
   self_test();
 }

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -17,6 +19,17 @@ constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTR
 
 std::atomic<int> link_fd{-1};
 std::atomic<bool> crash_in_progress{false};
+std::atomic<bool> crash_exchange_over{false};
+
+// A server that takes the request and never answers must not hold the crashed process, and
+// every other crashing thread with it, for ever: a dump of a live process takes well under this.
+constexpr long exchange_limit_ms = 20'000;
+
+long monotonic_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1'000'000;
+}
 CrashContextBlock crash_block;
 
 // One write of the header and the 20-byte request, one read of the answer's header. No ping
@@ -38,7 +51,17 @@ bool exchange_request(int fd, std::uint32_t code) {
     return false;
   unsigned char answer[8];
   std::size_t got = 0;
+  const long give_up_at = monotonic_ms() + exchange_limit_ms;
   while (got < sizeof answer) {
+    const long left = give_up_at - monotonic_ms();
+    if (left <= 0)
+      return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      return false;
     ssize_t n = ::read(fd, answer + got, sizeof answer - got);
     if (n < 0 && errno == EINTR)
       continue;
@@ -51,8 +74,9 @@ bool exchange_request(int fd, std::uint32_t code) {
 
 void on_fatal_signal(int signal, siginfo_t *info, void *context) {
   int fd = link_fd.load();
-  // Only the first crash asks for a dump; another thread crashing meanwhile waits here
-  // until the first one's signal ends the process.
+  // Only the first crash asks for a dump. Another thread crashing meanwhile waits until that
+  // exchange is over, so that the server reads a live process, and then ends it itself: the
+  // exchange is bounded, so neither waits for ever.
   if (fd >= 0 && !crash_in_progress.exchange(true)) {
     crash_block.signal = signal;
     crash_block.code = info ? info->si_code : 0;
@@ -62,9 +86,13 @@ void on_fatal_signal(int signal, siginfo_t *info, void *context) {
       std::memcpy(crash_block.registers, uc->uc_mcontext.gregs, sizeof crash_block.registers);
     }
     (void)exchange_request(fd, static_cast<std::uint32_t>(signal));
+    crash_exchange_over.store(true);
   } else if (fd >= 0) {
-    while (true)
-      ::pause();
+    const long give_up_at = monotonic_ms() + exchange_limit_ms + 1000;
+    while (!crash_exchange_over.load() && monotonic_ms() < give_up_at) {
+      timespec nap{0, 10'000'000};
+      ::nanosleep(&nap, nullptr);
+    }
   }
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -112,7 +140,9 @@ bool request_crash_dump_here(std::uint32_t code) {
   crash_block.code = 0;
   crash_block.address = 0;
   std::memcpy(crash_block.registers, uc.uc_mcontext.gregs, sizeof crash_block.registers);
-  return exchange_request(fd, code);
+  const bool handled = exchange_request(fd, code);
+  crash_exchange_over.store(true);
+  return handled;
 }
 
 } // namespace selvor::platform

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,9 @@ public:
   LoopbackConnection &operator=(const LoopbackConnection &) = delete;
   ~LoopbackConnection();
 
-  // One receive of at most `limit` bytes, waiting at most `timeout_ms`; none on an error.
-  std::optional<std::string> receive(std::size_t limit, int timeout_ms);
+  // Appends what has arrived, without waiting, until `into` holds `limit` bytes; false once
+  // the peer has closed or the connection failed.
+  bool read_arrived(std::string &into, std::size_t limit);
   // Sends everything it can; a peer that went away is not an error here.
   void send_all(std::string_view bytes);
 

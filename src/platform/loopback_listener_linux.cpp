@@ -1,28 +1,31 @@
 #include "platform/loopback_listener.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace selvor::platform {
 
 LoopbackConnection::~LoopbackConnection() { ::close(fd_); }
 
-std::optional<std::string> LoopbackConnection::receive(std::size_t limit, int timeout_ms) {
-  int flags = ::fcntl(fd_, F_GETFL, 0);
-  ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-  timeval t{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-  std::string buffer(limit, '\0');
-  ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
-  if (n < 0)
-    return errno == ECONNRESET ? std::optional<std::string>(std::string()) : std::nullopt;
-  buffer.resize(static_cast<std::size_t>(n));
-  return buffer;
+bool LoopbackConnection::read_arrived(std::string &into, std::size_t limit) {
+  while (into.size() < limit) {
+    char chunk[1024];
+    const std::size_t room = std::min(sizeof chunk, limit - into.size());
+    ssize_t n = ::recv(fd_, chunk, room, MSG_DONTWAIT);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+      return true;
+    return false;
+  }
+  return true;
 }
 
 void LoopbackConnection::send_all(std::string_view bytes) {
@@ -53,7 +56,11 @@ LoopbackListener::listen(const std::string &host, std::uint16_t port) {
       last = std::strerror(errno);
       continue;
     }
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
+    // A sign-in soon after the last one finds its closed callbacks in TIME_WAIT on the port;
+    // a socket that still listens there is refused all the same.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 16) != 0) {
       last = std::strerror(errno);
       ::close(fd);
       continue;

@@ -51,8 +51,8 @@ void set_request_method(ShellState &s, std::string_view method) {
                                                                "DELETE"};
   if (std::find(accepted.begin(), accepted.end(), method) == accepted.end())
     return;
+  // With no request tab open this opens one, which takes the method.
   RequestTab *tab = active_request_tab_mut(s);
-  // No tab to open here: without one the main area is the empty canvas and no method menu shows.
   if (!tab)
     return;
   tab->request.method = std::string(method);
@@ -66,6 +66,7 @@ void set_request_method(ShellState &s, std::string_view method) {
 }
 
 void set_auth_scheme(ShellState &s, std::uint8_t scheme) {
+  // With no request tab open this opens one, which takes the scheme.
   RequestTab *tab = active_request_tab_mut(s);
   if (!tab)
     return;

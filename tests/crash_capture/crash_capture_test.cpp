@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -144,6 +146,47 @@ TEST(CrashCapture, BackgroundThreadAndTwoAtOnce) {
     EXPECT_EQ(verdict.find("crashing thread " + std::to_string(pid) + " "), std::string::npos)
         << verdict;
   }
+}
+
+// A server that takes the dump request and never answers holds neither crashing thread for
+// ever: the exchange gives up and the process ends by its signal.
+TEST(CrashCapture, TwoCrashesEndWhenTheServerNeverAnswers) {
+  CrashHome home(nullptr);
+  const fs::path silent = home.dir.path() / "silent-server";
+  {
+    std::ofstream script(silent);
+    script << "#!/bin/sh\n"
+              "exec python3 -c 'import socket,sys\n"
+              "s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1)\n"
+              "c,_=s.accept()\n"
+              "while c.recv(4096): pass' \"$2\"\n";
+  }
+  fs::permissions(silent, fs::perms::owner_all);
+  auto log = home.dir.path() / "probe.log";
+  auto app = support::ChildProcess::spawn({probe, "crash", "provoke", "two", silent.string()}, log);
+  // Before the exchange was bounded both threads waited as long as the server held on.
+  auto ended = std::async(std::launch::async, [&] { return app.wait(); });
+  ASSERT_EQ(ended.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+      << "still waiting on the server\n"
+      << support::read_text_file(log);
+  EXPECT_EQ(ended.get(), -1) << support::read_text_file(log);
+  EXPECT_NE(support::read_text_file(log).find("armed"), std::string::npos);
+  EXPECT_TRUE(home.files().empty());
+}
+
+// Capture that cannot be set up still runs the self-test, which then says it never armed.
+TEST(CrashCapture, ASelfTestWithoutCaptureSaysItNeverArmed) {
+  CrashHome home("abort");
+  fs::remove(home.dir.path() / "run");
+  std::ofstream(home.dir.path() / "run") << "a file where the socket folder would go";
+  auto log = home.dir.path() / "probe.log";
+  auto app = support::ChildProcess::spawn({probe, "crash", "provoke", "thread", selvor}, log);
+  EXPECT_EQ(app.wait(), 1) << support::read_text_file(log);
+  const std::string said = support::read_text_file(log);
+  EXPECT_NE(said.find("crash reports: could not make the crash socket folder"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("crash reports: capture never armed; not crashing"), std::string::npos)
+      << said;
 }
 
 TEST(CrashCapture, ServersEndWithoutFiles) {

@@ -1,5 +1,7 @@
 #include "domain/json/value.h"
 
+#include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace selvor {
@@ -66,6 +68,36 @@ JsonValue *JsonValue::find(std::string_view name) {
 bool JsonValue::operator==(const JsonValue &other) const {
   return type_ == other.type_ && bool_ == other.bool_ && text_ == other.text_ &&
          items_ == other.items_ && members_ == other.members_;
+}
+
+bool json_same_value(const JsonValue &a, const JsonValue &b) {
+  if (a.type() != b.type())
+    return false;
+  switch (a.type()) {
+  case JsonValue::Type::number: {
+    if (a.text() == b.text())
+      return true;
+    double x = 0, y = 0;
+    const std::string &s = a.text(), &t = b.text();
+    return std::from_chars(s.data(), s.data() + s.size(), x).ec == std::errc() &&
+           std::from_chars(t.data(), t.data() + t.size(), y).ec == std::errc() && x == y;
+  }
+  case JsonValue::Type::array:
+    return std::equal(a.items().begin(), a.items().end(), b.items().begin(), b.items().end(),
+                      json_same_value);
+  case JsonValue::Type::object: {
+    if (a.members().size() != b.members().size())
+      return false;
+    for (const JsonMember &m : a.members()) {
+      const JsonValue *other = b.find(m.name);
+      if (!other || !json_same_value(m.value, *other))
+        return false;
+    }
+    return true;
+  }
+  default:
+    return a == b;
+  }
 }
 
 } // namespace selvor

@@ -104,4 +104,8 @@ struct JsonMember {
   bool operator==(const JsonMember &) const = default;
 };
 
+// JSON's own equality, where operator== compares the texts as written: a number by its value
+// ("1.0" is 1), an object's members in any order.
+bool json_same_value(const JsonValue &a, const JsonValue &b);
+
 } // namespace selvor

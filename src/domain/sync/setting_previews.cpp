@@ -53,7 +53,7 @@ std::vector<SettingDifference> changed_setting_previews(const std::vector<std::s
   std::vector<SettingDifference> out;
   for (const auto &key : keys) {
     const SettingEntry *l = find_entry(local, key), *r = find_entry(remote, key);
-    if ((!l && !r) || (l && r && l->value == r->value))
+    if ((!l && !r) || (l && r && json_same_value(l->value, r->value)))
       continue;
     SettingDifference d{key, std::nullopt, std::nullopt};
     if (l)

@@ -33,8 +33,6 @@ struct GitViewState {
   std::optional<std::string> range_anchor;
   // The row key a Shift motion of the keys extends from.
   std::optional<std::string> keyboard_anchor;
-  // The Shift key was held on the last checkbox press.
-  bool shift_held = false;
 
   bool commit_menu_open = false;
   bool stage_menu_open = false;

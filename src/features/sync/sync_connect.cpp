@@ -7,6 +7,7 @@
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/settings_sync.h"
 #include "features/sync/synced_tree.h"
@@ -31,7 +32,7 @@ bool names_missing_repository(std::string_view message) {
 }
 
 std::expected<std::string, Error> connect_form_url(std::string_view text) {
-  const std::string url(trim_ascii(text));
+  const std::string url(trim_unicode(text));
   if (url.empty())
     return std::unexpected(
         Error("Enter a git URL (git@github.com:you/selvor-sync.git, https://…, or a work host)"));

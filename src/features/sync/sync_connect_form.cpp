@@ -3,7 +3,7 @@
 #include "components/icon_button.h"
 #include "components/segmented_control.h"
 #include "components/text_lines.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/sync/sync_panel_parts.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -105,7 +105,7 @@ gui::AnyElement url_box(const Frame &f) {
                  .hover([=](gui::Style &s) { s.border_color = focused_border; });
   if (focused && f.in.url_field)
     return box.child(f.in.url_field(example_remote).grow().shrink().basis(0).min_w(0));
-  const std::string shown = std::string(trim_ascii(text));
+  const std::string shown = std::string(trim_unicode(text));
   return box
       .on_mouse_down(gui::MouseButton::left,
                      press(f, [](SelvorApp &a, auto &, gui::Window &) { sync::prompt_for_url(a); }))

@@ -12,7 +12,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/app_git_sync.h"
 
@@ -422,7 +422,7 @@ void close_connect_form(SelvorApp &app) {
 }
 
 void submit_connect_form(SelvorApp &app, bool create) {
-  if (trim_ascii(app.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
+  if (trim_unicode(app.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
     prompt_for_url(app);
     return;
   }

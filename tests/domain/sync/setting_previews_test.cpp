@@ -52,4 +52,27 @@ TEST(SettingPreviews, OnlyDifferingSettingsAreListedInKeyOrder) {
                                             {"layout", std::nullopt, std::nullopt}}));
 }
 
+// A hand-written settings file that says the same in other words is no difference.
+TEST(SettingPreviews, ValuesEqualAsJsonAreTheSame) {
+  struct Case {
+    const char *local, *remote;
+    bool same;
+  } cases[] = {
+      {"1.0", "1", true},
+      {"1e2", "100", true},
+      {"-0", "0", true},
+      {"1.5", "1.50", true},
+      {"1", "2", false},
+      {R"({"a":1,"b":[1,{"c":true}]})", R"({"b":[1.0,{"c":true}],"a":1})", true},
+      {R"({"a":1,"b":2})", R"({"a":1})", false},
+      {R"([1,2])", R"([2,1])", false},
+      {R"("1")", "1", false},
+  };
+  for (const auto &c : cases) {
+    const std::vector<SettingEntry> local{{"k", json(c.local)}}, remote{{"k", json(c.remote)}};
+    EXPECT_EQ(changed_setting_previews({"k"}, local, remote, false).empty(), c.same)
+        << c.local << " against " << c.remote;
+  }
+}
+
 } // namespace

@@ -13,8 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SyncConnect, TheFormAndTheFailureWords) {
-  EXPECT_TRUE(connect_form_url("   ").error().message.starts_with("Enter a git URL ("));
-  EXPECT_EQ(connect_form_url("  git://127.0.0.1/x.git ").value(), "git://127.0.0.1/x.git");
+  // Blanks are Unicode's: a no-break space or an em space is trimmed like a space.
+  for (const char *blank : {"   ", "\u2003\u2003", "\u00a0"})
+    EXPECT_TRUE(connect_form_url(blank).error().message.starts_with("Enter a git URL (")) << blank;
+  for (const char *typed : {"  git://127.0.0.1/x.git ", "git://127.0.0.1/x.git\u00a0",
+                            "\u3000git://127.0.0.1/x.git\u2003"})
+    EXPECT_EQ(connect_form_url(typed).value(), "git://127.0.0.1/x.git") << typed;
   EXPECT_FALSE(connect_form_url("--upload-pack=touch /tmp/x"));
   for (auto [message, missing] :
        {std::pair{"remote: Repository NOT FOUND", true},

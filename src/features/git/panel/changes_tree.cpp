@@ -165,12 +165,9 @@ gui::AnyElement section_row(const cg::GitPanelState &git, const Row &row, const 
         checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
             .on_mouse_down(
                 gui::MouseButton::left,
-                [update, section = row.section](const gui::MouseDownEvent &e, gui::Window &w) {
+                [update, section = row.section](const gui::MouseDownEvent &, gui::Window &w) {
                   w.stop_propagation();
-                  update([&](SelvorApp &a) {
-                    cg::panel(a).view.shift_held = e.modifiers.shift;
-                    cg::toggle_section_staging(a, section);
-                  });
+                  update([&](SelvorApp &a) { cg::toggle_section_staging(a, section); });
                 }));
   }
   return d
@@ -224,10 +221,9 @@ gui::AnyElement folder_row(const cg::GitPanelState &git, bool focused, const Row
           checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
               .on_mouse_down(gui::MouseButton::left,
                              [update, section = row.section,
-                              path = row.path](const gui::MouseDownEvent &e, gui::Window &w) {
+                              path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
                                w.stop_propagation();
                                update([&](SelvorApp &a) {
-                                 cg::panel(a).view.shift_held = e.modifiers.shift;
                                  cg::toggle_folder_staging(a, section, path);
                                });
                              }))
@@ -325,16 +321,13 @@ gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row 
       checkbox_box("git-entry-checkbox-" + n, state, resolved, c,
                    resolved ? "Conflict marked as resolved" : (state == 2 ? "Unstage" : "Stage"));
   if (!resolved)
-    box.on_mouse_down(gui::MouseButton::left,
-                      [update, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
-                        w.stop_propagation();
-                        update([&](SelvorApp &a) {
-                          cg::panel(a).view.shift_held = ev.modifiers.shift;
-                          cg::press_entry_checkbox(a, path, ev.modifiers.shift);
-                        });
-                      });
+    box.on_mouse_down(gui::MouseButton::left, [update, path = row.path](
+                                                  const gui::MouseDownEvent &ev, gui::Window &w) {
+      w.stop_propagation();
+      update([&](SelvorApp &a) { cg::press_entry_checkbox(a, path, ev.modifiers.shift); });
+    });
   else
-    // The one-shot Shift flag is left alone: no staging runs here to read and clear it.
+    // A resolved conflict's box only keeps the press from reaching the row.
     box.on_mouse_down(gui::MouseButton::left,
                       [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   d.child(std::move(box));

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 constexpr auto poll_interval = 50ms;
 constexpr auto callback_wait = 180s;
+// What a connection may take to send its request line, and the most read at once.
+constexpr auto request_time = 5s;
+constexpr std::size_t request_limit = 4096;
+constexpr std::size_t connections_at_once = 16;
 constexpr std::string_view page_head =
     "<!doctype html><meta charset=utf-8><title>Selvor</title><body style=\"font:15px "
     "system-ui;padding:3rem;color:#333\">";
@@ -69,11 +73,10 @@ struct Served {
   std::string ignored;               // why a callback was answered and ignored
 };
 
-// One accepted connection: read its target, answer it.
-Served serve_connection(LoopbackConnection &conn, const std::string &path, bool implicit,
-                        const std::string &state) {
-  auto bytes = conn.receive(4096, 5000);
-  auto target = bytes ? request_target_of(*bytes) : std::nullopt;
+// One connection's request, read whole or cut short: answer it.
+Served answer_connection(LoopbackConnection &conn, std::string_view bytes, const std::string &path,
+                         bool implicit, const std::string &state) {
+  auto target = request_target_of(bytes);
   if (!target) {
     conn.send_all(callback_response("404 Not Found", not_found_page()));
     return {};
@@ -101,14 +104,6 @@ bool is_web_url(std::string_view url) {
   return starts_with_iequals_ascii(url, "https://") || starts_with_iequals_ascii(url, "http://");
 }
 
-gui::Task<Served> serve_task(gui::App &cx, std::shared_ptr<LoopbackConnection> conn,
-                             std::string path, bool implicit, std::string state) {
-  return cx.background().spawn(
-      [conn = std::move(conn), path = std::move(path), implicit, state = std::move(state)] {
-        return serve_connection(*conn, path, implicit, state);
-      });
-}
-
 gui::Task<std::expected<OAuth2Token, Error>> token_task(gui::App &cx, OAuth2TokenRequest request) {
   return cx.background().spawn(
       [request = std::move(request)] { return transport::request_oauth2_token(request); });
@@ -132,32 +127,51 @@ gui::Task<std::expected<std::string, Error>> loopback_listener(gui::WeakEntity<S
     co_return std::unexpected("Couldn't open a browser: no program took the address");
   auto &fg = cx.foreground();
   const auto deadline = fg.now() + callback_wait;
+  // Connections are read side by side, each until its first line is in: one that sends nothing
+  // holds only itself, so another local process cannot keep the browser's callback waiting.
+  struct Reading {
+    std::unique_ptr<LoopbackConnection> conn;
+    std::string bytes;
+    gui::Instant given_up_at;
+  };
+  std::vector<Reading> reading;
   while (true) {
     if (v.cancel->load(std::memory_order_relaxed))
       co_return std::unexpected("cancelled");
     if (fg.now() >= deadline)
       co_return std::unexpected("the browser never came back — the callback timed out");
-    auto accepted = v.listener->accept();
-    if (!accepted)
-      co_return std::unexpected(fmt::format("callback listener: {}", accepted.error().message));
-    if (!*accepted) {
-      co_await fg.timer(poll_interval);
-      continue;
+    while (true) {
+      auto accepted = v.listener->accept();
+      if (!accepted)
+        co_return std::unexpected(fmt::format("callback listener: {}", accepted.error().message));
+      if (!*accepted)
+        break;
+      // Bounded: the oldest silent one makes room, as a browser sends at once.
+      if (reading.size() == connections_at_once)
+        reading.erase(reading.begin());
+      reading.push_back({std::move(*accepted), {}, fg.now() + request_time});
     }
-    std::shared_ptr<LoopbackConnection> conn = std::move(*accepted);
-    // Tasks are made before they are awaited: g++ 12 mishandles lambda temporaries inside
-    // a co_await expression.
-    auto serving = serve_task(cx, std::move(conn), v.path, v.implicit, v.run.state);
-    auto served = co_await std::move(serving);
-    if (served.target)
-      co_return std::move(*served.target);
-    if (!served.ignored.empty())
-      (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &c) {
-        if (app.sends.oauth_run && app.sends.oauth_run->run_id == v.run_id) {
-          set_status(app, "OAuth: " + served.ignored, true);
-          c.notify();
-        }
-      });
+    for (auto it = reading.begin(); it != reading.end();) {
+      const bool open = it->conn->read_arrived(it->bytes, request_limit);
+      const bool whole =
+          !open || it->bytes.find('\n') != std::string::npos || it->bytes.size() >= request_limit;
+      if (!whole && fg.now() < it->given_up_at) {
+        ++it;
+        continue;
+      }
+      Served served = answer_connection(*it->conn, it->bytes, v.path, v.implicit, v.run.state);
+      it = reading.erase(it);
+      if (served.target)
+        co_return std::move(*served.target);
+      if (!served.ignored.empty())
+        (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &c) {
+          if (app.sends.oauth_run && app.sends.oauth_run->run_id == v.run_id) {
+            set_status(app, "OAuth: " + served.ignored, true);
+            c.notify();
+          }
+        });
+    }
+    co_await fg.timer(poll_interval);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace selvor::testing {
 namespace {
@@ -295,6 +296,38 @@ TEST_F(OAuth2Browser, StrangersCallbacksAreAnsweredAndIgnored) {
     EXPECT_NE(signed_in->body.find("Signed in"), std::string::npos);
     ASSERT_TRUE(f.run_until([&] { return run_ended(); }));
     EXPECT_EQ(f.app().status_message, "Got an OAuth access token, expires in 2h");
+    oauth().token = {};
+  }
+}
+
+// Connections that send nothing, more than are read at once, hold only themselves: the
+// browser's callback still ends the sign-in. A second sign-in right after the first listens on
+// the same port, whose closed callbacks wait in TIME_WAIT.
+TEST_F(OAuth2Browser, SilentConnectionsHoldOnlyThemselvesAndTheNextSignInGetsThePort) {
+  for (int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    start();
+    auto authorized = browser.get(opened());
+    ASSERT_TRUE(authorized) << authorized.error();
+    const std::string back = browser.location(*authorized);
+    std::vector<int> silent;
+    for (int k = 0; k < 24; ++k) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_port = htons(static_cast<std::uint16_t>(callback_port));
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+      silent.push_back(fd);
+      f.run_until([] { return false; }, std::chrono::milliseconds(20));
+    }
+    auto signed_in = browser.get(back);
+    ASSERT_TRUE(signed_in) << signed_in.error();
+    EXPECT_NE(signed_in->body.find("Signed in"), std::string::npos);
+    ASSERT_TRUE(f.run_until([&] { return run_ended(); }));
+    EXPECT_EQ(f.app().status_message, "Got an OAuth access token, expires in 2h");
+    for (int fd : silent)
+      ::close(fd);
     oauth().token = {};
   }
 }
