@@ -109,6 +109,8 @@ constexpr std::string_view kFunctions[] = {
     "js_async",
     "js_at",
     "js_await",
+    "js_bit_not",
+    "js_bits",
     "js_builtin_value",
     "js_call",
     "js_call_global",

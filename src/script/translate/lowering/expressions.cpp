@@ -249,9 +249,11 @@ StaticKind static_kind(const LoweringContext &ctx, NodeId id) {
 
 std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
-  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
-    return unsupported_expression(ctx, span_of(n));
   const std::string a = lower_expression(ctx, n.a);
+  // JavaScript's bit operators take any number to 32 bits, where Scrivel's take integers only.
+  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
+    return "js_bits(" + a + ", " + lower_expression(ctx, n.b) + ", " + quote_script_string(op) +
+           ")";
   if (op == "instanceof") {
     const JsNode *right = n.b == kNoNode ? nullptr : &ctx.node(n.b);
     const std::string b = right != nullptr && right->kind == JsKind::Identifier &&
@@ -429,7 +431,7 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
 std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
   if (op == "~")
-    return unsupported_expression(ctx, span_of(n));
+    return "js_bit_not(" + lower_expression(ctx, n.a) + ")";
   if (op == "typeof")
     return lower_typeof(ctx, n);
   if (op == "void") {
@@ -1070,6 +1072,32 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   }
 }
 
+namespace {
+
+bool is_bit_assignment(std::string_view op) {
+  return is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="});
+}
+
+// read OP= v as the value it stores, with JavaScript's arithmetic where Scrivel's differs.
+std::string compound_value(std::string_view op, const std::string &read, const std::string &v) {
+  const std::string_view bare = op.substr(0, op.size() - 1);
+  if (is_bit_assignment(op))
+    return "js_bits(" + read + ", " + v + ", " + quote_script_string(bare) + ")";
+  if (op == "+=")
+    return "js_add(" + read + ", " + v + ")";
+  if (op == "/=")
+    return "js_div(" + read + ", " + v + ")";
+  if (op == "%=")
+    return "js_mod(" + read + ", " + v + ")";
+  if (op == "*=")
+    return "js_mul(" + read + ", " + v + ")";
+  if (op == "-=")
+    return "js_sub(" + read + ", " + v + ")";
+  return read + " " + std::string(bare) + " " + v;
+}
+
+} // namespace
+
 std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   const std::string &op = n.text;
@@ -1079,9 +1107,6 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return unsupported_expression(ctx, span_of(n));
   if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
     return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
-  // Scrivel's bit operators take integers only, where JavaScript's take any number.
-  if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
-    return unsupported_expression(ctx, span_of(n));
   if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||
       target->kind == JsKind::ObjectExpression || target->kind == JsKind::ArrayExpression) {
     const std::string value = lower_expression(ctx, n.b);
@@ -1139,14 +1164,7 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     if (op == "=")
       return o + ".js_set(" + p + ", " + v + ")";
     const std::string g = "js_get(" + o + ", " + p + ")";
-    std::string combined;
-    if (op == "/=")
-      combined = "js_div(" + g + ", " + v + ")";
-    else if (op == "%=")
-      combined = "js_mod(" + g + ", " + v + ")";
-    else
-      combined = g + " " + op.substr(0, op.find('=')) + " " + v;
-    return o + ".js_set(" + p + ", " + combined + ")";
+    return o + ".js_set(" + p + ", " + compound_value(op, g, v) + ")";
   }
   if (ctx.postman_mode && target->kind == JsKind::Identifier &&
       !scope_declares_name(ctx, target->text) && !is_sandbox_name(target->text))
@@ -1162,6 +1180,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
       return "({ " + bind + t + " = " + v + " })";
     if (op == "+=" || op == "-=" || op == "*=")
       return "({ " + bind + t + " " + op + " " + v + " })";
+    if (is_bit_assignment(op))
+      return "({ " + bind + t + " = " + compound_value(op, t, v) + " })";
     return unsupported_expression(ctx, span_of(n));
   }
   const std::string t = lower_member_target(ctx, n.a);
@@ -1183,30 +1203,19 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
   // then set: Scrivel's compound assignment cannot read through them.
-  if (target->kind == JsKind::MemberExpression && is_one_of(op, {"+=", "-=", "*=", "/=", "%="})) {
+  if (target->kind == JsKind::MemberExpression &&
+      (is_one_of(op, {"+=", "-=", "*=", "/=", "%="}) || is_bit_assignment(op))) {
     NodeId root = n.a;
     while (root != kNoNode && ctx.node(root).kind == JsKind::MemberExpression)
       root = ctx.node(root).a;
     const JsNode *r = root == kNoNode ? nullptr : &ctx.node(root);
     if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
         is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
-      const std::string read = lower_expression(ctx, n.a);
-      const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
-                                   : op == "/=" ? "js_div(" + read + ", " + v + ")"
-                                   : op == "%=" ? "js_mod(" + read + ", " + v + ")"
-                                   : op == "*=" ? "js_mul(" + read + ", " + v + ")"
-                                                : "js_sub(" + read + ", " + v + ")";
-      return t + " = " + combined;
+      return t + " = " + compound_value(op, lower_expression(ctx, n.a), v);
     }
   }
-  if (op == "/=")
-    return t + " = js_div(" + t + ", " + v + ")";
-  if (op == "%=")
-    return t + " = js_mod(" + t + ", " + v + ")";
-  if (op == "*=")
-    return t + " = js_mul(" + t + ", " + v + ")";
-  if (op == "-=")
-    return t + " = js_sub(" + t + ", " + v + ")";
+  if (is_one_of(op, {"/=", "%=", "*=", "-="}) || is_bit_assignment(op))
+    return t + " = " + compound_value(op, t, v);
   if (op == "||=")
     return "({ let __t = " + t + "; if truthy(__t) { __t } else { " + t + " = " + v + "; " + t +
            " } })";
