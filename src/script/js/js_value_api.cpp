@@ -21,6 +21,7 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/type_id_name.h"
 
 #include <fmt/format.h>
 
@@ -1061,11 +1062,26 @@ NativeResult f_error_name(const CallContext &, CallArgs a) {
     return Dynamic();
   return text(name);
 }
+// Scrivel's own scripts keep the engine's refusal of a write no setter takes.
+scrivel::EvalErrorPtr no_setter(CallArgs a) {
+  return scrivel::EvalError::with_text(
+      scrivel::ErrorKind::ErrorDotExpr,
+      fmt::format("No writable property '{}' - a setter is not registered for type '{}' to "
+                  "handle '{}'",
+                  a[1]->as_string().view(), scrivel::type_id_name(a[0]->type_id()),
+                  scrivel::type_id_name(a[2]->type_id())));
+}
 // A write to a property of a text, number or boolean is dropped, as sloppy JavaScript drops
 // it; one to undefined fails as the dialect words it.
-NativeResult f_primitive_write(const CallContext &, CallArgs) { return Dynamic(); }
+NativeResult f_primitive_write(const CallContext &ctx, CallArgs a) {
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+    return std::unexpected(no_setter(a));
+  return Dynamic();
+}
 NativeResult f_write_to_nothing(const CallContext &ctx, CallArgs a) {
   const std::string name(a[1]->as_string().view());
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+    return std::unexpected(no_setter(a));
   if (run_handles(ctx).setup->syntax == ScriptSyntax::bruno)
     return std::unexpected(js_error("TypeError: cannot set property '" + name + "' of undefined"));
   return std::unexpected(

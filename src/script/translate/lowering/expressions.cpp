@@ -902,11 +902,11 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
                        args[0].find_first_not_of("0123456789") == std::string::npos
                    ? "js_date_object(" + args[0] + ")"
                    : "js_date_object(js_date_value(" + args[0] + "))";
-      // new Date(year, month, ...) counts its parts as Date.UTC does (dates are in UTC here).
+      // new Date(year, month, ...) counts its parts as Date.UTC does, in local time.
       std::string parts;
       for (const std::string &p : args)
         parts += (parts.empty() ? "" : ", ") + p;
-      return "js_date_object(js_date_value(js_date_utc([" + parts + "])))";
+      return "js_date_object(js_date_value(js_date_local([" + parts + "])))";
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
