@@ -1194,8 +1194,13 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
       ctx.node(target->a).kind == JsKind::Identifier &&
       scope_declares_name(ctx, ctx.node(target->a).text)) {
     const std::string o = lower_member_target(ctx, target->a);
+    const bool strict =
+        std::any_of(ctx.strict_spans.begin(), ctx.strict_spans.end(), [&](const auto &span) {
+          return n.start >= span.first && n.end <= span.second;
+        });
     return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
-           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
+           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v" +
+           (strict ? ", true" : "") + "); __v })";
   }
   if (op == "=" && as_value)
     return "({ let __v = " + v + "; " + t + " = __v; __v })";
