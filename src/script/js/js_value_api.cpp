@@ -665,16 +665,6 @@ NativeResult f_sub(const CallContext &ctx, CallArgs a) {
   return multiply_or_subtract(ctx, a, false);
 }
 
-// A number as JavaScript's bit operators take it: truncated, then wrapped to 32 bits.
-std::uint32_t js_uint32_of(double d) {
-  if (!std::isfinite(d))
-    return 0;
-  double m = std::fmod(std::trunc(d), 4294967296.0);
-  if (m < 0)
-    m += 4294967296.0;
-  return static_cast<std::uint32_t>(m);
-}
-
 NativeResult bit_operand(const CallContext &ctx, const Dynamic &v0, std::uint32_t &out) {
   if (v0.is_int()) {
     out = static_cast<std::uint32_t>(v0.as_int());
@@ -682,7 +672,7 @@ NativeResult bit_operand(const CallContext &ctx, const Dynamic &v0, std::uint32_
   }
   Dynamic store;
   const Dynamic *v = SELVOR_TRY(operand(ctx, v0, store));
-  out = js_uint32_of(js_number_of(*v));
+  out = static_cast<std::uint32_t>(js_to_int32(js_number_of(*v)));
   return Dynamic();
 }
 

@@ -247,13 +247,38 @@ StaticKind static_kind(const LoweringContext &ctx, NodeId id) {
   }
 }
 
+// JavaScript's arithmetic and bit operators where Scrivel's differ: bit operators take any
+// number to 32 bits (Scrivel's take integers only); / and % follow JavaScript on zero and
+// infinities; * and - take texts, booleans, null and objects, and go on past 64 bits.
+std::optional<std::string> js_operator_call(std::string_view op, const std::string &a,
+                                            const std::string &b) {
+  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
+    return "js_bits(" + a + ", " + b + ", " + quote_script_string(op) + ")";
+  static constexpr std::pair<std::string_view, std::string_view> calls[] = {
+      {"/", "js_div"}, {"%", "js_mod"}, {"*", "js_mul"}, {"-", "js_sub"}};
+  for (const auto &[name, call] : calls)
+    if (op == name)
+      return std::string(call) + "(" + a + ", " + b + ")";
+  return std::nullopt;
+}
+
+bool is_bit_assignment(std::string_view op) {
+  return is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="});
+}
+
+// read OP= v as the value it stores, with JavaScript's arithmetic where Scrivel's differs.
+std::string compound_value(std::string_view op, const std::string &read, const std::string &v) {
+  const std::string_view bare = op.substr(0, op.size() - 1);
+  if (auto call = js_operator_call(bare, read, v))
+    return *call;
+  if (op == "+=")
+    return "js_add(" + read + ", " + v + ")";
+  return read + " " + std::string(bare) + " " + v;
+}
+
 std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
   const std::string a = lower_expression(ctx, n.a);
-  // JavaScript's bit operators take any number to 32 bits, where Scrivel's take integers only.
-  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
-    return "js_bits(" + a + ", " + lower_expression(ctx, n.b) + ", " + quote_script_string(op) +
-           ")";
   if (op == "instanceof") {
     const JsNode *right = n.b == kNoNode ? nullptr : &ctx.node(n.b);
     const std::string b = right != nullptr && right->kind == JsKind::Identifier &&
@@ -281,18 +306,12 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_loose_eq(" + a + ", " + b + ")";
   if (op == "!=")
     return "!js_loose_eq(" + a + ", " + b + ")";
-  if (op == "/")
-    return "js_div(" + a + ", " + b + ")";
-  if (op == "%")
-    return "js_mod(" + a + ", " + b + ")";
+  if (auto call = js_operator_call(op, a, b))
+    return *call;
   if (op == "**")
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
-  // Scrivel has no * or - of texts, booleans, null or objects ("5" * 2, true - 1, an object's
-  // valueOf), and fails where two integers overflow; JavaScript goes on in floating point.
-  if (op == "*" || op == "-")
-    return (op == "*" ? "js_mul(" : "js_sub(") + a + ", " + b + ")";
   // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
   // known kinds keep the plain operator.
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
@@ -1071,32 +1090,6 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     return unsupported_expression(ctx, span_of(n));
   }
 }
-
-namespace {
-
-bool is_bit_assignment(std::string_view op) {
-  return is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="});
-}
-
-// read OP= v as the value it stores, with JavaScript's arithmetic where Scrivel's differs.
-std::string compound_value(std::string_view op, const std::string &read, const std::string &v) {
-  const std::string_view bare = op.substr(0, op.size() - 1);
-  if (is_bit_assignment(op))
-    return "js_bits(" + read + ", " + v + ", " + quote_script_string(bare) + ")";
-  if (op == "+=")
-    return "js_add(" + read + ", " + v + ")";
-  if (op == "/=")
-    return "js_div(" + read + ", " + v + ")";
-  if (op == "%=")
-    return "js_mod(" + read + ", " + v + ")";
-  if (op == "*=")
-    return "js_mul(" + read + ", " + v + ")";
-  if (op == "-=")
-    return "js_sub(" + read + ", " + v + ")";
-  return read + " " + std::string(bare) + " " + v;
-}
-
-} // namespace
 
 std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
