@@ -1068,6 +1068,28 @@ NativeResult f_primitive_write(const CallContext &ctx, CallArgs a) {
     return std::unexpected(no_setter(a));
   return Dynamic();
 }
+// undefined[k] and undefined[k] = v fail naming the key, as a member read or write does.
+NativeResult f_index_nothing(const CallContext &ctx, CallArgs a) {
+  const bool write = a.size() == 3;
+  const std::string key = js_string_of(read_through(*a[1]));
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  if (syntax == ScriptSyntax::scrivel)
+    return std::unexpected(scrivel::EvalError::with_text(
+        scrivel::ErrorKind::ErrorIndexingType,
+        fmt::format("() [{}]{}", scrivel::type_id_name(a[1]->type_id()),
+                    write ? fmt::format(" = {}", scrivel::type_id_name(a[2]->type_id())) : "")));
+  if (syntax == ScriptSyntax::bruno)
+    return std::unexpected(
+        js_error(write ? "TypeError: cannot set property '" + key + "' of undefined"
+                       : std::string("TypeError: cannot read property of "
+                                     "undefined")));
+  return std::unexpected(js_error(write ? "TypeError: Cannot set properties of undefined "
+                                          "(setting '" +
+                                              key + "')"
+                                        : "TypeError: Cannot read properties of undefined "
+                                          "(reading '" +
+                                              key + "')"));
+}
 NativeResult f_write_to_nothing(const CallContext &ctx, CallArgs a) {
   const std::string name(a[1]->as_string().view());
   if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
@@ -1146,6 +1168,8 @@ const scrivel::NativeFnDesc value_table[] = {
     {"set$missing", f_primitive_write, 0, 3, {T::floating, T::string, T::any}},
     {"set$missing", f_primitive_write, 0, 3, {T::boolean, T::string, T::any}},
     {"set$missing", f_write_to_nothing, 0, 3, {T::unit, T::string, T::any}},
+    {"index$get$", f_index_nothing, 0, 2, {T::unit, T::any}},
+    {"index$set$", f_index_nothing, 0, 3, {T::unit, T::any, T::any}},
     {"get$stack", f_error_stack, P, 1, {T::string}},
     {"get$constructor", f_text_constructor, P, 1, {T::string}, T::map},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
