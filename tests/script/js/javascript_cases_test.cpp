@@ -85,6 +85,31 @@ std::vector<std::string> case_names() {
 INSTANTIATE_TEST_SUITE_P(Node, JavaScriptCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
+// The JavaScript dialects drop a write to a text's or a number's member and name the key of a
+// read or write through undefined; Scrivel's own scripts keep the engine's refusals (the
+// position is left out where the indexer's is the call's).
+TEST(ScrivelSyntax, KeepsTheEngineRefusalOfWritesToPrimitives) {
+  const struct {
+    const char *code;
+    const char *error;
+  } cases[] = {
+      {"let t = \"abc\";\nt.x = 1;",
+       "No writable property 'x' - a setter is not registered for type 'string' to handle 'i64' "
+       "(line 2, position 3)"},
+      {"let n = 5;\nn.y = \"a\";",
+       "No writable property 'y' - a setter is not registered for type 'i64' to handle 'string' "
+       "(line 2, position 3)"},
+      {"let u = ();\nu.z = 1;", "No writable property 'z' - a setter is not registered for type "
+                                "'()' to handle 'i64' (line 2, position 3)"},
+      {"let u = ();\nlet v = u[0];", "Indexer unavailable: () [i64] (line 2"},
+      {"let u = ();\nu[\"a\"] = 1;", "Indexer unavailable: () [string] = i64 (line 2"},
+  };
+  for (const auto &c : cases) {
+    const ScriptRun run = run_script(c.code, ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+    EXPECT_TRUE(first_error(run).starts_with(c.error)) << c.code << ": " << first_error(run);
+  }
+}
+
 // Date's local members, its texts, its parts and the texts without a zone read the machine's
 // zone at the offset of each instant, across the changes to and from summer time and a zone's
 // old offset in seconds, as Node does under each zone. (The Bruno runner's own texts of a Date
