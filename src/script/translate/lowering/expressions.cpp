@@ -258,7 +258,7 @@ std::optional<std::string> js_operator_call(std::string_view op, const std::stri
       {"/", "js_div"}, {"%", "js_mod"}, {"*", "js_mul"}, {"-", "js_sub"}};
   for (const auto &[name, call] : calls)
     if (op == name)
-      return std::string(call) + "(" + a + ", " + b + ")";
+      return fmt::format("{}({}, {})", call, a, b);
   return std::nullopt;
 }
 
