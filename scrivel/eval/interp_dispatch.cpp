@@ -162,6 +162,15 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
                                        type_of(0) + " [" + type_of(1) + "] = " + type_of(2), pos));
     if (name.starts_with("get$") && !args.empty())
       return fail(missing_getter_error(name, *args[0], pos));
+    // A host library may take a write to a property no setter names ("set$missing" with the
+    // receiver, the property's name and the value): JavaScript drops one on a primitive.
+    if (name.starts_with("set$") && args.size() == 2 && op == BinOp::none) {
+      Dynamic property = Dynamic::from_text(std::string(name.substr(4)));
+      Dynamic *sargv[3] = {args[0], &property, args[1]};
+      const std::span<Dynamic *const> sargs(sargv, 3);
+      if (auto missing = resolve_native(fn_name_hash({}, "set$missing", 3), sargs))
+        return run_found_native(*this, *missing, "set$missing", sargs, first_by_ref, pos, out);
+    }
     if (name.starts_with("set$") && args.size() >= 2)
       return fail(EvalError::with_text(ErrorKind::ErrorDotExpr,
                                        "No writable property '" + std::string(name.substr(4)) +

@@ -71,5 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"let m = #{a: [1]}; let v = m.values(); v[0].push(2); m",
                            "#{\"a\": [1]}"}));
 
+// A function value a map holds, called as its method: the arguments are cut or padded with
+// unit to the function's parameters; a last parameter named __rest_ gathers the rest (none, one
+// or many) into an array; curried values come first and `this` is the map.
+INSTANTIATE_TEST_SUITE_P(
+    FunctionMembers, MapCallbacks,
+    ::testing::Values(
+        Case{"let m = #{f: |a, b| [a, b]}; [m.f(1), m.f(1, 2), m.f(1, 2, 3), m.f()]",
+             "[[1, ()], [1, 2], [1, 2], [(), ()]]"},
+        Case{"let m = #{f: |a, __rest_r| [a, __rest_r]}; [m.f(1, 2, 3), m.f(1, 2), m.f(1), m.f()]",
+             "[[1, [2, 3]], [1, [2]], [1, []], [(), []]]"},
+        Case{"let m = #{f: |__rest_all| __rest_all}; [m.f(), m.f(4), m.f(4, 5)]",
+             "[[], [4], [4, 5]]"},
+        Case{"let m = #{f: curry(|a, b, c| [a, b, c], 9)}; [m.f(1), m.f(1, 2, 3)]",
+             "[[9, 1, ()], [9, 1, 2]]"},
+        Case{"let m = #{f: curry(|a, __rest_r| [a, __rest_r], 9)}; [m.f(), m.f(1, 2)]",
+             "[[9, []], [9, [1, 2]]]"},
+        Case{"let m = #{n: 5, f: |x| this.n + x}; m.f(1, 2)", "6"},
+        Case{"let m = #{f: || 7}; m.f(1, 2, 3)", "7"}));
+
 } // namespace
 } // namespace scrivel

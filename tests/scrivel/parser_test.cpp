@@ -97,6 +97,45 @@ TEST(Parser, Precedence) {
     EXPECT_EQ(expr(c.text), c.shape) << c.text;
 }
 
+// Custom operators take their registered precedence against the built-in levels and
+// associate to the left; `??` takes a control-flow statement as its right operand.
+TEST(Parser, CustomOperatorsAndControlFlowOperands) {
+  ParseOptions options;
+  options.custom_keywords = {{"near", 160}, {"loose", 20}, {"tight", 250}};
+  struct Case {
+    const char *text;
+    const char *shape;
+  };
+  const Case cases[] = {
+      {"1 + 2 near 3 * 4", "+(1, near(2, *(3, 4)))"},
+      {"1 * 2 near 3 + 4", "+(near(*(1, 2), 3), 4)"},
+      {"a near b near c", "near(near(a, b), c)"},
+      {"a loose b || c", "loose(a, Or(b, c))"},
+      {"a || b loose c", "loose(Or(a, b), c)"},
+      {"a << b tight c", "<<(a, tight(b, c))"},
+      {"a tight b ** c", "**(tight(a, b), c)"},
+  };
+  for (const Case &c : cases) {
+    const auto parsed = parse_expression_text(c.text, options);
+    EXPECT_EQ(parsed ? shape(*parsed) : "error: " + parsed.error().message_with_position(), c.shape)
+        << c.text;
+  }
+  // The statement keeps what it returns or throws.
+  const Case statements[] = {
+      {"x ?? return",
+       "Coalesce(Variable(x) @ 1:1, ExprStmtBlock[Return(None, , 1:6)] @ 1:6) @ 1:3"},
+      {"x ?? return 1",
+       "Coalesce(Variable(x) @ 1:1, ExprStmtBlock[Return(Some(1 @ 1:13), , 1:6)] @ 1:6) @ 1:3"},
+      {"x ?? y ?? throw 2", "Coalesce(Variable(x) @ 1:1, Variable(y) @ 1:6, "
+                            "ExprStmtBlock[Return(Some(2 @ 1:17), BREAK, 1:11)] @ 1:11) @ 1:3"},
+  };
+  for (const Case &c : statements) {
+    const auto parsed = parse_expression_text(c.text, options);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(fmt_debug_expr(*parsed, {.pretty = false, .hashes = false}), c.shape) << c.text;
+  }
+}
+
 TEST(Parser, PostfixChains) {
   struct Case {
     const char *text;

@@ -85,16 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"let s = \"Straße\"; s.make_lower(); s", "\"straße\""},
                       Case{"\"Hello World\".to_upper()", "\"HELLO WORLD\""}));
 
-INSTANTIATE_TEST_SUITE_P(Comparing, StringPackage,
-                         ::testing::Values(Case{"max(\"apple\", \"apples\")", "\"apples\""},
-                                           Case{"min(\"b\", \"a\")", "\"a\""},
-                                           Case{"max('a', 'z')", "'z'"},
-                                           Case{"min('a', 'z')", "'a'"},
-                                           Case{"\"abc\".contains(\"\")", "true"},
-                                           Case{"\"abc\".contains('c')", "true"},
-                                           Case{"\"abc\".starts_with(\"ab\")", "true"},
-                                           Case{"\"abc\".ends_with('b')", "false"},
-                                           Case{"\"abc\".ends_with(\"\")", "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    Comparing, StringPackage,
+    ::testing::Values(Case{"max(\"apple\", \"apples\")", "\"apples\""},
+                      Case{"min(\"b\", \"a\")", "\"a\""},
+                      Case{"[max(\"a\", \"b\"), max(\"b\", \"a\")]", "[\"b\", \"b\"]"},
+                      Case{"[min(\"ab\", \"a\"), max(\"ab\", \"a\")]", "[\"a\", \"ab\"]"},
+                      Case{"[min(\"\", \"a\"), max(\"a\", \"\")]", "[\"\", \"a\"]"},
+                      Case{"[max(\"é\", \"z\"), min(\"é\", \"z\")]", "[\"é\", \"z\"]"},
+                      Case{"[max(\"ab\", \"ac\"), min(\"ba\", \"ab\")]", "[\"ac\", \"ab\"]"},
+                      Case{"max('a', 'z')", "'z'"}, Case{"min('a', 'z')", "'a'"},
+                      Case{"\"abc\".contains(\"\")", "true"}, Case{"\"abc\".contains('c')", "true"},
+                      Case{"\"abc\".starts_with(\"ab\")", "true"},
+                      Case{"\"abc\".ends_with('b')", "false"},
+                      Case{"\"abc\".ends_with(\"\")", "true"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, StringPackage,
@@ -168,6 +172,27 @@ TEST(StringPackageLimits, PadStopsAtTheStringLimit) {
   Engine huge;
   huge.limits.string_size_limit = 1000;
   EXPECT_TRUE(run("let s = \"\"; s.pad(9223372036854775807, '*'); s", huge).starts_with("error:"));
+}
+
+// max and min of two equal texts give back the first argument itself, not the second: which
+// one is seen only by the text's storage, so a native reports it.
+TEST(StringPackageCompare, EqualTextsGiveTheFirstArgument) {
+  static constexpr NativeFnDesc same_storage[] = {
+      {"same_storage",
+       [](const CallContext &, CallArgs a) -> NativeResult {
+         return Dynamic::from_bool(a[0]->as_string().view().data() ==
+                                   a[1]->as_string().view().data());
+       },
+       fn_flags::global_ns,
+       2,
+       {type_ids::string, type_ids::string}}};
+  Engine engine;
+  engine.global_module().register_natives(same_storage);
+  EXPECT_EQ(run("let a = \"ab\"; let b = \"a\"; b += \"b\"; [a == b, same_storage(a, b), "
+                "same_storage(max(a, b), a), same_storage(min(a, b), a), "
+                "same_storage(max(b, a), b), same_storage(min(b, a), b)]",
+                engine),
+            "[true, false, true, true, true, true]");
 }
 
 // The ASCII fast paths must agree with the Unicode tables for every character they take.

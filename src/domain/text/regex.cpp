@@ -32,6 +32,52 @@ struct MatchData {
   MatchData &operator=(const MatchData &) = delete;
 };
 
+// JavaScript's white space and line ends, what \s means in every JavaScript pattern (PCRE2's
+// \s without UCP is ASCII only, and with it misses U+FEFF).
+constexpr std::string_view js_spaces = "\\t\\n\\x0b\\f\\r \\u00a0\\u1680\\u2000-\\u200a"
+                                       "\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
+
+// A JavaScript pattern in PCRE2's words: \s and \S as JavaScript's set, in a class or outside
+// one (\S inside a class stays PCRE2's), and "[]" in a group of its own, which PCRE2 needs to
+// repeat it ("[]*" matches nothing there, not the empty text).
+std::string pcre2_javascript_pattern(std::string_view pattern) {
+  if (pattern.find("\\s") == std::string_view::npos &&
+      pattern.find("\\S") == std::string_view::npos && pattern.find("[]") == std::string_view::npos)
+    return std::string(pattern);
+  std::string out;
+  bool in_class = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char e = pattern[++i];
+      if (e == 's')
+        out += in_class ? std::string(js_spaces) : "[" + std::string(js_spaces) + "]";
+      else if (e == 'S' && !in_class)
+        out += "[^" + std::string(js_spaces) + "]";
+      else
+        out += {c, e};
+      continue;
+    }
+    if (c == '[' && !in_class && pattern.substr(i).starts_with("[]")) {
+      out += "(?:[])";
+      ++i;
+      continue;
+    }
+    if (c == '[' && !in_class) {
+      in_class = true;
+      out += c;
+      // "[]" and "[^]" are classes of their own in JavaScript: their "]" closes them.
+      if (i + 1 < pattern.size() && pattern[i + 1] == '^')
+        out += pattern[++i];
+      continue;
+    }
+    if (c == ']' && in_class)
+      in_class = false;
+    out += c;
+  }
+  return out;
+}
+
 } // namespace
 
 Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
@@ -55,8 +101,9 @@ std::expected<Regex, Error> Regex::checked(std::string_view pattern) {
 }
 
 std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::string_view flags) {
-  std::uint32_t options =
-      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+  // "[]" matches nothing and "[^]" any character, as in JavaScript.
+  std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX |
+                          PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
   if (flags.find('i') != std::string_view::npos)
     options |= PCRE2_CASELESS;
   if (flags.find('m') != std::string_view::npos)
@@ -65,7 +112,7 @@ std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::str
     options |= PCRE2_DOLLAR_ENDONLY;
   if (flags.find('s') != std::string_view::npos)
     options |= PCRE2_DOTALL;
-  return compile_bounded(pattern, options, PCRE2_EXTRA_ALT_BSUX);
+  return compile_bounded(pcre2_javascript_pattern(pattern), options, PCRE2_EXTRA_ALT_BSUX);
 }
 
 std::expected<Regex, Error> Regex::compile_bounded(std::string_view pattern, std::uint32_t options,

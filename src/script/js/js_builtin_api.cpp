@@ -488,16 +488,6 @@ Dynamic math_result(double r) {
   return Dynamic::from_float(r);
 }
 
-// JavaScript's ToInt32: the integer part modulo 2^32, read as signed (0xffffffff is -1).
-std::int32_t to_int32(double x) {
-  if (!std::isfinite(x))
-    return 0;
-  double m = std::fmod(std::trunc(x), 4294967296.0);
-  if (m < 0)
-    m += 4294967296.0;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
-}
-
 // The C library's cube root may be a unit off in the last place (27 gives
 // 3.0000000000000004): of it and its two neighbours, the one whose cube is nearest.
 double js_cbrt(double x) {
@@ -633,8 +623,8 @@ NativeResult f_math(const CallContext &, CallArgs a) {
     for (double v : n)
       r = std::hypot(r, v);
   } else if (name == "imul")
-    r = static_cast<std::int32_t>(static_cast<std::uint32_t>(to_int32(x)) *
-                                  static_cast<std::uint32_t>(to_int32(y)));
+    r = static_cast<std::int32_t>(static_cast<std::uint32_t>(js_to_int32(x)) *
+                                  static_cast<std::uint32_t>(js_to_int32(y)));
   else if (name == "clz32") {
     const double c = std::isnan(x) || x < 0 ? 0 : std::min(std::trunc(x), 4294967295.0);
     const auto u = static_cast<std::uint32_t>(c);

@@ -236,13 +236,24 @@ NativeResult f_object_integrity(const CallContext &, CallArgs a) {
 
 // o.p = v in a script that freezes objects: a frozen object keeps its values, a closed one
 // takes no new key; any other object takes the value.
-NativeResult f_integrity_set(const CallContext &, CallArgs a) {
+// Under "use strict" (a fourth argument) a refused write throws, as JavaScript's does.
+NativeResult f_integrity_set(const CallContext &ctx, CallArgs a) {
   Dynamic target = a[0]->clone();
   if (ScriptMap *m = writable_map_of(target)) {
-    const std::string_view key = a[1]->as_string().view();
-    const bool refused = m->find("__js_frozen") || (m->find("__js_inextensible") && !m->find(key));
+    const std::string key(a[1]->as_string().view());
+    const bool frozen = m->find("__js_frozen") != nullptr;
+    const bool refused = frozen || (m->find("__js_inextensible") && !m->find(key));
+    const bool bruno = run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
+    if (refused && a.size() > 3 && frozen && m->find(key))
+      return std::unexpected(js_error(bruno ? "TypeError: '" + key + "' is read-only"
+                                            : "TypeError: Cannot assign to read only property '" +
+                                                  key + "' of object '#<Object>'"));
+    if (refused && a.size() > 3)
+      return std::unexpected(
+          js_error(bruno ? std::string("TypeError: object is not extensible")
+                         : "TypeError: Cannot add property " + key + ", object is not extensible"));
     if (!refused)
-      m->set(std::string(key), a[2]->clone());
+      m->set(key, a[2]->clone());
   }
   return target;
 }
@@ -773,6 +784,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_define_property", f_define_property, M, 3, {T::any, T::any, T::any}},
     {"js_define_properties", f_define_properties, M | V, 2, {T::any, T::any}},
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
+    {"js_integrity_set", f_integrity_set, 0, 4, {T::any, T::string, T::any, T::boolean}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
     {"js_for_in_keys", f_for_in_keys, 0, 1, {T::any}, T::array},

@@ -21,6 +21,7 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/type_id_name.h"
 
 #include <fmt/format.h>
 
@@ -664,6 +665,46 @@ NativeResult f_sub(const CallContext &ctx, CallArgs a) {
   return multiply_or_subtract(ctx, a, false);
 }
 
+NativeResult bit_operand(const CallContext &ctx, const Dynamic &v0, std::uint32_t &out) {
+  if (v0.is_int()) {
+    out = static_cast<std::uint32_t>(v0.as_int());
+    return Dynamic();
+  }
+  Dynamic store;
+  const Dynamic *v = SELVOR_TRY(operand(ctx, v0, store));
+  out = static_cast<std::uint32_t>(js_to_int32(js_number_of(*v)));
+  return Dynamic();
+}
+
+// &, |, ^, <<, >> and >>> on 32-bit integers; only >>> gives an unsigned result.
+NativeResult f_bits(const CallContext &ctx, CallArgs a) {
+  std::uint32_t x = 0, y = 0;
+  SELVOR_TRY(bit_operand(ctx, read_through(*a[0]), x));
+  SELVOR_TRY(bit_operand(ctx, read_through(*a[1]), y));
+  const std::string_view op = a[2]->as_string().view();
+  const unsigned shift = y & 31U;
+  std::uint32_t r = 0;
+  if (op == "&")
+    r = x & y;
+  else if (op == "|")
+    r = x | y;
+  else if (op == "^")
+    r = x ^ y;
+  else if (op == "<<")
+    r = x << shift;
+  else if (op == ">>")
+    r = static_cast<std::uint32_t>(static_cast<std::int32_t>(x) >> shift);
+  else
+    return Dynamic::from_int(static_cast<std::int64_t>(x >> shift));
+  return Dynamic::from_int(static_cast<std::int32_t>(r));
+}
+
+NativeResult f_bit_not(const CallContext &ctx, CallArgs a) {
+  std::uint32_t x = 0;
+  SELVOR_TRY(bit_operand(ctx, read_through(*a[0]), x));
+  return Dynamic::from_int(static_cast<std::int32_t>(~x));
+}
+
 NativeResult f_neg(const CallContext &ctx, CallArgs a) {
   const Dynamic &x0 = read_through(*a[0]);
   if (x0.is_int() && x0.as_int() != 0 && x0.as_int() != std::numeric_limits<std::int64_t>::min())
@@ -997,12 +1038,66 @@ std::pair<std::string, std::string> split_error_text(std::string_view t) {
     return {std::string(t), std::string()};
   return {std::string(), std::string(t)};
 }
+// A caught error is held as its text ("TypeError: ..."); any other text has no message or
+// name, as 'success'.message is undefined.
 NativeResult f_error_message(const CallContext &, CallArgs a) {
-  return text(split_error_text(a[0]->as_string().view()).second);
+  auto [name, message] = split_error_text(a[0]->as_string().view());
+  if (name.empty())
+    return Dynamic();
+  return text(message);
 }
 NativeResult f_error_name(const CallContext &, CallArgs a) {
   auto name = split_error_text(a[0]->as_string().view()).first;
-  return text(name.empty() ? "Error" : name);
+  if (name.empty())
+    return Dynamic();
+  return text(name);
+}
+// Scrivel's own scripts keep the engine's refusal of a write no setter takes.
+scrivel::EvalErrorPtr no_setter(CallArgs a) {
+  return scrivel::EvalError::with_text(
+      scrivel::ErrorKind::ErrorDotExpr,
+      fmt::format("No writable property '{}' - a setter is not registered for type '{}' to "
+                  "handle '{}'",
+                  a[1]->as_string().view(), scrivel::type_id_name(a[0]->type_id()),
+                  scrivel::type_id_name(a[2]->type_id())));
+}
+// A write to a property of a text, number or boolean is dropped, as sloppy JavaScript drops
+// it; one to undefined fails as the dialect words it.
+NativeResult f_primitive_write(const CallContext &ctx, CallArgs a) {
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+    return std::unexpected(no_setter(a));
+  return Dynamic();
+}
+// undefined[k] and undefined[k] = v fail naming the key, as a member read or write does.
+NativeResult f_index_nothing(const CallContext &ctx, CallArgs a) {
+  const bool write = a.size() == 3;
+  const std::string key = js_string_of(read_through(*a[1]));
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  if (syntax == ScriptSyntax::scrivel)
+    return std::unexpected(scrivel::EvalError::with_text(
+        scrivel::ErrorKind::ErrorIndexingType,
+        fmt::format("() [{}]{}", scrivel::type_id_name(a[1]->type_id()),
+                    write ? fmt::format(" = {}", scrivel::type_id_name(a[2]->type_id())) : "")));
+  if (syntax == ScriptSyntax::bruno)
+    return std::unexpected(
+        js_error(write ? "TypeError: cannot set property '" + key + "' of undefined"
+                       : std::string("TypeError: cannot read property of "
+                                     "undefined")));
+  return std::unexpected(js_error(write ? "TypeError: Cannot set properties of undefined "
+                                          "(setting '" +
+                                              key + "')"
+                                        : "TypeError: Cannot read properties of undefined "
+                                          "(reading '" +
+                                              key + "')"));
+}
+NativeResult f_write_to_nothing(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[1]->as_string().view());
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+    return std::unexpected(no_setter(a));
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::bruno)
+    return std::unexpected(js_error("TypeError: cannot set property '" + name + "' of undefined"));
+  return std::unexpected(
+      js_error("TypeError: Cannot set properties of undefined (setting '" + name + "')"));
 }
 // A caught error's stack; a text that names no error has none.
 NativeResult f_error_stack(const CallContext &, CallArgs a) {
@@ -1066,8 +1161,15 @@ const scrivel::NativeFnDesc value_table[] = {
     {"object_entries", f_object_entries, P, 1, {T::map}, T::array},
     {"object_values", f_object_values, P, 1, {T::any}, T::array},
     {"object_entries", f_object_entries, P, 1, {T::any}, T::array},
-    {"get$message", f_error_message, P, 1, {T::string}, T::string},
-    {"get$name", f_error_name, P, 1, {T::string}, T::string},
+    {"get$message", f_error_message, P, 1, {T::string}},
+    {"get$name", f_error_name, P, 1, {T::string}},
+    {"set$missing", f_primitive_write, 0, 3, {T::string, T::string, T::any}},
+    {"set$missing", f_primitive_write, 0, 3, {T::integer, T::string, T::any}},
+    {"set$missing", f_primitive_write, 0, 3, {T::floating, T::string, T::any}},
+    {"set$missing", f_primitive_write, 0, 3, {T::boolean, T::string, T::any}},
+    {"set$missing", f_write_to_nothing, 0, 3, {T::unit, T::string, T::any}},
+    {"index$get$", f_index_nothing, 0, 2, {T::unit, T::any}},
+    {"index$set$", f_index_nothing, 0, 3, {T::unit, T::any, T::any}},
     {"get$stack", f_error_stack, P, 1, {T::string}},
     {"get$constructor", f_text_constructor, P, 1, {T::string}, T::map},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
@@ -1086,6 +1188,8 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_mul", f_mul, P, 2, {T::any, T::any}},
     {"js_sub", f_sub, P, 2, {T::any, T::any}},
     {"js_neg", f_neg, P, 1, {T::any}},
+    {"js_bits", f_bits, P, 3, {T::any, T::any, T::string}},
+    {"js_bit_not", f_bit_not, P, 1, {T::any}},
     {"js_mod", f_mod, P, 2, {T::any, T::any}},
     {"js_number", f_number, P, 1, {T::any}, T::floating},
     {"js_number_constant", f_number_constant, P, 1, {T::string}, T::floating},

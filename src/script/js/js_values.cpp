@@ -466,6 +466,15 @@ bool js_is_loosely_equal(const Dynamic &value_a, const Dynamic &value_b) {
   return js_number_of(a) == js_number_of(b);
 }
 
+std::int32_t js_to_int32(double x) {
+  if (!std::isfinite(x))
+    return 0;
+  double m = std::fmod(std::trunc(x), 4294967296.0);
+  if (m < 0)
+    m += 4294967296.0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(m));
+}
+
 Dynamic js_number_value(double x) {
   if (std::fabs(x) < 9e15 && x == std::trunc(x) && !(x == 0 && std::signbit(x)))
     return Dynamic::from_int(static_cast<std::int64_t>(x));

@@ -42,6 +42,8 @@ std::uint64_t js_same_value_zero_hash(const scrivel::Dynamic &v) noexcept;
 bool js_is_loosely_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 // A number as a script value: a whole float below 9e15 (not -0) becomes an integer.
 scrivel::Dynamic js_number_value(double x);
+// JavaScript's ToInt32: the integer part modulo 2^32, read as signed (0xffffffff is -1).
+std::int32_t js_to_int32(double x);
 // Own enumerable keys in JavaScript's order: array indexes ascending, then the rest in
 // insertion order; `__js_` keys are never listed, but with `accessors` the name of each getter
 // and setter is, as a plain object's accessor is its own property.

@@ -5,13 +5,20 @@
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
 
+#include <date/tz.h>
 #include <fmt/format.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 namespace selvor::script::dates {
 
@@ -100,6 +107,91 @@ std::int64_t now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
+namespace {
+
+// The zone of the local members: the one TZ names, else the system's, which is found again at
+// most once a second (it follows /etc/localtime's links) so that a change shows within one.
+const date::time_zone *local_zone() {
+  static std::mutex mutex;
+  static const date::time_zone *zone = nullptr;
+  static std::string named;
+  static std::chrono::steady_clock::time_point found_at;
+  std::lock_guard lock(mutex);
+  const char *tz = std::getenv("TZ");
+  std::string name = tz ? tz : "";
+  if (name.starts_with(':'))
+    name.erase(0, 1);
+  const auto now = std::chrono::steady_clock::now();
+  if (zone && name == named && (!name.empty() || now - found_at < std::chrono::seconds(1)))
+    return zone;
+  found_at = now;
+  named = name;
+  zone = nullptr;
+  try {
+    zone = name.empty() ? date::current_zone() : date::locate_zone(name);
+  } catch (...) {
+    try {
+      zone = date::current_zone();
+    } catch (...) {
+      zone = nullptr;
+    }
+  }
+  return zone;
+}
+
+std::optional<date::sys_info> local_info(std::int64_t instant) {
+  const date::time_zone *zone = local_zone();
+  if (!zone)
+    return std::nullopt;
+  try {
+    return zone->get_info(date::sys_seconds(std::chrono::seconds(floor_div(instant, 1000))));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+std::int64_t local_offset_ms(std::int64_t instant) {
+  const auto info = local_info(instant);
+  return info ? static_cast<std::int64_t>(info->offset.count()) * 1000 : 0;
+}
+
+std::int64_t instant_of_local(std::int64_t local) {
+  // The offsets a day either side hold the one that applies (zones change at most once a day):
+  // a local time both name (the hour a change repeats) is the earlier instant, one neither
+  // names (the hour a change skips) takes the offset before the change, as JavaScript does.
+  const std::int64_t before = local_offset_ms(local - ms_per_day);
+  const std::int64_t after = local_offset_ms(local + ms_per_day);
+  const std::int64_t early = local - before, late = local - after;
+  const bool early_holds = local_offset_ms(early) == before;
+  const bool late_holds = local_offset_ms(late) == after;
+  if (early_holds && late_holds)
+    return std::min(early, late);
+  if (late_holds)
+    return late;
+  return early;
+}
+
+std::string local_zone_name(std::int64_t instant) {
+  const date::time_zone *zone = local_zone();
+  const auto info = local_info(instant);
+  if (!zone || !info)
+    return "Coordinated Universal Time";
+  const icu::UnicodeString id = icu::UnicodeString::fromUTF8(std::string(zone->name()));
+  std::unique_ptr<icu::TimeZone> icu_zone(icu::TimeZone::createTimeZone(id));
+  // Whether the name is the daylight one is ICU's call, as it is in JavaScript.
+  std::int32_t raw = 0, daylight = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  icu_zone->getOffset(static_cast<UDate>(instant), false, raw, daylight, status);
+  icu::UnicodeString name;
+  icu_zone->getDisplayName(U_SUCCESS(status) ? daylight != 0 : info->save.count() != 0,
+                           icu::TimeZone::LONG, icu::Locale::getUS(), name);
+  std::string out;
+  name.toUTF8String(out);
+  return out;
+}
+
 std::optional<std::string_view> normalize_unit(std::string_view unit) {
   static constexpr std::pair<std::string_view, std::string_view> exact[] = {
       {"y", "year"},    {"Q", "quarter"}, {"M", "month"},       {"w", "week"},

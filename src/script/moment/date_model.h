@@ -8,8 +8,8 @@
 #include <string_view>
 
 // The dates of scripts: an instant is a count of milliseconds since 1970-01-01T00:00:00Z, and
-// all calendar work is UTC. No local time zone is ever applied (moment, Date's getters and
-// formatting alike), so a script gives the same answers on every machine.
+// calendar work is UTC (moment and the UTC members of Date). Only Date's local members read the
+// machine's time zone, as JavaScript's do.
 namespace selvor::script::dates {
 
 inline constexpr std::int64_t invalid_instant = INT64_MIN;
@@ -38,6 +38,14 @@ int days_in_month(std::int64_t year, int month) noexcept;
 bool is_leap_year(std::int64_t year) noexcept;
 
 std::int64_t now_ms();
+
+// The machine's offset from UTC at an instant, in milliseconds east: the zone TZ names when it
+// is set, else the system's; 0 when neither reads.
+std::int64_t local_offset_ms(std::int64_t instant);
+// The instant whose local date-time is `local` (a local date-time counted as if it were UTC).
+std::int64_t instant_of_local(std::int64_t local);
+// The zone's long name at an instant, as JavaScript's Date writes it ("Eastern Standard Time").
+std::string local_zone_name(std::int64_t instant);
 
 // One of year, quarter, month, week, isoWeek, day, hour, minute, second, millisecond; none
 // for a name moment does not know.

@@ -1,5 +1,7 @@
 #include "script/moment/date_text.h"
 
+#include "script/moment/date_model.h"
+
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "script/js/js_null.h"
@@ -727,10 +729,29 @@ std::optional<std::string> iso_text(std::int64_t instant) {
                      t->minute, t->second, t->millisecond);
 }
 
+namespace {
+
+// "GMT-0500 (Eastern Standard Time)": the local offset at the instant and the zone's name.
+std::string zone_text(std::int64_t instant) {
+  const std::int64_t offset = local_offset_ms(instant) / 60000;
+  const std::int64_t magnitude = offset < 0 ? -offset : offset;
+  return fmt::format("GMT{}{:02}{:02} ({})", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60,
+                     local_zone_name(instant));
+}
+
+} // namespace
+
 std::string date_string(std::int64_t instant) {
   if (!break_down(instant))
     return "Invalid Date";
-  return format_moment(instant, "ddd MMM DD YYYY HH:mm:ss [GMT+0000 (Coordinated Universal Time)]");
+  return format_moment(instant + local_offset_ms(instant), "ddd MMM DD YYYY HH:mm:ss ") +
+         zone_text(instant);
+}
+
+std::string time_string(std::int64_t instant) {
+  if (!break_down(instant))
+    return "Invalid Date";
+  return format_moment(instant + local_offset_ms(instant), "HH:mm:ss ") + zone_text(instant);
 }
 
 std::string utc_string(std::int64_t instant) {

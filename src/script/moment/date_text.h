@@ -28,8 +28,9 @@ std::string format_moment(std::int64_t instant, std::string_view pattern);
 std::string calendar_text(std::int64_t instant, std::int64_t reference);
 // "2024-01-05T10:30:00.000Z"; none for an invalid instant.
 std::optional<std::string> iso_text(std::int64_t instant);
-// Date.prototype.toString and toUTCString, in UTC.
+// Date's toString and toTimeString, in local time; toUTCString in UTC.
 std::string date_string(std::int64_t instant);
+std::string time_string(std::int64_t instant);
 std::string utc_string(std::int64_t instant);
 // ISO 8601 week number and its year.
 int iso_week(const DateTime &t);

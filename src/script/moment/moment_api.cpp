@@ -411,10 +411,24 @@ NativeResult m_unix(const CallContext &, CallArgs a) {
   return integer(t >= 0 ? t / 1000 : -((-t + 999) / 1000));
 }
 
-// Date's getters. Every one reads UTC: scripts never see the machine's time zone.
+// The local date-time of an instant, counted as if it were UTC; none for the Invalid Date.
+std::optional<std::int64_t> local_of(std::int64_t instant) {
+  if (!dates::break_down(instant))
+    return std::nullopt;
+  return instant + dates::local_offset_ms(instant);
+}
+
+// Date's getters: the UTC ones read UTC, the others the machine's local time at that instant.
 // An Invalid Date reads NaN from every getter, as in JavaScript (not 0, which is a date).
-template <int Part> NativeResult m_date_part(const CallContext &, CallArgs a) {
-  auto t = dates::break_down(a[0]->as_int());
+template <int Part, bool Local = false> NativeResult m_date_part(const CallContext &, CallArgs a) {
+  std::int64_t at = a[0]->as_int();
+  if (Local) {
+    const auto local = local_of(at);
+    if (!local)
+      return Dynamic::from_float(NAN);
+    at = *local;
+  }
+  auto t = dates::break_down(at);
   if (!t)
     return Dynamic::from_float(NAN);
   const std::int64_t parts[] = {t->year, t->month - 1, t->day,    t->weekday,
@@ -424,9 +438,12 @@ template <int Part> NativeResult m_date_part(const CallContext &, CallArgs a) {
 // Date's setters: From is the first field an argument replaces (0 year, 1 month, 2 day, 3 hour,
 // 4 minute, 5 second, 6 millisecond); fields past their range carry into the next, as in
 // JavaScript. The receiver changes in place and the new time value comes back.
-template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
+template <int From, bool Local = false> NativeResult m_date_set(const CallContext &, CallArgs a) {
   const Dynamic &self = read_through(*a[0]);
-  const double now = js_number_of(self);
+  double now = js_number_of(self);
+  if (Local && std::isfinite(now))
+    if (const auto local = local_of(static_cast<std::int64_t>(now)))
+      now = static_cast<double>(*local);
   auto t = std::isfinite(now) ? dates::break_down(static_cast<std::int64_t>(now)) : std::nullopt;
   double parts[] = {
       t ? static_cast<double>(t->year) : NAN,       t ? static_cast<double>(t->month - 1) : NAN,
@@ -447,6 +464,8 @@ template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
     const double days = static_cast<double>(dates::days_from_civil(year, month, 1)) + parts[2] - 1;
     value = days * static_cast<double>(dates::ms_per_day) + parts[3] * 3600000 + parts[4] * 60000 +
             parts[5] * 1000 + parts[6];
+    if (Local && std::abs(value) < 9e15)
+      value = static_cast<double>(dates::instant_of_local(static_cast<std::int64_t>(value)));
     if (std::abs(value) > static_cast<double>(dates::max_time))
       value = NAN;
   }
@@ -486,31 +505,23 @@ NativeResult m_to_json(const CallContext &ctx, CallArgs a) {
 NativeResult m_to_utc_string(const CallContext &, CallArgs a) {
   return text(dates::utc_string(a[0]->as_int()));
 }
-NativeResult m_to_date_string(const CallContext &, CallArgs a) {
-  return text(dates::break_down(a[0]->as_int())
-                  ? dates::format_moment(a[0]->as_int(), "ddd MMM DD YYYY")
-                  : "Invalid Date");
+// Date's texts other than the UTC and ISO ones are written in local time.
+template <const char *Pattern> NativeResult m_local_text(const CallContext &, CallArgs a) {
+  const auto local = local_of(a[0]->as_int());
+  return text(local ? dates::format_moment(*local, Pattern) : "Invalid Date");
 }
+constexpr char p_date[] = "ddd MMM DD YYYY", p_locale_date[] = "M/D/YYYY",
+               p_locale_time[] = "h:mm:ss A", p_locale[] = "M/D/YYYY, h:mm:ss A";
 NativeResult m_to_time_string(const CallContext &, CallArgs a) {
-  return text(
-      dates::break_down(a[0]->as_int())
-          ? dates::format_moment(a[0]->as_int(), "HH:mm:ss [GMT+0000 (Coordinated Universal Time)]")
-          : "Invalid Date");
+  return text(dates::time_string(a[0]->as_int()));
 }
-NativeResult m_to_locale_date(const CallContext &, CallArgs a) {
-  return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "M/D/YYYY")
-                                                : "Invalid Date");
+// Minutes west of UTC, as JavaScript counts them; NaN for the Invalid Date.
+NativeResult m_timezone_offset(const CallContext &, CallArgs a) {
+  if (!dates::break_down(a[0]->as_int()))
+    return Dynamic::from_float(NAN);
+  // Whole minutes, cut toward zero as JavaScript cuts an offset of seconds (+05:21:10 is -321).
+  return integer(-(dates::local_offset_ms(a[0]->as_int()) / 60000));
 }
-NativeResult m_to_locale_time(const CallContext &, CallArgs a) {
-  return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "h:mm:ss A")
-                                                : "Invalid Date");
-}
-NativeResult m_to_locale_string(const CallContext &, CallArgs a) {
-  return text(dates::break_down(a[0]->as_int())
-                  ? dates::format_moment(a[0]->as_int(), "M/D/YYYY, h:mm:ss A")
-                  : "Invalid Date");
-}
-NativeResult m_timezone_offset(const CallContext &, CallArgs) { return integer(0); }
 
 NativeResult f_now(const CallContext &, CallArgs) { return integer(dates::now_ms()); }
 // "-2h", "30m", "1500S": the last character is the unit (d, h, m, S for milliseconds, any
@@ -543,9 +554,43 @@ NativeResult f_add_duration(const CallContext &, CallArgs a) {
     return std::unexpected(js_error("RangeError: Invalid time value"));
   return integer(out);
 }
-// Date.parse: NaN for a text it cannot read.
+// Whether JavaScript reads a date text as local time: one that names no zone or offset, other
+// than ISO's date alone ("2024-03-10" is UTC, "2024-03-10T12:00" and "March 10, 2024" local).
+bool names_local_time(std::string_view text) {
+  const std::string_view t = trim_ascii(text);
+  if (t.empty() || t.back() == 'Z' || t.back() == 'z')
+    return false;
+  std::size_t i = t.front() == '+' || t.front() == '-' ? 1 : 0;
+  const std::size_t year_start = i;
+  while (i < t.size() && (t[i] >= '0' && t[i] <= '9'))
+    ++i;
+  if (i - year_start >= 4 && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(),
+                                         [](char c) { return (c >= '0' && c <= '9') || c == '-'; }))
+    return false;
+  for (std::string_view zone : {"GMT", "UTC", "UT", "gmt", "utc"})
+    if (t.find(zone) != std::string_view::npos)
+      return false;
+  // An offset follows the time: a sign after its first colon.
+  const std::size_t colon = t.find(':');
+  return colon == std::string_view::npos || t.find_first_of("+-", colon) == std::string_view::npos;
+}
+
+// A date text as Date reads it: local unless it names its zone.
+std::int64_t js_date_of_text(std::string_view text) {
+  const std::int64_t t = dates::parse_date_text(text, true);
+  if (t == invalid_instant || !names_local_time(text))
+    return t;
+  return dates::instant_of_local(t);
+}
+
+// parse_date: NaN for a text it cannot read.
 NativeResult f_parse_date(const CallContext &, CallArgs a) {
   const std::int64_t t = dates::parse_date_text(a[0]->as_string().view(), true);
+  return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
+}
+// Date.parse, which reads a text that names no zone as local time.
+NativeResult f_js_date_parse(const CallContext &, CallArgs a) {
+  const std::int64_t t = js_date_of_text(a[0]->as_string().view());
   return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
 }
 // A text that names no date is the Invalid Date, as new Date(text) gives, not an error.
@@ -561,7 +606,7 @@ NativeResult f_js_date_value(const CallContext &, CallArgs a) {
     return integer(v.as_bool() ? 1 : 0);
   if (v.is_int() || v.is_float())
     return integer(dates::parse_date_input(v));
-  return integer(dates::parse_date_text(script_value_to_text(v), true));
+  return integer(js_date_of_text(script_value_to_text(v)));
 }
 // A part of a date: a number as it is, any other value by its text read as a decimal number
 // (0 when it is none).
@@ -623,6 +668,13 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
   if (std::fabs(ms) > 8.64e15)
     return Dynamic::from_float(NAN);
   return js_number_value(ms);
+}
+// new Date(year, month, ...): the parts are a local date-time.
+NativeResult f_js_date_local(const CallContext &ctx, CallArgs a) {
+  NativeResult utc = f_js_date_utc(ctx, a);
+  if (!utc || !utc->is_int() || !dates::break_down(utc->as_int()))
+    return utc;
+  return integer(dates::instant_of_local(utc->as_int()));
 }
 // strftime conversions as the moment tokens that write them.
 std::optional<std::string_view> strftime_token(char c) {
@@ -861,55 +913,55 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"daysInMonth", m_get<g_days_in_month>, P, 1, {I}},
     {"getTime", m_time, P, 1, {I}},
     {"valueOf", m_time, P, 1, {I}},
-    {"getFullYear", m_date_part<0>, P, 1, {I}},
+    {"getFullYear", m_date_part<0, true>, V, 1, {I}},
     {"getUTCFullYear", m_date_part<0>, P, 1, {I}},
-    {"getMonth", m_date_part<1>, P, 1, {I}},
+    {"getMonth", m_date_part<1, true>, V, 1, {I}},
     {"getUTCMonth", m_date_part<1>, P, 1, {I}},
-    {"getDate", m_date_part<2>, P, 1, {I}},
+    {"getDate", m_date_part<2, true>, V, 1, {I}},
     {"getUTCDate", m_date_part<2>, P, 1, {I}},
-    {"getDay", m_date_part<3>, P, 1, {I}},
+    {"getDay", m_date_part<3, true>, V, 1, {I}},
     {"getUTCDay", m_date_part<3>, P, 1, {I}},
-    {"getHours", m_date_part<4>, P, 1, {I}},
+    {"getHours", m_date_part<4, true>, V, 1, {I}},
     {"getUTCHours", m_date_part<4>, P, 1, {I}},
-    {"getMinutes", m_date_part<5>, P, 1, {I}},
+    {"getMinutes", m_date_part<5, true>, V, 1, {I}},
     {"getUTCMinutes", m_date_part<5>, P, 1, {I}},
-    {"getSeconds", m_date_part<6>, P, 1, {I}},
+    {"getSeconds", m_date_part<6, true>, V, 1, {I}},
     {"getUTCSeconds", m_date_part<6>, P, 1, {I}},
-    {"getMilliseconds", m_date_part<7>, P, 1, {I}},
+    {"getMilliseconds", m_date_part<7, true>, V, 1, {I}},
     {"getUTCMilliseconds", m_date_part<7>, P, 1, {I}},
-    {"getTimezoneOffset", m_timezone_offset, P, 1, {I}, I},
-    {"setFullYear", m_date_set<0>, M, 2, {I, A}},
-    {"setFullYear", m_date_set<0>, M, 2, {T::floating, A}},
-    {"setFullYear", m_date_set<0>, M, 3, {I, A, A}},
-    {"setFullYear", m_date_set<0>, M, 3, {T::floating, A, A}},
-    {"setFullYear", m_date_set<0>, M, 4, {I, A, A, A}},
-    {"setFullYear", m_date_set<0>, M, 4, {T::floating, A, A, A}},
+    {"getTimezoneOffset", m_timezone_offset, V, 1, {I}},
+    {"setFullYear", m_date_set<0, true>, M, 2, {I, A}},
+    {"setFullYear", m_date_set<0, true>, M, 2, {T::floating, A}},
+    {"setFullYear", m_date_set<0, true>, M, 3, {I, A, A}},
+    {"setFullYear", m_date_set<0, true>, M, 3, {T::floating, A, A}},
+    {"setFullYear", m_date_set<0, true>, M, 4, {I, A, A, A}},
+    {"setFullYear", m_date_set<0, true>, M, 4, {T::floating, A, A, A}},
     {"setUTCFullYear", m_date_set<0>, M, 2, {I, A}},
     {"setUTCFullYear", m_date_set<0>, M, 2, {T::floating, A}},
     {"setUTCFullYear", m_date_set<0>, M, 3, {I, A, A}},
     {"setUTCFullYear", m_date_set<0>, M, 3, {T::floating, A, A}},
     {"setUTCFullYear", m_date_set<0>, M, 4, {I, A, A, A}},
     {"setUTCFullYear", m_date_set<0>, M, 4, {T::floating, A, A, A}},
-    {"setMonth", m_date_set<1>, M, 2, {I, A}},
-    {"setMonth", m_date_set<1>, M, 2, {T::floating, A}},
-    {"setMonth", m_date_set<1>, M, 3, {I, A, A}},
-    {"setMonth", m_date_set<1>, M, 3, {T::floating, A, A}},
+    {"setMonth", m_date_set<1, true>, M, 2, {I, A}},
+    {"setMonth", m_date_set<1, true>, M, 2, {T::floating, A}},
+    {"setMonth", m_date_set<1, true>, M, 3, {I, A, A}},
+    {"setMonth", m_date_set<1, true>, M, 3, {T::floating, A, A}},
     {"setUTCMonth", m_date_set<1>, M, 2, {I, A}},
     {"setUTCMonth", m_date_set<1>, M, 2, {T::floating, A}},
     {"setUTCMonth", m_date_set<1>, M, 3, {I, A, A}},
     {"setUTCMonth", m_date_set<1>, M, 3, {T::floating, A, A}},
-    {"setDate", m_date_set<2>, M, 2, {I, A}},
-    {"setDate", m_date_set<2>, M, 2, {T::floating, A}},
+    {"setDate", m_date_set<2, true>, M, 2, {I, A}},
+    {"setDate", m_date_set<2, true>, M, 2, {T::floating, A}},
     {"setUTCDate", m_date_set<2>, M, 2, {I, A}},
     {"setUTCDate", m_date_set<2>, M, 2, {T::floating, A}},
-    {"setHours", m_date_set<3>, M, 2, {I, A}},
-    {"setHours", m_date_set<3>, M, 2, {T::floating, A}},
-    {"setHours", m_date_set<3>, M, 3, {I, A, A}},
-    {"setHours", m_date_set<3>, M, 3, {T::floating, A, A}},
-    {"setHours", m_date_set<3>, M, 4, {I, A, A, A}},
-    {"setHours", m_date_set<3>, M, 4, {T::floating, A, A, A}},
-    {"setHours", m_date_set<3>, M, 5, {I, A, A, A, A}},
-    {"setHours", m_date_set<3>, M, 5, {T::floating, A, A, A, A}},
+    {"setHours", m_date_set<3, true>, M, 2, {I, A}},
+    {"setHours", m_date_set<3, true>, M, 2, {T::floating, A}},
+    {"setHours", m_date_set<3, true>, M, 3, {I, A, A}},
+    {"setHours", m_date_set<3, true>, M, 3, {T::floating, A, A}},
+    {"setHours", m_date_set<3, true>, M, 4, {I, A, A, A}},
+    {"setHours", m_date_set<3, true>, M, 4, {T::floating, A, A, A}},
+    {"setHours", m_date_set<3, true>, M, 5, {I, A, A, A, A}},
+    {"setHours", m_date_set<3, true>, M, 5, {T::floating, A, A, A, A}},
     {"setUTCHours", m_date_set<3>, M, 2, {I, A}},
     {"setUTCHours", m_date_set<3>, M, 2, {T::floating, A}},
     {"setUTCHours", m_date_set<3>, M, 3, {I, A, A}},
@@ -918,28 +970,28 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"setUTCHours", m_date_set<3>, M, 4, {T::floating, A, A, A}},
     {"setUTCHours", m_date_set<3>, M, 5, {I, A, A, A, A}},
     {"setUTCHours", m_date_set<3>, M, 5, {T::floating, A, A, A, A}},
-    {"setMinutes", m_date_set<4>, M, 2, {I, A}},
-    {"setMinutes", m_date_set<4>, M, 2, {T::floating, A}},
-    {"setMinutes", m_date_set<4>, M, 3, {I, A, A}},
-    {"setMinutes", m_date_set<4>, M, 3, {T::floating, A, A}},
-    {"setMinutes", m_date_set<4>, M, 4, {I, A, A, A}},
-    {"setMinutes", m_date_set<4>, M, 4, {T::floating, A, A, A}},
+    {"setMinutes", m_date_set<4, true>, M, 2, {I, A}},
+    {"setMinutes", m_date_set<4, true>, M, 2, {T::floating, A}},
+    {"setMinutes", m_date_set<4, true>, M, 3, {I, A, A}},
+    {"setMinutes", m_date_set<4, true>, M, 3, {T::floating, A, A}},
+    {"setMinutes", m_date_set<4, true>, M, 4, {I, A, A, A}},
+    {"setMinutes", m_date_set<4, true>, M, 4, {T::floating, A, A, A}},
     {"setUTCMinutes", m_date_set<4>, M, 2, {I, A}},
     {"setUTCMinutes", m_date_set<4>, M, 2, {T::floating, A}},
     {"setUTCMinutes", m_date_set<4>, M, 3, {I, A, A}},
     {"setUTCMinutes", m_date_set<4>, M, 3, {T::floating, A, A}},
     {"setUTCMinutes", m_date_set<4>, M, 4, {I, A, A, A}},
     {"setUTCMinutes", m_date_set<4>, M, 4, {T::floating, A, A, A}},
-    {"setSeconds", m_date_set<5>, M, 2, {I, A}},
-    {"setSeconds", m_date_set<5>, M, 2, {T::floating, A}},
-    {"setSeconds", m_date_set<5>, M, 3, {I, A, A}},
-    {"setSeconds", m_date_set<5>, M, 3, {T::floating, A, A}},
+    {"setSeconds", m_date_set<5, true>, M, 2, {I, A}},
+    {"setSeconds", m_date_set<5, true>, M, 2, {T::floating, A}},
+    {"setSeconds", m_date_set<5, true>, M, 3, {I, A, A}},
+    {"setSeconds", m_date_set<5, true>, M, 3, {T::floating, A, A}},
     {"setUTCSeconds", m_date_set<5>, M, 2, {I, A}},
     {"setUTCSeconds", m_date_set<5>, M, 2, {T::floating, A}},
     {"setUTCSeconds", m_date_set<5>, M, 3, {I, A, A}},
     {"setUTCSeconds", m_date_set<5>, M, 3, {T::floating, A, A}},
-    {"setMilliseconds", m_date_set<6>, M, 2, {I, A}},
-    {"setMilliseconds", m_date_set<6>, M, 2, {T::floating, A}},
+    {"setMilliseconds", m_date_set<6, true>, M, 2, {I, A}},
+    {"setMilliseconds", m_date_set<6, true>, M, 2, {T::floating, A}},
     {"setUTCMilliseconds", m_date_set<6>, M, 2, {I, A}},
     {"setUTCMilliseconds", m_date_set<6>, M, 2, {T::floating, A}},
     {"setTime", m_set_time, M, 2, {I, A}},
@@ -949,17 +1001,19 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"toJSON", m_to_json, P, 2, {I, A}, A},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},
     {"toGMTString", m_to_utc_string, P, 1, {I}, S},
-    {"toDateString", m_to_date_string, P, 1, {I}, S},
-    {"toTimeString", m_to_time_string, P, 1, {I}, S},
-    {"toLocaleDateString", m_to_locale_date, P, 1, {I}, S},
-    {"toLocaleTimeString", m_to_locale_time, P, 1, {I}, S},
-    {"toLocaleString", m_to_locale_string, P, 1, {I}, S},
+    {"toDateString", m_local_text<p_date>, V, 1, {I}, S},
+    {"toTimeString", m_to_time_string, V, 1, {I}, S},
+    {"toLocaleDateString", m_local_text<p_locale_date>, V, 1, {I}, S},
+    {"toLocaleTimeString", m_local_text<p_locale_time>, V, 1, {I}, S},
+    {"toLocaleString", m_local_text<p_locale>, V, 1, {I}, S},
     {"now", f_now, V, 0, {}, I},
     {"add_duration", f_add_duration, P, 2, {I, S}, I},
     {"parse_date", f_parse_date, P, 1, {S}},
+    {"js_date_parse", f_js_date_parse, V, 1, {S}},
     {"js_date_value", f_js_date_value, V, 1, {A}, I},
     {"moment_utc_parts", f_moment_utc_parts, P, 1, {T::array}, I},
     {"js_date_utc", f_js_date_utc, P, 1, {T::array}},
+    {"js_date_local", f_js_date_local, V, 1, {T::array}},
     {"format_date", f_format_date, P, 2, {I, S}, S},
     {"js_date_text", f_js_date_text, P, 1, {I}, S},
 };

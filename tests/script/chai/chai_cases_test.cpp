@@ -44,6 +44,16 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// Bruno's expect evaluates its subject before a matcher's argument too, as the Bruno runner
+// does (bruno/NAME.out is what it logs).
+TEST(BrunoChai, SubjectComesBeforeTheMatchersArgument) {
+  const fs::path folder = cases_folder() / "bruno";
+  const ScriptRun run = run_script(read_fixture(folder / "argument_order.js"), ScriptKind::tests,
+                                   nullptr, {}, ScriptSyntax::bruno);
+  EXPECT_EQ(run.result.error.value_or(""), "");
+  EXPECT_EQ(run.result.console_lines, lines_of(read_fixture(folder / "argument_order.out")));
+}
+
 // ajv 6 reports a missing required property whose `properties` schema has rules after the
 // others, in the order of `properties` (a `false` one twice). The lines are newman 6.2.2's.
 TEST(PostmanJsonSchema, MissingRequiredPropertiesComeInAjv6Order) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -77,14 +78,18 @@ std::vector<std::string> case_names() {
 INSTANTIATE_TEST_SUITE_P(Oracle, LibraryCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
-// Dates never take the machine's time zone: local getters, moment() and texts without an
-// offset read UTC, so the machine's zone changes nothing (Node wrote the table under UTC).
-TEST(LibraryTimeZone, DatesReadUtcWhateverTheMachinesZone) {
+// Date's local getters and its texts without an offset read the machine's zone, as Node's do
+// under it (DATES.ZONE.out); moment stays in its UTC mode whatever the zone, so its lines are
+// those Node wrote under UTC.
+TEST(LibraryTimeZone, DatesReadTheMachinesZoneAndMomentUtc) {
   const std::string code = read_fixture(cases_folder() / "dates_local.js");
-  const std::vector<std::string> want = lines_of(read_fixture(cases_folder() / "dates_local.out"));
   const char *saved = std::getenv("TZ");
   const std::string before = saved ? saved : "";
   for (const char *zone : {"Asia/Kolkata", "America/New_York"}) {
+    std::string file = zone;
+    std::replace(file.begin(), file.end(), '/', '_');
+    const std::vector<std::string> want =
+        lines_of(read_fixture(cases_folder() / ("dates_local." + file + ".out")));
     setenv("TZ", zone, 1);
     tzset();
     const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);

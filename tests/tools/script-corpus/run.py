@@ -397,6 +397,9 @@ def write_open(run_of, diffs):
 
 
 def main():
+    # A case's script may hold half of a surrogate pair, which UTF-8 cannot print as it is.
+    if hasattr(sys.stdout, "reconfigure"):
+        sys.stdout.reconfigure(errors="backslashreplace")
     ap = argparse.ArgumentParser()
     ap.add_argument("--probe", required=True)
     ap.add_argument("--seed", type=int, default=88)

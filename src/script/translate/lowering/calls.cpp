@@ -326,7 +326,7 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   }
   if (object == "Date") {
     if (m == "parse" && n == 1)
-      return "parse_date(js_string(" + c.lowered[0] + "))";
+      return "js_date_parse(js_string(" + c.lowered[0] + "))";
     if (m == "now" && n == 0)
       return std::string("now()");
   }

@@ -242,6 +242,20 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
   for (std::string &arg : segments[0].args)
     arg = materialize_regexp_marker(arg);
   std::string text = "chai_expect(" + chai_join(segments[0].args) + ")";
+  // Scrivel evaluates a method's arguments before its receiver, JavaScript the value given to
+  // expect first: a matcher argument that calls anything waits for the subject.
+  std::string subject;
+  const bool calling_argument =
+      std::any_of(segments.begin() + 1, segments.end(), [](const ChainSegment &s) {
+        return s.call && std::any_of(s.args.begin(), s.args.end(), [](const std::string &a) {
+                 return a.find('(') != std::string::npos;
+               });
+      });
+  if (calling_argument) {
+    subject = temp_name(ctx, "subject");
+    text.swap(subject);
+    subject = "let " + text + " = " + subject + "; ";
+  }
   for (std::size_t i = 1; i < segments.size(); ++i) {
     ChainSegment &s = segments[i];
     if (!s.call && s.name.starts_with('[')) {
@@ -274,6 +288,8 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
     }
     text += suffix + "(" + chai_join(s.args) + ")";
   }
+  if (!subject.empty())
+    return "({ " + subject + text + " })";
   return text;
 }
 

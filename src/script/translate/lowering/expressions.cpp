@@ -247,10 +247,37 @@ StaticKind static_kind(const LoweringContext &ctx, NodeId id) {
   }
 }
 
+// JavaScript's arithmetic and bit operators where Scrivel's differ: bit operators take any
+// number to 32 bits (Scrivel's take integers only); / and % follow JavaScript on zero and
+// infinities; * and - take texts, booleans, null and objects, and go on past 64 bits.
+std::optional<std::string> js_operator_call(std::string_view op, const std::string &a,
+                                            const std::string &b) {
+  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
+    return "js_bits(" + a + ", " + b + ", " + quote_script_string(op) + ")";
+  static constexpr std::pair<std::string_view, std::string_view> calls[] = {
+      {"/", "js_div"}, {"%", "js_mod"}, {"*", "js_mul"}, {"-", "js_sub"}};
+  for (const auto &[name, call] : calls)
+    if (op == name)
+      return fmt::format("{}({}, {})", call, a, b);
+  return std::nullopt;
+}
+
+bool is_bit_assignment(std::string_view op) {
+  return is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="});
+}
+
+// read OP= v as the value it stores, with JavaScript's arithmetic where Scrivel's differs.
+std::string compound_value(std::string_view op, const std::string &read, const std::string &v) {
+  const std::string_view bare = op.substr(0, op.size() - 1);
+  if (auto call = js_operator_call(bare, read, v))
+    return *call;
+  if (op == "+=")
+    return "js_add(" + read + ", " + v + ")";
+  return read + " " + std::string(bare) + " " + v;
+}
+
 std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
-  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
-    return unsupported_expression(ctx, span_of(n));
   const std::string a = lower_expression(ctx, n.a);
   if (op == "instanceof") {
     const JsNode *right = n.b == kNoNode ? nullptr : &ctx.node(n.b);
@@ -279,18 +306,12 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_loose_eq(" + a + ", " + b + ")";
   if (op == "!=")
     return "!js_loose_eq(" + a + ", " + b + ")";
-  if (op == "/")
-    return "js_div(" + a + ", " + b + ")";
-  if (op == "%")
-    return "js_mod(" + a + ", " + b + ")";
+  if (auto call = js_operator_call(op, a, b))
+    return *call;
   if (op == "**")
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
-  // Scrivel has no * or - of texts, booleans, null or objects ("5" * 2, true - 1, an object's
-  // valueOf), and fails where two integers overflow; JavaScript goes on in floating point.
-  if (op == "*" || op == "-")
-    return (op == "*" ? "js_mul(" : "js_sub(") + a + ", " + b + ")";
   // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
   // known kinds keep the plain operator.
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
@@ -429,7 +450,7 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
 std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
   if (op == "~")
-    return unsupported_expression(ctx, span_of(n));
+    return "js_bit_not(" + lower_expression(ctx, n.a) + ")";
   if (op == "typeof")
     return lower_typeof(ctx, n);
   if (op == "void") {
@@ -900,11 +921,11 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
                        args[0].find_first_not_of("0123456789") == std::string::npos
                    ? "js_date_object(" + args[0] + ")"
                    : "js_date_object(js_date_value(" + args[0] + "))";
-      // new Date(year, month, ...) counts its parts as Date.UTC does (dates are in UTC here).
+      // new Date(year, month, ...) counts its parts as Date.UTC does, in local time.
       std::string parts;
       for (const std::string &p : args)
         parts += (parts.empty() ? "" : ", ") + p;
-      return "js_date_object(js_date_value(js_date_utc([" + parts + "])))";
+      return "js_date_object(js_date_value(js_date_local([" + parts + "])))";
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
@@ -1079,9 +1100,6 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return unsupported_expression(ctx, span_of(n));
   if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
     return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
-  // Scrivel's bit operators take integers only, where JavaScript's take any number.
-  if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
-    return unsupported_expression(ctx, span_of(n));
   if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||
       target->kind == JsKind::ObjectExpression || target->kind == JsKind::ArrayExpression) {
     const std::string value = lower_expression(ctx, n.b);
@@ -1139,14 +1157,7 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     if (op == "=")
       return o + ".js_set(" + p + ", " + v + ")";
     const std::string g = "js_get(" + o + ", " + p + ")";
-    std::string combined;
-    if (op == "/=")
-      combined = "js_div(" + g + ", " + v + ")";
-    else if (op == "%=")
-      combined = "js_mod(" + g + ", " + v + ")";
-    else
-      combined = g + " " + op.substr(0, op.find('=')) + " " + v;
-    return o + ".js_set(" + p + ", " + combined + ")";
+    return o + ".js_set(" + p + ", " + compound_value(op, g, v) + ")";
   }
   if (ctx.postman_mode && target->kind == JsKind::Identifier &&
       !scope_declares_name(ctx, target->text) && !is_sandbox_name(target->text))
@@ -1162,6 +1173,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
       return "({ " + bind + t + " = " + v + " })";
     if (op == "+=" || op == "-=" || op == "*=")
       return "({ " + bind + t + " " + op + " " + v + " })";
+    if (is_bit_assignment(op))
+      return "({ " + bind + t + " = " + compound_value(op, t, v) + " })";
     return unsupported_expression(ctx, span_of(n));
   }
   const std::string t = lower_member_target(ctx, n.a);
@@ -1174,8 +1187,13 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
       ctx.node(target->a).kind == JsKind::Identifier &&
       scope_declares_name(ctx, ctx.node(target->a).text)) {
     const std::string o = lower_member_target(ctx, target->a);
+    const bool strict =
+        std::any_of(ctx.strict_spans.begin(), ctx.strict_spans.end(), [&](const auto &span) {
+          return n.start >= span.first && n.end <= span.second;
+        });
     return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
-           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
+           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v" +
+           (strict ? ", true" : "") + "); __v })";
   }
   if (op == "=" && as_value)
     return "({ let __v = " + v + "; " + t + " = __v; __v })";
@@ -1183,30 +1201,19 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
   // then set: Scrivel's compound assignment cannot read through them.
-  if (target->kind == JsKind::MemberExpression && is_one_of(op, {"+=", "-=", "*=", "/=", "%="})) {
+  if (target->kind == JsKind::MemberExpression &&
+      (is_one_of(op, {"+=", "-=", "*=", "/=", "%="}) || is_bit_assignment(op))) {
     NodeId root = n.a;
     while (root != kNoNode && ctx.node(root).kind == JsKind::MemberExpression)
       root = ctx.node(root).a;
     const JsNode *r = root == kNoNode ? nullptr : &ctx.node(root);
     if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
         is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
-      const std::string read = lower_expression(ctx, n.a);
-      const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
-                                   : op == "/=" ? "js_div(" + read + ", " + v + ")"
-                                   : op == "%=" ? "js_mod(" + read + ", " + v + ")"
-                                   : op == "*=" ? "js_mul(" + read + ", " + v + ")"
-                                                : "js_sub(" + read + ", " + v + ")";
-      return t + " = " + combined;
+      return t + " = " + compound_value(op, lower_expression(ctx, n.a), v);
     }
   }
-  if (op == "/=")
-    return t + " = js_div(" + t + ", " + v + ")";
-  if (op == "%=")
-    return t + " = js_mod(" + t + ", " + v + ")";
-  if (op == "*=")
-    return t + " = js_mul(" + t + ", " + v + ")";
-  if (op == "-=")
-    return t + " = js_sub(" + t + ", " + v + ")";
+  if (is_one_of(op, {"/=", "%=", "*=", "-="}) || is_bit_assignment(op))
+    return t + " = " + compound_value(op, t, v);
   if (op == "||=")
     return "({ let __t = " + t + "; if truthy(__t) { __t } else { " + t + " = " + v + "; " + t +
            " } })";

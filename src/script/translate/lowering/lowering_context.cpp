@@ -64,6 +64,18 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
   for (std::string_view word : {"Object.freeze", "Object.seal", "Object.preventExtensions"})
     if (source.find(word) != std::string_view::npos)
       ctx.checks_integrity = true;
+  if (ctx.checks_integrity && source.find("use strict") != std::string_view::npos)
+    for (const js::JsNode &n : tree.nodes_) {
+      if (n.kind != js::JsKind::Program && n.kind != js::JsKind::BlockStatement)
+        continue;
+      const auto body = tree.list(n);
+      if (body.empty() || tree.node(body[0]).kind != js::JsKind::ExpressionStatement)
+        continue;
+      const std::uint32_t first = tree.node(body[0]).a;
+      if (first != js::kNoNode && tree.node(first).kind == js::JsKind::StringLiteral &&
+          tree.node(first).text == "use strict")
+        ctx.strict_spans.emplace_back(n.start, n.end);
+    }
   ctx.creates_objects = source.find("Object.create") != std::string_view::npos;
   ctx.defines_properties = source.find("Object.definePropert") != std::string_view::npos;
   static const Regex eval_call(R"(\beval\s*\()");

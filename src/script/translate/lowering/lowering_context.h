@@ -79,6 +79,9 @@ struct LoweringContext {
   // The script freezes, seals or closes objects: its property writes go through
   // js_integrity_set, which leaves such an object as it is.
   bool checks_integrity = false;
+  // Where a "use strict" directive holds (the bodies that begin with one), in a script that
+  // freezes objects: a refused write there throws.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> strict_spans;
   // Object.create copies a prototype's members in: an object may hold what is not its own.
   // Object.defineProperty or defineProperties: an object may hold accessors and hidden keys.
   bool defines_properties = false;
