@@ -124,6 +124,45 @@ std::expected<std::string, Error> multipart_body(const RequestState &request,
 
 } // namespace
 
+std::string strip_json_comments(std::string_view text) {
+  if (text.find("//") == std::string_view::npos && text.find("/*") == std::string_view::npos)
+    return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '/' && next == '/') {
+      // The line break stays: it ends the comment, not the text.
+      const auto end = text.find('\n', i);
+      if (end == std::string_view::npos)
+        break;
+      i = text[end - 1] == '\r' ? end - 2 : end - 1;
+      continue;
+    }
+    if (c == '/' && next == '*') {
+      const auto end = text.find("*/", i + 2);
+      if (end == std::string_view::npos)
+        break;
+      i = end + 1;
+      continue;
+    }
+    if (c == '"')
+      in_string = true;
+    out += c;
+  }
+  return out;
+}
+
 bool method_may_have_body(std::string_view method) {
   return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
 }
@@ -222,7 +261,9 @@ prepare_request_body(const RequestState &request) {
   PreparedBody body;
   switch (request.body_mode) {
   case BodyMode::raw: {
-    body.bytes = request.body;
+    // Both peers send a JSON body without the comments its author wrote in it.
+    body.bytes =
+        request.raw_format == RawFormat::json ? strip_json_comments(request.body) : request.body;
     const auto type = raw_format_media_type(request.raw_format);
     if (!type.empty())
       body.content_type = std::string(type);

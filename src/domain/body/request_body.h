@@ -31,6 +31,10 @@ std::string form_urlencoded_body(const RequestState &request);
 std::expected<std::string, Error> graphql_body_json(const RequestState &request);
 std::string mime_for_extension(std::string_view file_name);
 
+// A JSON text without its // and /* */ comments (outside strings); the line break that ends a
+// line comment stays.
+std::string strip_json_comments(std::string_view text);
+
 // None when the request sends no body; an error message when it cannot be built.
 std::expected<std::optional<PreparedBody>, Error> prepare_request_body(const RequestState &request);
 

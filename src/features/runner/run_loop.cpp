@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -41,6 +42,10 @@ struct Prepared {
   // The request's store as it began, for what the run keeps after it.
   std::shared_ptr<const VariableScopes> start;
   bool no_environment = false;
+  // Why the request is not sent, though it has a URL.
+  std::optional<std::string> unsent;
+  // The form parts left out of the body, for the result's note.
+  std::optional<std::string> note;
 };
 
 // What comes back from the transfer thread: the outcome without its body text, the body
@@ -58,6 +63,47 @@ bool has_cookie_header(const RequestState &request) {
     if (h.enabled && iequals_ascii(trim_ascii(h.key), "cookie"))
       return true;
   return false;
+}
+
+bool file_missing(std::string_view path) {
+  std::error_code ec;
+  return !std::filesystem::exists(std::filesystem::path(std::string(trim_unicode(path))), ec);
+}
+
+// A form part whose file is missing or was never chosen is left out, as newman leaves it, so
+// the request goes and the run goes on; a body that is a missing file is not sent as an empty
+// one (no file chosen is not either). `reads` is `p.request` expanded, row for row; the notes
+// name the files as the request writes them.
+void leave_out_missing_files(Prepared &p, RequestState &reads) {
+  if (!method_may_have_body(reads.method))
+    return;
+  if (reads.body_mode == BodyMode::binary_file) {
+    if (!is_blank(reads.binary_file) && file_missing(reads.binary_file))
+      p.unsent = fmt::format("Not sent: the body's file {} is missing",
+                             trim_unicode(p.request.binary_file));
+    return;
+  }
+  if (reads.body_mode != BodyMode::multipart_form ||
+      reads.multipart_params.size() != p.request.multipart_params.size())
+    return;
+  std::string note;
+  for (std::size_t i = 0; i < reads.multipart_params.size(); ++i) {
+    auto &row = reads.multipart_params[i];
+    if (!row.enabled || row.kind != MultipartKind::file || is_blank(row.key))
+      continue;
+    const bool blank = is_blank(row.value);
+    if (!blank && !file_missing(row.value))
+      continue;
+    row.enabled = false;
+    p.request.multipart_params[i].enabled = false;
+    note += fmt::format("{}Sent without the form part \"{}\": {}", note.empty() ? "" : "; ",
+                        trim_unicode(row.key),
+                        blank ? std::string("no file is chosen")
+                              : fmt::format("its file {} is missing",
+                                            trim_unicode(p.request.multipart_params[i].value)));
+  }
+  if (!note.empty())
+    p.note = std::move(note);
 }
 
 bool run_live(SelvorApp &app, std::uint64_t run_id) {
@@ -281,6 +327,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   RequestState reads = std::move(expanded);
   if (context.files_folder)
     resolve_body_file_paths(reads, *context.files_folder);
+  leave_out_missing_files(p, reads);
   p.files = send::request_local_files(reads);
   VariableScopes scopes = variable_scopes_from_context(variables);
   kept.add_types(scopes);
@@ -430,6 +477,14 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           return;
         }
         prepared = prepare(app, plan, item, at.iteration, gate, at.paths, at.copies, at.variables);
+        if (prepared && prepared->unsent) {
+          auto r = result_for(item, at.iteration);
+          r.skip_reason = std::move(prepared->unsent);
+          prepared.reset();
+          record_run_result(app, plan.run_id, std::move(r));
+          at.redraw.request(app, cx);
+          return;
+        }
         if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
           live = false;
           cx.notify();
@@ -456,6 +511,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
       const auto store = prepared->context.store;
       const auto start = std::move(prepared->start);
       const bool no_environment = prepared->no_environment;
+      std::optional<std::string> left_out = std::move(prepared->note);
       // Made outside the coroutine's own expression: the lambda it builds must not live in the
       // coroutine frame as a temporary.
       auto work = start_exchange(*transfers, std::move(*prepared), bodies);
@@ -464,11 +520,14 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
       // Decided before the application is touched.
       auto &outcome = answered.outcome;
       bool stop = outcome.stop;
+      // No next request ends only the iteration, as both peers' runners read their
+      // collections' setNextRequest(null); a script's stop ends the run.
+      bool iteration_ends = false;
       std::optional<std::size_t> jump;
       std::optional<std::string> note;
       if (outcome.next_request) {
         if (!*outcome.next_request) {
-          stop = true;
+          iteration_ends = true;
         } else {
           auto next = resolve_next_request(plan.items, at.index, at.copies.collection,
                                            **outcome.next_request);
@@ -509,7 +568,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         if (captured)
           take_copies(app, plan.collection_id, at.copies);
         auto r = result_for(item, at.iteration);
-        r.note = note;
+        r.note = left_out && note ? *left_out + "; " + *note : left_out ? left_out : note;
         if (outcome.skipped) {
           r.tests = std::move(outcome.test_results);
           r.skip_reason = outcome.stop ? "Run stopped by script" : "Skipped by script";
@@ -524,6 +583,8 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         co_return;
       if (stop)
         ended = true;
+      else if (iteration_ends)
+        at.index = plan.items.size();
       else if (jump)
         at.index = *jump;
       else

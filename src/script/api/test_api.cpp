@@ -79,10 +79,17 @@ NativeResult next_request_text(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult next_request_any(const CallContext &ctx, CallArgs a) {
-  // null, written or held in a variable, stops the run as the runners' null does.
-  if (const Dynamic &v = read_through(*a[0]); v.is_unit() || is_js_null(v))
-    set_next(ctx, std::nullopt);
-  else
+  // null, written or held in a variable: the peers' runners end the iteration there, the next
+  // one starting at the first request; Scrivel's own null stops the run.
+  if (const Dynamic &v = read_through(*a[0]); v.is_unit() || is_js_null(v)) {
+    if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+      set_next(ctx, std::nullopt);
+    else
+      run_handles(ctx).context->with([](RunState &s) {
+        s.next.state = NextRequest::State::cleared;
+        s.next.name.clear();
+      });
+  } else
     set_next(ctx, std::string(trim_name(script_value_to_text(*a[0]))));
   return unit_result();
 }

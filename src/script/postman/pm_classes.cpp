@@ -1197,10 +1197,10 @@ public:
     return deliver_pm_outcome(ctx, Dynamic(), std::move(outcome), Dynamic());
   }
   // Through the runner's own set_next_request, one rule for both syntaxes: the name is
-  // trimmed, and null only asks to stop, leaving a name set earlier for the runner to weigh.
+  // trimmed, and null ends the iteration. newman reads the empty name as null too.
   static NativeResult set_next(const CallContext &ctx, const Dynamic &v) {
-    if (is_js_null(v))
-      return call_native(ctx, "stop_execution", {});
+    if (is_js_null(v) || (string_of(v) && string_of(v)->str().empty()))
+      return call_native(ctx, "set_next_request", one(js_null()));
     return call_native(ctx, "set_next_request", one(Dynamic::from_text(js_string_of(v))));
   }
 

@@ -243,12 +243,10 @@ public:
       return scope_call(ctx, scope, "clear", none);
     }
     if (name == "setNextRequest") {
-      // null stops the run; a name named earlier is left, as pm.execution.setNextRequest
-      // leaves it: once the run stops, no next request is read.
-      if (is_js_null(read_through(first)))
-        return call_native(ctx, "stop_execution", {});
+      // null ends the iteration, as pm.execution.setNextRequest(null) does.
       Args args;
-      args.push_back(Dynamic::from_text(js_string_of(first)));
+      args.push_back(is_js_null(read_through(first)) ? js_null()
+                                                     : Dynamic::from_text(js_string_of(first)));
       return call_native(ctx, "set_next_request", std::move(args));
     }
     if (name == "getResponseCookie") {

@@ -545,6 +545,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   auto run = start_run(EngineKind::before_request, first->syntax, "before-request",
                        std::move(tiers), chain);
   push_native_constants(*run, request, nullptr, first->code);
+  std::optional<std::string> thrown;
   for (const auto &row : scripts) {
     if (!runnable(row, ScriptKind::before_request))
       continue;
@@ -565,9 +566,18 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     EvalErrorPtr e = drain_script_event_loop(*run, *text);
     place_rows_in_script(*run->handles->results, rows_before, row);
     if (e) {
-      if (!is_skip_request_signal(*e))
-        result.error =
-            "before-request script: " + placed_in_script(js_error_message(*e, row.syntax), row);
+      if (is_skip_request_signal(*e))
+        break;
+      std::string message = placed_in_script(js_error_message(*e, row.syntax), row);
+      // newman reports the error and sends the request all the same, its tests run after it:
+      // the error is the request's failed row and the chain goes on. A run stopped by its
+      // deadline, a cancel or a data limit still sends nothing.
+      const bool terminated =
+          scrivel::innermost_eval_error(*e).kind == scrivel::ErrorKind::ErrorTerminated;
+      if (row.syntax == ScriptSyntax::postman && !terminated)
+        thrown = std::move(message);
+      else
+        result.error = "before-request script: " + message;
       break;
     }
   }
@@ -579,6 +589,12 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   result.test_results = handles->results->take();
   if (first->syntax == ScriptSyntax::bruno)
     strip_bruno_error_names(result.test_results);
+  if (thrown) {
+    TestResult t;
+    t.name = "before-request script";
+    t.error = std::move(thrown);
+    result.test_results.push_back(std::move(t));
+  }
   RunState state = handles->context->take();
   if (bruno_request)
     bruno::record_changes_to_pending(*bruno_request, request, state.pending);
@@ -737,6 +753,14 @@ ChainContext scope_chain(const ChainContext &chain, std::size_t inherited_index,
   return scoped;
 }
 
+// The Bruno runner keeps what a failing before-request script set (variables, the next
+// request) and leaves the request unsent; a Scrivel script's error discards its scope's work.
+bool keeps_writes_on_error(const std::vector<RuntimeScript> &scripts) {
+  auto first = std::find_if(scripts.begin(), scripts.end(),
+                            [](const auto &s) { return runnable(s, ScriptKind::before_request); });
+  return first != scripts.end() && first->syntax == ScriptSyntax::bruno;
+}
+
 } // namespace
 
 std::expected<ScriptRunResult, Error>
@@ -758,8 +782,12 @@ run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     auto error = one.error;
     merge(combined, std::move(one));
-    if (error)
+    if (error && !keeps_writes_on_error(scope->scripts))
       return std::unexpected(*error);
+    if (error) {
+      combined.error = std::move(error);
+      break;
+    }
     if (combined.skip || combined.stop)
       break;
   }

@@ -61,7 +61,8 @@ bool inherited_script_skipped(const RequestRuntime &runtime,
                               const std::optional<std::string> &scope, ScriptKind kind);
 
 // Before the send: collection and folders outermost first, then the request. The first
-// failing script ends the chain with "before-request script: " and its message.
+// failing script ends the chain with "before-request script: " and its message; a Bruno one
+// gives the result so far with that error set, a Postman one is a failed row of the result.
 std::expected<ScriptRunResult, Error>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,

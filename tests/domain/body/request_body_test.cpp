@@ -97,6 +97,30 @@ TEST(RequestBody, RawBodiesAndMethods) {
   EXPECT_FALSE(*prepare_request_body(r));
 }
 
+TEST(RequestBody, JsonBodySentWithoutItsComments) {
+  struct Case {
+    const char *written, *sent;
+  };
+  const Case cases[] = {
+      {"{\n  // the id\n  \"id\": 1, // inline\r\n  \"b\": 2 /* kept? */\n}",
+       "{\n  \n  \"id\": 1, \r\n  \"b\": 2 \n}"},
+      // Inside a text a comment's marks are the text's own, escaped quotes included.
+      {R"({"url": "http://x/y", "q": "a\"//b", "c": "/*"})",
+       R"({"url": "http://x/y", "q": "a\"//b", "c": "/*"})"},
+      {"[1, /* a\nb */ 2]// last", "[1,  2]"},
+      {"{\"a\": 1} /* never closed", "{\"a\": 1} "},
+  };
+  auto r = post(BodyMode::raw);
+  for (const auto &c : cases) {
+    r.body = c.written;
+    r.raw_format = RawFormat::json;
+    EXPECT_EQ((*prepare_request_body(r))->bytes, c.sent) << c.written;
+    // Only JSON: a text body is the author's to the letter.
+    r.raw_format = RawFormat::text;
+    EXPECT_EQ((*prepare_request_body(r))->bytes, c.written) << c.written;
+  }
+}
+
 TEST(RequestBody, FormAndGraphQl) {
   auto form = post(BodyMode::form_url_encoded);
   form.form_params = {{"a b", "x&y", "", true},

@@ -178,7 +178,7 @@ TEST(RunLoop, ScriptsSkipStopAndChooseTheNextRequest) {
                    {},
                    {"0 a 200 pass", "0 a 200 pass", "0 a 200 pass", "0 b 200 pass"}});
   cases.push_back(
-      {"to null ends the run",
+      {"to null ends the iteration",
        {with_scripts(runner_request("a", get), "", "pm.execution.setNextRequest(null);"),
         runner_request("b", get)},
        {},
@@ -192,13 +192,22 @@ TEST(RunLoop, ScriptsSkipStopAndChooseTheNextRequest) {
        {"0 a 200 pass [setNextRequest(\"zzz\") names no request — continued in order]",
         "0 b 200 pass [setNextRequest(\"d\") is not part of this run — continued in order]",
         "0 c 200 pass"}});
+  // A stop is Scrivel's own (the peers' null only ends the iteration).
+  RequestItem stopping = runner_request("b", get);
+  stopping.request.runtime.scripts.push_back(
+      script_of(ScriptKind::before_request, "stop_execution(); skip_request();"));
+  stopping.request.runtime.scripts.back().syntax = ScriptSyntax::scrivel;
   cases.push_back({"skip, and skip with stop",
                    {with_scripts(runner_request("a", get), "pm.execution.skipRequest();"),
-                    with_scripts(runner_request("b", get),
-                                 "pm.execution.setNextRequest(null); pm.execution.skipRequest();"),
-                    runner_request("c", get)},
+                    std::move(stopping), runner_request("c", get)},
                    {},
                    {"0 a Skipped by script", "0 b Run stopped by script"}});
+  cases.push_back({"skip with no next request ends the iteration",
+                   {with_scripts(runner_request("a", get),
+                                 "pm.execution.setNextRequest(null); pm.execution.skipRequest();"),
+                    runner_request("b", get)},
+                   {},
+                   {"0 a Skipped by script"}});
   for (auto &c : cases) {
     RunnerRunFixture f(std::move(c.items));
     for (const auto &id : c.deselected)

@@ -159,13 +159,43 @@ TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
   EXPECT_TRUE(skip->skip);
   EXPECT_TRUE(skip->console_lines.empty());
 
+  // newman sends the request all the same: the error is a failed row, the later scopes run
+  // and what the script set before it stands.
   auto foreign = run_pre_request_chain(
       {ScriptScopeRecord{{RuntimeScript{ScriptKind::before_request,
-                                        "throw new TypeError('no token');", ScriptSyntax::postman}},
+                                        "pm.environment.set('seen', 'yes');\n"
+                                        "throw new TypeError('no token');",
+                                        ScriptSyntax::postman}},
                          {}}},
-      std::nullopt, request, chain);
-  ASSERT_FALSE(foreign);
-  EXPECT_EQ(foreign.error(), "before-request script: TypeError: no token");
+      ScriptScopeRecord{
+          {RuntimeScript{ScriptKind::before_request, "console.log('own');", ScriptSyntax::postman}},
+          {}},
+      request, chain);
+  ASSERT_TRUE(foreign) << foreign.error();
+  EXPECT_FALSE(foreign->error);
+  ASSERT_EQ(foreign->test_results.size(), 1u);
+  EXPECT_EQ(foreign->test_results[0].name, "before-request script");
+  EXPECT_FALSE(foreign->test_results[0].passed);
+  EXPECT_EQ(foreign->test_results[0].error, "TypeError: no token");
+  EXPECT_EQ(foreign->console_lines, std::vector<std::string>{"own"});
+  ASSERT_TRUE(chain.store->snapshot()->environment.find("seen"));
+  EXPECT_EQ(*chain.store->snapshot()->environment.find("seen"), "yes");
+
+  // The Bruno runner leaves the request unsent but keeps what the script set and chose.
+  auto bruno = run_pre_request_chain(
+      {ScriptScopeRecord{{RuntimeScript{ScriptKind::before_request,
+                                        "bru.setEnvVar('token', 't');\n"
+                                        "bru.runner.setNextRequest('login');\n"
+                                        "throw new Error('no token');",
+                                        ScriptSyntax::bruno}},
+                         {}}},
+      own, request, chain);
+  ASSERT_TRUE(bruno) << bruno.error();
+  EXPECT_EQ(bruno->error, "before-request script: Error: no token");
+  EXPECT_EQ(bruno->next.name, "login");
+  EXPECT_TRUE(bruno->console_lines.empty());
+  ASSERT_TRUE(chain.store->snapshot()->environment.find("token"));
+  EXPECT_EQ(*chain.store->snapshot()->environment.find("token"), "t");
 
   auto mixed = run_pre_request_chain(
       {ScriptScopeRecord{

@@ -335,9 +335,12 @@ def bruno_side(folder, env, origin, work):
                           t["status"] == "skip", "message": t.get("error")})
         # Its folders as the path names them, then its own name.
         folders = res["path"].split("/")[:-1]
+        # A request the runner did not send: its before-request script failed (or the
+        # exchange did), the error its only word.
+        unsent = res.get("error") if (res.get("response") or {}).get("status") == "error" else None
         reqs.append({"iteration": res.get("iterationIndex", 0),
                      "name": " › ".join(folders + [res["name"]]),
-                     "tests": tests, "console": console_of.get(i, [])})
+                     "tests": tests, "console": console_of.get(i, []), "unsent": unsent})
     return reqs, variables
 
 
@@ -465,19 +468,24 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             diffs.append((f"request {where}", "ran" if a else "did not run",
                           "ran" if b else "did not run"))
             continue
+        if b.get("unsent") is not None and a.get("unsent") is not None and \
+                re.sub(r"^\w*Error: ", "", b["unsent"]) == a["unsent"]:
+            # Neither sent it, for the same before-request script error (the Bruno runner's
+            # way, which Selvor follows for Bruno scripts).
+            continue
         if b.get("unsent") is not None:
             # Selvor does not send a request whose before-request script failed: one
             # difference for the request, whatever its tests and console lines would be.
-            # newman sends it all the same.
             if a["tests"][:1] == b["tests"][:1]:
                 peer_text = "sent after the same before-request script error"
             else:
                 peer_text = "sent: " + (test_text(a["tests"][0]) if a["tests"] else "no test")
             diffs.append((f"unsent {where}", peer_text, f"not sent: {b['unsent']}"))
             continue
-        if b.get("no_response") is not None and not b["tests"]:
+        if b.get("no_response") is not None and \
+                all(t["name"] == "before-request script" for t in b["tests"]):
             # The exchange failed: Selvor runs no tests without a response, newman runs them
-            # against an empty one.
+            # against an empty one (a failed before-request script's row comes before).
             diffs.append((f"noresponse {where}", f"tests run: {len(a['tests'])}",
                           f"error: {b['no_response']}"))
             continue

@@ -206,6 +206,15 @@ void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before
   append_writes(record.variable_writes, before.result);
 }
 
+void fill_unsent_record(ResponseRecord &record, const PreRequestOutcome &before) {
+  record.error = before.result.error;
+  record.stop = before.result.stop;
+  record.test_results = before_results(before.result);
+  record.console_lines = before.result.console_lines;
+  apply_next(record, before.result.next);
+  append_writes(record.variable_writes, before.result);
+}
+
 void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,
                              const PreRequestOutcome &before, RunContext &context,
                              ExecutionTrace *trace) {
@@ -283,6 +292,14 @@ execute_request(const RequestState &request,
   if (trace) {
     trace->sent = before->request;
     trace->before = before->result;
+  }
+  if (before->result.error) {
+    // A Bruno script failed: unsent, with what it set before the error kept.
+    fill_unsent_record(result.record, *before);
+    result.record.duration_ms = elapsed_ms(start);
+    if (trace)
+      trace->script_error = before->result.error;
+    return result;
   }
   if (before->result.skip || before->result.stop) {
     fill_skipped_record(result.record, *before);

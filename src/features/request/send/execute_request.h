@@ -55,6 +55,9 @@ execute_request(const RequestState &request,
 // The record of a send that a before-request script skipped or stopped: its flags, its test
 // results, the next request it chose and its variable writes.
 void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before);
+// The record of a send whose Bruno before-request script failed: the error, and what the
+// scripts chose and wrote before it.
+void fill_unsent_record(ResponseRecord &record, const PreRequestOutcome &before);
 
 // The after-response phase on a finished record: captures into the store, then the scripts,
 // assertion rows and tests of every scope; cookie lines follow the jar.

@@ -97,6 +97,10 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   }
   channel->before = *before;
   channel->context = context;
+  if (before->result.error) {
+    channel->push(StreamFailed{*before->result.error, since(start), false});
+    return;
+  }
   if (before->result.skip || before->result.stop) {
     StreamDone done;
     done.skipped = true;
@@ -350,6 +354,8 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         // A skipped send keeps what its scripts chose and wrote, as the plain pipeline does.
         if (done)
           fill_skipped_record(record, channel->before);
+        else if (channel->before.result.error)
+          fill_unsent_record(record, channel->before);
         finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
                     ready_response(std::move(record)), cookie_lines, cx.app());
         cx.notify();
