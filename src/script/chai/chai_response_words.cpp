@@ -170,11 +170,13 @@ NativeResult f_reason_word(const CallContext &, CallArgs a) {
                 "expected response to not have status code #{act}", &code_want, &code);
 }
 
+// A repeated name reads as its last value, as the header list's own get does.
 std::optional<std::string> header_value(const postman::HeaderRows &rows, std::string_view name) {
+  std::optional<std::string> found;
   for (const auto &[k, v] : rows)
     if (iequals_ascii(k, name))
-      return v;
-  return std::nullopt;
+      found = v;
+  return found;
 }
 
 NativeResult f_header(const CallContext &, CallArgs a) {

@@ -4,6 +4,7 @@
 #include "scrivel/types/dynamic.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,8 +42,11 @@ struct Validation {
 // "#/$defs/x", any JSON pointer into the root) are followed; nothing is fetched.
 // With `formats`, the format keyword is checked too (the jsonSchema assertions do; ajv and tv4
 // as scripts call them do not).
+// Schemas registered by URI: a reference to one ("urn:a", "urn:a#/definitions/b") reads it.
+using SchemaRegistry = std::map<std::string, scrivel::Dynamic, std::less<>>;
+
 Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema,
-                    bool formats = false);
+                    bool formats = false, const SchemaRegistry *schemas = nullptr);
 
 // ajv's checks before it compiles a schema: the first problem of its shape ("schema/properties/a
 // is invalid: must be object,boolean"), and with `strict` any keyword it does not know.

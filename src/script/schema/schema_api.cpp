@@ -42,6 +42,24 @@ std::vector<SchemaError> &last_errors(const CallContext &ctx) {
   return last.errors;
 }
 
+// tv4's schemas added by URI, for the run on this thread, as the errors above.
+struct AddedSchemas {
+  std::weak_ptr<ScriptRunContext> run;
+  SchemaRegistry schemas;
+};
+thread_local AddedSchemas added;
+
+SchemaRegistry &added_schemas(const CallContext &ctx) {
+  const auto &run = run_handles(ctx).context;
+  const bool same =
+      !added.run.expired() && !added.run.owner_before(run) && !run.owner_before(added.run);
+  if (!same) {
+    added.run = run;
+    added.schemas.clear();
+  }
+  return added.schemas;
+}
+
 std::vector<SchemaError> only(std::vector<SchemaError> errors, bool ajv) {
   std::erase_if(errors, [&](const SchemaError &e) { return ajv ? !e.in_ajv : !e.in_tv4; });
   return errors;
@@ -108,8 +126,31 @@ NativeResult f_valid(const CallContext &ctx, CallArgs a) {
   }));
 }
 
+Validation validate_tv4(const CallContext &ctx, const Dynamic &data, const Dynamic &schema) {
+  const SchemaRegistry &schemas = added_schemas(ctx);
+  return validate(listed_form(data), schema, false, schemas.empty() ? nullptr : &schemas);
+}
+
+// tv4.addSchema(uri, schema), or addSchema(schema) under the schema's own id.
+NativeResult f_tv4_add_schema(const CallContext &ctx, CallArgs a) {
+  const bool by_id = read_through(*a[1]).is_unit();
+  const Dynamic &schema = read_through(by_id ? *a[0] : *a[1]);
+  std::string uri = by_id ? std::string() : js_string_of(*a[0]);
+  if (by_id)
+    if (const ScriptMap *m = map_of(schema))
+      if (const Dynamic *id = m->find("id"); id && read_through(*id).is_string())
+        uri = js_string_of(*id);
+  if (uri.empty())
+    return Dynamic::from_bool(false);
+  // A URI's empty fragment names the same schema.
+  if (uri.ends_with('#'))
+    uri.pop_back();
+  added_schemas(ctx)[uri] = schema.clone();
+  return Dynamic::from_bool(true);
+}
+
 NativeResult f_tv4_validate(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate_data(*a[0], *a[1]).errors);
+  store(ctx, validate_tv4(ctx, *a[0], *a[1]).errors);
   return Dynamic::from_bool(view(last_errors(ctx), false).empty());
 }
 
@@ -130,9 +171,14 @@ NativeResult f_ajv_errors(const CallContext &ctx, CallArgs) {
   const auto errors = view(last_errors(ctx), true);
   if (errors.empty())
     return js_null();
+  // The Bruno runner's ajv is version 8, whose errors have no dataPath.
+  const bool bruno = run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
   Array out;
-  for (const SchemaError *e : errors)
+  for (const SchemaError *e : errors) {
     out.push_back(error_to_ajv(*e));
+    if (bruno)
+      out.back().as_map().remove("dataPath");
+  }
   return Dynamic::from_array(std::move(out));
 }
 
@@ -153,7 +199,7 @@ NativeResult f_tv4_error(const CallContext &ctx, CallArgs) {
 }
 
 NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate_data(*a[0], *a[1]).errors);
+  store(ctx, validate_tv4(ctx, *a[0], *a[1]).errors);
   const auto order = tv4_order(last_errors(ctx));
   const bool ok = order.empty();
   ScriptMap m;
@@ -179,6 +225,7 @@ const scrivel::NativeFnDesc schema_api_table[] = {
     {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
     {"tv4_validate", f_tv4_validate, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_error", f_tv4_error, V, 0, {}},
+    {"tv4_add_schema", f_tv4_add_schema, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_validate_result", f_tv4_result, V, 3, {T::any, T::any, T::boolean}, T::map},
 };
 

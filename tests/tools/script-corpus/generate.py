@@ -10,6 +10,7 @@ import re
 import random
 
 import language
+import libraries
 import node_builtins
 
 # Cases drawn of each family of language.py, per syntax; few share a script, as one that
@@ -627,7 +628,7 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
     """The cases of one seed: Postman first, then Bruno; ids are p<n> and b<n>. Each syntax's
     library and chai cases come first, then up to `language_count` cases of each family of
     language.py, drawn from a stream of their own so that the first ones stay as they were,
-    then node_builtins' family, the same at every seed."""
+    then node_builtins' family and libraries' one, the same at every seed."""
     out = []
     for syntax, count, tag in (("postman", postman_count, "p"), ("bruno", bruno_count, "b")):
         if count == 0:
@@ -665,6 +666,16 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
         for fam, body in node_forms():
             c = Case(syntax, fam, body, batch=NODE_BATCH)
             if c.key in seen:
+                continue
+            seen.add(c.key)
+            c.id = f"{tag}{n}"
+            n += 1
+            c.body = c.body.replace("@@ID", "@@" + c.id)
+            out.append(c)
+        # What real collections ask of the sandboxes' libraries, one case a request.
+        for case_syntax, fam, body, endpoint in libraries.forms():
+            c = Case(syntax, fam, body, endpoint, batch=1)
+            if case_syntax != syntax or c.key in seen:
                 continue
             seen.add(c.key)
             c.id = f"{tag}{n}"
