@@ -1175,15 +1175,19 @@ private:
         !checked && checked.error().position ? *checked.error().position : TextPosition{1, 1};
     bool ended = !checked && checked.error().message.starts_with("EOF while parsing");
     // The reader stops where the nesting passes its limit; the body's fault lies further on.
-    if (!checked && checked.error().message.starts_with("recursion limit"))
-      if (const auto fault = json_fault(body)) {
-        ended = fault->second;
-        const std::size_t line_start = body.rfind('\n', fault->first - (fault->first > 0));
-        const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
-        at.line = 1 + static_cast<std::size_t>(std::count(
-                          body.begin(), body.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
-        at.column = fault->first - from + (ended ? 0 : 1);
-      }
+    if (!checked && checked.error().message.starts_with("recursion limit")) {
+      const auto fault = json_fault(body);
+      // Well formed, only deeper than a script's values may nest: said so, not as a token.
+      if (!fault)
+        return std::string(json_too_deep_prefix) + std::to_string(script_json_nesting_limit) +
+               " levels is not supported in Selvor's scripts";
+      ended = fault->second;
+      const std::size_t line_start = body.rfind('\n', fault->first - (fault->first > 0));
+      const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
+      at.line = 1 + static_cast<std::size_t>(std::count(
+                        body.begin(), body.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+      at.column = fault->first - from + (ended ? 0 : 1);
+    }
     std::size_t start = 0;
     for (std::size_t l = 1; l < at.line; ++l) {
       const std::size_t feed = body.find('\n', start);

@@ -146,6 +146,13 @@ bool loose_equal(const JsonValue &x, std::string_view text) {
 }
 
 bool contains(const JsonValue &x, std::string_view text) {
+  // A quoted value is the text inside its quotes, as eq reads it: contains "x" looks for x.
+  std::string unquoted;
+  if (std::string_view t = trim(text); t.size() >= 2 && t.front() == '"' && t.back() == '"')
+    if (auto doc = whole_json(t); doc && doc->is_string()) {
+      unquoted = doc->text();
+      text = unquoted;
+    }
   switch (x.type()) {
   case JsonValue::Type::array:
     for (const auto &e : x.items())

@@ -855,6 +855,7 @@ std::optional<std::string> schema_check(const Dynamic &schema_value, bool strict
     const Dynamic &t = read_through(e.value);
     bool ok = true;
     if (t.is(Kind::array)) {
+      // An empty list names no type: the ajv of both peers' sandboxes refuses it too.
       ok = !t.as_array().empty();
       for (const Dynamic &n : t.as_array())
         ok = ok && type_name_known(read_through(n));

@@ -56,6 +56,14 @@ std::optional<std::string> schema_check(const scrivel::Dynamic &schema, bool str
 scrivel::Dynamic schema_coerce_types(const scrivel::Dynamic &value, const scrivel::Dynamic &schema);
 
 std::string json_pointer_of(const std::vector<std::string> &segments);
+// ajv 6's wording of an error ("should" for "must"), as newman's sandbox words schema errors.
+std::string ajv6_message(const SchemaError &e);
+// ajv 6's keywords that give a schema rules (annotations and unknown keywords do not).
+bool ajv6_has_rules(const scrivel::Dynamic &schema);
+// Each run of one object's missing required properties put in ajv 6's order.
+void ajv6_required_order(std::vector<SchemaError> &errors, const scrivel::Dynamic &root);
+// An error as ajv 6 gives it to a script (its errors list); `all_errors` as ajv's option.
+scrivel::Dynamic error_to_ajv6(const SchemaError &e, bool all_errors);
 scrivel::Dynamic error_to_ajv(const SchemaError &e);
 scrivel::Dynamic error_to_tv4(const SchemaError &e);
 

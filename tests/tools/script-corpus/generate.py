@@ -697,6 +697,9 @@ def node_forms():
 
 
 def script_line(c):
-    """The whole test statement of a case."""
+    """The whole test statement of a case; a case of a family ending ":script" is script text
+    of its own, with its test inside."""
+    if c.family.endswith(":script"):
+        return c.body
     fn = "pm.test" if c.syntax == "postman" else "test"
     return f'{fn}("{c.id}", function () {{ {c.body} }});'

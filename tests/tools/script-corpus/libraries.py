@@ -12,6 +12,9 @@ BRU = ("bruno",)
 
 SCHEMA = ('{ type: "object", required: ["id", "name"], properties: '
           '{ a: { type: "string" }, nothing: { type: "number" } } }')
+# The same rules with the properties first: the failures come in the schema's order.
+SCHEMA_PROPERTIES_FIRST = ('{ type: "object", properties: { a: { type: "string" }, '
+                           'nothing: { type: "number" } }, required: ["id", "name"] }')
 
 CASES = [
     # Libraries held as values and used through them.
@@ -28,6 +31,17 @@ CASES = [
      '{log}([ok, check.errors]);', "/json"),
     ("lib:ajv", BOTH, 'const Ajv = require("ajv"); const ajv = new Ajv(); '
      f'{{log}}([ajv.validate({SCHEMA}, pm_body()), ajv.errors]);', "/json"),
+    ("lib:ajv", BOTH, 'const Ajv = require("ajv"); const ajv = new Ajv({ allErrors: true }); '
+     f'ajv.validate({SCHEMA_PROPERTIES_FIRST}, pm_body()); {{log}}(ajv.errorsText());', "/json"),
+    # ajv checks a format it knows; tv4 checks none.
+    ("lib:ajv", BOTH, 'const Ajv = require("ajv"); const ajv = new Ajv(); '
+     '{log}([ajv.validate({ properties: { s: { format: "uri" } } }, pm_body()), ajv.errors]);',
+     "/json"),
+    ("lib:ajv", BOTH, 'const Ajv = require("ajv"); const check = new Ajv({ allErrors: true })'
+     '.compile({ properties: { s: { format: "email" }, a: { format: "date-time" } } }); '
+     '{log}([check({ s: "x", a: "y" }), check.errors]);', "/json"),
+    ("lib:tv4", PM, '{log}(tv4.validate(pm_body(), { properties: { s: { format: "uri" } } }));',
+     "/json"),
     ("lib:tv4", PM, f'{{log}}([typeof tv4, typeof tv4.addSchema, tv4.validate(pm_body(), {SCHEMA})]);',
      "/json"),
     ("lib:tv4", PM, 'const t = tv4; t.addSchema("urn:s", { type: "string" }); '
@@ -70,8 +84,18 @@ CASES = [
     ("lib:null", BRU, 'bru.setVar("vn", null); {log}([bru.getVar("vn"), bru.hasVar("vn")]);',
      "/json"),
     ("lib:null", BRU, 'bru.setEnvVar("vn", null); {log}(bru.getEnvVar("vn"));', "/json"),
+    # A script that throws while a request it sent is pending: the callback still runs. Script
+    # text of its own (the test is the case's id), so the throw ends the script; one such case
+    # only, as every one fails a row of the same name.
+    ("lib:sendRequest:script", PM, 'pm.test("@@ID".slice(2), function () {}); '
+     'pm.sendRequest(pm.request.url.toString(), function (err, res) { '
+     '{log}(["callback", err, res.code]); }); throw new Error("while pending");', "/json"),
     # Schema failures in the schema's order.
     ("lib:schema", PM, f'pm.response.to.have.jsonSchema({SCHEMA});', "/json"),
+    ("lib:schema", PM, f'pm.response.to.have.jsonSchema({SCHEMA_PROPERTIES_FIRST});', "/json"),
+    ("lib:schema", BOTH, f'pm_schema_check({SCHEMA_PROPERTIES_FIRST});', "/json"),
+    ("lib:schema", BRU, f'expect(res.getBody()).to.have.jsonSchema({SCHEMA_PROPERTIES_FIRST}, '
+     '{ allErrors: true });', "/json"),
     ("lib:schema", BRU, f'expect(res.getBody()).to.have.jsonSchema({SCHEMA}, '
      '{ allErrors: true });', "/json"),
 ]
@@ -81,6 +105,14 @@ def body_of(syntax, body):
     expect = "pm.expect" if syntax == "postman" else "expect"
     response_body = "pm.response.json()" if syntax == "postman" else "res.getBody()"
     body = body.replace("{expect}", expect).replace("pm_body()", response_body)
+    # pm_schema_check(schema): ajv's own messages for the body against the schema.
+    if "pm_schema_check(" in body:
+        start = body.index("pm_schema_check(")
+        end = body.rindex(");")
+        schema = body[start + len("pm_schema_check("):end]
+        body = (body[:start] + 'const Ajv = require("ajv"); const ajv = new Ajv({ allErrors: true }); '
+                f'const ok = ajv.validate({schema}, {response_body}); '
+                '{log}([ok, ajv.errors.map((e) => e.message)]);' + body[end + 2:])
     # `{log}(x)` logs JSON.stringify(x) under the case's id.
     while "{log}(" in body:
         start = body.index("{log}(")

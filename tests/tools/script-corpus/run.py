@@ -191,8 +191,7 @@ def newman_side(coll_file, work):
 def needs_developer(c):
     # The libraries' family is what real collections ask of the runner, which runs them in
     # its developer sandbox by default; its axios loads in the safe one only.
-    return 'require("lodash")' in c.body or (c.family.startswith("lib:") and
-                                             c.family != "lib:axios")
+    return 'require("lodash")' in c.body
 
 
 def bruno_folder(reqs, base, into):
@@ -340,7 +339,9 @@ class Known:
 
     @staticmethod
     def pattern(cell):
-        cell = cell.strip().strip("`")
+        # A `/regex/` may be followed by words that describe it: the regex still holds.
+        m = re.match(r"^\s*`(/.*/)`\s*\(", cell, re.S)
+        cell = m.group(1) if m else cell.strip().strip("`")
         if re.fullmatch(r"[0-9a-f]{10}", cell):
             return ("key", cell)
         if len(cell) > 1 and cell.startswith("/") and cell.endswith("/"):
