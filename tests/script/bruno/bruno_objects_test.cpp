@@ -97,11 +97,15 @@ test("find none", function () { expect(list.find(function () { return false; }))
 test("populate keeps", function () { list.populate("X-A: 9\r\nX-P: p\n\n  \nC"); expect(list.get("X-A")).to.equal("1"); expect(list.get("X-P")).to.equal("p"); });
 test("object options", function () { expect(Object.keys(list.toObject(true, false, true, true))).to.include("x-a"); });
 test("response read-only", function () { res.headerList.clear(); });
-test("insert", function () { list.insert({ key: "a" }); });)",
+test("insert", function () { list.insert({ key: "a" }); });
+test("callback no function", function () { list.each(5); });
+test("too many", function () { list.count(1); });
+test("too few", function () { list.get(); });)",
      {"FAIL response read-only: HeaderList is read-only (response headers cannot be modified)",
-      "FAIL insert: not a function", "PASS count", "PASS disabled first", "PASS one missing",
-      "PASS has value strictly", "PASS upsert new", "PASS reduce", "PASS find none",
-      "PASS populate keeps", "PASS object options"}},
+      "FAIL insert: not a function", "FAIL callback no function: not a function",
+      "FAIL too many: not a function", "FAIL too few: not a function", "PASS count",
+      "PASS disabled first", "PASS one missing", "PASS has value strictly", "PASS upsert new",
+      "PASS reduce", "PASS find none", "PASS populate keeps", "PASS object options"}},
     {"header_list_context",
      R"(const list = req.headerList;
 const bump = function () { this.n = this.n + 1; return this.n; };

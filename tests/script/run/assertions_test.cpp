@@ -104,6 +104,9 @@ TEST(AssertionRows, EveryOperatorPassesAndFails) {
       {"res.status", "gt", "5x", "expected a number, got Some(\"5x\")"},
       {"res.status", "gt", nullptr, "expected a number, got None"},
       {"res.body.text", "contains", "ell", "pass"},
+      // A quoted value is the text inside its quotes, as eq reads it.
+      {"res.body.text", "contains", "\"ell\"", "pass"},
+      {"res.body.text", "notContains", "\"ell\"", "fail"},
       {"res.body.text", "notContains", "ell", "fail"},
       {"res.body", "contains", "'items'", "pass"},
       {"res.body.text", "startsWith", "he", "pass"},
