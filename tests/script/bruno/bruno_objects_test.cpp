@@ -278,6 +278,31 @@ req.setMaxRedirects(1);
                                                "X-A=again"}));
 }
 
+// A bearer auth's header is in req's headers before the script runs, its token as written (the
+// send fills the variables); a header change by the script sends it as the auth's, not as a row.
+TEST(BrunoRequestRecord, BearerAuthHeaderIsInTheRequestsHeaders) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  selvor::RequestState request = sample_request();
+  std::erase_if(request.headers, [](const KeyValue &h) { return h.key == "Authorization"; });
+  request.auth.kind = selvor::AuthKind::bearer;
+  request.auth.token = "tok{{v}}";
+  auto result = run_pre_request_chain({}, bruno_scope(ScriptKind::before_request, R"(
+console.log(req.getHeaders()["Authorization"], req.getAuthMode());
+req.setHeader("X-B", "2");
+)"),
+                                      request, chain);
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_FALSE(result->error) << *result->error;
+  EXPECT_EQ(result->console_lines, std::vector<std::string>{"Bearer tok{{v}} bearer"});
+  std::vector<std::string> enabled;
+  for (const KeyValue &h : request.headers)
+    if (h.enabled)
+      enabled.push_back(h.key + "=" + h.value);
+  EXPECT_EQ(enabled, (std::vector<std::string>{
+                         "X-A=1", "Content-Type=Application/JSON; charset=utf-8", "X-B=2"}));
+}
+
 // A body set through req: the rows of a URL-encoded form, or else a raw text written by the
 // value's kind and the request's Content-Type.
 TEST(BrunoRequestRecord, ABodyIsWrittenAsTheRequestsModeAsks) {
