@@ -362,9 +362,9 @@ std::optional<NativeResult> console_member(const CallContext &ctx, std::string_v
                                            const scrivel::Array &args) {
   auto &h = run_handles(ctx);
   ConsoleState &s = console_of(h);
-  auto text = [](std::string t) {
+  auto text = [](const std::string &t) {
     scrivel::Array one;
-    one.push_back(Dynamic::from_text(std::move(t)));
+    one.push_back(Dynamic::from_text(t));
     return one;
   };
   auto ms = [](std::chrono::steady_clock::duration d) {
@@ -406,7 +406,7 @@ std::optional<NativeResult> console_member(const CallContext &ctx, std::string_v
     std::string line = label + ": " + ms(std::chrono::steady_clock::now() - found->second);
     if (level == "timeEnd")
       s.timers.erase(found);
-    scrivel::Array out = text(std::move(line));
+    scrivel::Array out = text(line);
     for (std::size_t i = 1; level == "timeLog" && i < args.size(); ++i)
       out.push_back(args[i].clone());
     return console_line(ctx, "log", out);

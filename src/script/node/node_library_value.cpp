@@ -2,6 +2,7 @@
 // own (node's assert, axios), which a plain object of functions cannot be.
 #include "script/node/node_modules.h"
 
+#include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"

@@ -662,20 +662,13 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
                 n += 1
                 c.body = c.body.replace("@@ID", "@@" + c.id)
                 out.append(c)
-        # Every built-in name node has, carried or refused, in each syntax.
-        for fam, body in node_forms():
-            c = Case(syntax, fam, body, batch=NODE_BATCH)
+        # Every built-in name node has, carried or refused, in each syntax; then what real
+        # collections ask of the sandboxes' libraries, one case a request.
+        fixed = [Case(syntax, fam, body, batch=NODE_BATCH) for fam, body in node_forms()]
+        fixed += [Case(syntax, fam, body, endpoint, batch=1)
+                  for case_syntax, fam, body, endpoint in libraries.forms() if case_syntax == syntax]
+        for c in fixed:
             if c.key in seen:
-                continue
-            seen.add(c.key)
-            c.id = f"{tag}{n}"
-            n += 1
-            c.body = c.body.replace("@@ID", "@@" + c.id)
-            out.append(c)
-        # What real collections ask of the sandboxes' libraries, one case a request.
-        for case_syntax, fam, body, endpoint in libraries.forms():
-            c = Case(syntax, fam, body, endpoint, batch=1)
-            if case_syntax != syntax or c.key in seen:
                 continue
             seen.add(c.key)
             c.id = f"{tag}{n}"
