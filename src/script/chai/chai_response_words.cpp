@@ -407,7 +407,8 @@ void add_response_words(WordTable &table) {
   word("notFound", f_reason_word<404, &reason_not_found>);
   word("notAcceptable", f_reason_word<406, &reason_not_acceptable>);
   word("rateLimited", f_reason_word<429, &reason_rate_limited>);
-  method("status", f_status, 1, 1);
+  // A surplus argument is dropped, as JavaScript drops it: status(400, "Bad") checks 400.
+  method("status", f_status, 1, 2);
   method("header", f_header, 1, 2);
   word("withBody", f_with_body);
   word("json", f_json_word);

@@ -68,6 +68,8 @@ CASES = [
     ("lib:header", PM, '{log}([pm.response.headers.get("X-Dup"), '
      'pm.response.headers.all().filter((h) => h.key.toLowerCase() === "x-dup").map((h) => h.value)]);',
      "/repeated"),
+    # A surplus argument of a response word is dropped.
+    ("lib:header", PM, 'pm.response.to.have.status(404, "Not there");', "/repeated"),
     # A body nested deeper than a parser takes.
     ("lib:deep", PM, '{log}(typeof pm.response.json());', "/deep"),
     ("lib:deep", PM, '{log}(typeof pm.response.json());', "/deeper"),
