@@ -95,6 +95,10 @@ CASES = [
     # Schema failures in the schema's order.
     ("lib:schema", PM, f'pm.response.to.have.jsonSchema({SCHEMA});', "/json"),
     ("lib:schema", PM, f'pm.response.to.have.jsonSchema({SCHEMA_PROPERTIES_FIRST});', "/json"),
+    ("lib:schema", PM, f'{{log}}(tv4.validateMultiple(pm_body(), {SCHEMA_PROPERTIES_FIRST})'
+     '.errors.map((e) => e.message));', "/json"),
+    ("lib:schema", PM, f'{{log}}(tv4.validateMultiple(pm_body(), {SCHEMA}).errors.map((e) => e.message));',
+     "/json"),
     ("lib:schema", BOTH, f'pm_schema_check({SCHEMA_PROPERTIES_FIRST});', "/json"),
     ("lib:schema", BRU, f'expect(res.getBody()).to.have.jsonSchema({SCHEMA_PROPERTIES_FIRST}, '
      '{ allErrors: true });', "/json"),
