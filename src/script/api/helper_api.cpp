@@ -122,15 +122,26 @@ NativeResult f_form_encode(const CallContext &, CallArgs a) {
   return text_value(url::serialize_form_urlencoded(pairs));
 }
 
-// A repeated name keeps its first place and takes the later value, as a form body read into a
-// map is. URLSearchParams has a body of its own that keeps every value, for getAll.
+// A repeated name keeps its first place and collects its values into a list in order, as
+// form_encode writes a list: nothing of the text is lost.
 Dynamic form_map(std::string_view body) {
   body = trim_ascii(body);
   while (body.starts_with('?'))
     body.remove_prefix(1);
   ScriptMap m;
-  for (auto &[name, value] : url::parse_form_urlencoded(body))
-    m.set(scrivel::ImmutableString(name), text_value(value));
+  for (auto &[name, value] : url::parse_form_urlencoded(body)) {
+    Dynamic *seen = m.find(name);
+    if (!seen) {
+      m.set(scrivel::ImmutableString(name), text_value(value));
+    } else if (seen->is(Kind::array)) {
+      seen->as_array().push_back(text_value(value));
+    } else {
+      scrivel::Array both;
+      both.push_back(seen->clone());
+      both.push_back(text_value(value));
+      *seen = Dynamic::from_array(std::move(both));
+    }
+  }
   return Dynamic::from_map(std::move(m));
 }
 
@@ -193,15 +204,13 @@ NativeResult f_url_param(const CallContext &, CallArgs a) {
     bodies.push_back(u->query.value_or(""));
     bodies.push_back(u->fragment.value_or(""));
   }
+  // A text with no "?" is no URL with a query: it is not read as one.
   if (const std::size_t q = raw.find('?'); q != std::string_view::npos) {
     const std::string_view rest = raw.substr(q + 1);
     const std::size_t hash = rest.find('#');
     bodies.emplace_back(rest.substr(0, hash));
     bodies.emplace_back(hash == std::string_view::npos ? std::string_view()
                                                        : rest.substr(hash + 1));
-  } else {
-    // A bare query text, such as a callback's "code=abc&state=1".
-    bodies.emplace_back(raw);
   }
   for (const std::string &body : bodies)
     if (auto v = form_field(body, name))

@@ -17,7 +17,11 @@
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/sized_number.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cmath>
+#include <map>
 
 namespace selvor::script {
 
@@ -326,11 +330,118 @@ NativeResult clear_vars(const CallContext &ctx, CallArgs) {
   return unit_result();
 }
 
+// The counters, timers and group depth of node's console, for the run on this thread; another
+// run starts with none.
+struct ConsoleState {
+  std::weak_ptr<ScriptRunContext> run;
+  std::map<std::string, std::int64_t, std::less<>> counts;
+  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> timers;
+  std::size_t depth = 0;
+};
+thread_local ConsoleState console_state;
+
+ConsoleState &console_of(const RunHandles &h) {
+  const auto &run = h.context;
+  const bool same = !console_state.run.expired() && !console_state.run.owner_before(run) &&
+                    !run.owner_before(console_state.run);
+  if (!same)
+    console_state = ConsoleState{run, {}, {}, 0};
+  return console_state;
+}
+
+std::string console_label(const scrivel::Array &args) {
+  return args.empty() || read_through(args[0]).is_unit() ? std::string("default")
+                                                         : js_string_of(args[0]);
+}
+
+NativeResult console_line(const CallContext &ctx, std::string_view level,
+                          const scrivel::Array &args);
+
+// The members of node's console beyond its printing ones: what each prints, as node does.
+std::optional<NativeResult> console_member(const CallContext &ctx, std::string_view level,
+                                           const scrivel::Array &args) {
+  auto &h = run_handles(ctx);
+  ConsoleState &s = console_of(h);
+  auto text = [](const std::string &t) {
+    scrivel::Array one;
+    one.push_back(Dynamic::from_text(t));
+    return one;
+  };
+  auto ms = [](std::chrono::steady_clock::duration d) {
+    return fmt::format("{:.3f}ms", std::chrono::duration<double, std::milli>(d).count());
+  };
+  if (level == "clear")
+    return unit_result();
+  if (level == "assert") {
+    if (!args.empty() && js_truthy_value(read_through(args[0])))
+      return unit_result();
+    scrivel::Array rest;
+    for (std::size_t i = 1; i < args.size(); ++i)
+      rest.push_back(args[i].clone());
+    if (rest.empty())
+      return console_line(ctx, "error", text("Assertion failed"));
+    // node writes the message after the words when it is a text, else beside them.
+    if (read_through(rest[0]).is_string())
+      rest[0] = Dynamic::from_text("Assertion failed: " + js_string_of(rest[0]));
+    else
+      rest.insert(rest.begin(), Dynamic::from_text("Assertion failed:"));
+    return console_line(ctx, "error", rest);
+  }
+  const std::string label = console_label(args);
+  if (level == "count")
+    return console_line(ctx, "info", text(fmt::format("{}: {}", label, ++s.counts[label])));
+  if (level == "countReset") {
+    s.counts[label] = 0;
+    return unit_result();
+  }
+  if (level == "time") {
+    s.timers[label] = std::chrono::steady_clock::now();
+    return unit_result();
+  }
+  if (level == "timeEnd" || level == "timeLog") {
+    const auto found = s.timers.find(label);
+    if (found == s.timers.end())
+      return console_line(ctx, "warn",
+                          text(fmt::format("No such label '{}' for console.{}()", label, level)));
+    std::string line = label + ": " + ms(std::chrono::steady_clock::now() - found->second);
+    if (level == "timeEnd")
+      s.timers.erase(found);
+    scrivel::Array out = text(line);
+    for (std::size_t i = 1; level == "timeLog" && i < args.size(); ++i)
+      out.push_back(args[i].clone());
+    return console_line(ctx, "log", out);
+  }
+  if (level == "group" || level == "groupCollapsed") {
+    if (!args.empty())
+      if (auto r = console_line(ctx, "log", args); !r)
+        return r;
+    ++s.depth;
+    return unit_result();
+  }
+  if (level == "groupEnd") {
+    if (s.depth > 0)
+      --s.depth;
+    return unit_result();
+  }
+  return std::nullopt;
+}
+
 NativeResult js_console(const CallContext &ctx, CallArgs a) {
+  const std::string_view level = arg_text(a, 0);
+  const scrivel::Array &args = a[1]->as_array();
+  if (auto done = console_member(ctx, level, args))
+    return std::move(*done);
+  // dir, dirxml and table print their value as log does.
+  const bool plain = level == "dir" || level == "dirxml" || level == "table";
+  return console_line(ctx, plain ? std::string_view("log") : level, args);
+}
+
+NativeResult console_line(const CallContext &ctx, std::string_view level,
+                          const scrivel::Array &args) {
   auto &h = run_handles(ctx);
   std::string line;
   bool first = true;
-  for (const Dynamic &e : a[1]->as_array()) {
+  for (const Dynamic &e : args) {
     if (!first)
       line += ' ';
     first = false;
@@ -364,12 +475,22 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
     else
       line += js_console_text(v, &ctx);
   }
-  std::string_view level = arg_text(a, 0);
   std::string prefix = level == "warn"    ? "[WARN] "
                        : level == "info"  ? "[INFO] "
                        : level == "error" ? "[ERROR] "
                        : level == "debug" ? "[DEBUG] "
                                           : "";
+  // Inside console.group a line is indented two spaces a level, every line of it.
+  const std::string indent(2 * console_of(h).depth, ' ');
+  if (!indent.empty()) {
+    std::string shifted = indent;
+    for (char ch : line) {
+      shifted += ch;
+      if (ch == '\n')
+        shifted += indent;
+    }
+    line = std::move(shifted);
+  }
   append_line(h, prefix + line);
   return unit_result();
 }

@@ -191,6 +191,20 @@ std::optional<UrlParts> url_split_parts(std::string_view text) {
                   q == std::string_view::npos ? "" : std::string(after.substr(q + 1))};
 }
 
+namespace {
+
+// The header a bearer auth gives, when no header of the request names Authorization.
+std::optional<std::string> bearer_header(const RequestState &request) {
+  if (request.auth.kind != AuthKind::bearer)
+    return std::nullopt;
+  for (const KeyValue &row : request.headers)
+    if (row.enabled && iequals_ascii(trim(row.key), "Authorization"))
+      return std::nullopt;
+  return "Bearer " + request.auth.token;
+}
+
+} // namespace
+
 RequestHandle request_body_to_script(const RequestState &request, std::string_view name) {
   auto r = std::make_shared<ScriptRequestState>();
   bool has_content_type = false;
@@ -206,6 +220,10 @@ RequestHandle request_body_to_script(const RequestState &request, std::string_vi
   }
   if (!has_content_type)
     r->headers.set("content-type", default_content_type(request));
+  // The Bruno runner sets a bearer token's header before the scripts run, its variables not
+  // yet filled in; the send fills them.
+  if (auto bearer = bearer_header(request))
+    r->headers.set("Authorization", Dynamic::from_text(*bearer));
   if (request.body_mode == BodyMode::form_url_encoded) {
     Array items;
     for (const KeyValue &row : request.form_params)
@@ -262,10 +280,15 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
         remove(row.key);
     for (const auto &name : record.removed_headers)
       remove(name);
+    const auto bearer = bearer_header(request);
     for (const auto &e : record.headers.entries()) {
       const Dynamic &v = read_through(e.value);
       // The default content type is the send's to choose unless a script set one.
       if (is_js_null(v) || v.is_unit())
+        continue;
+      // The auth's own header, as the script found it, stays the auth's to send.
+      if (bearer && e.key.view() == "Authorization" && v.is_string() &&
+          v.as_string().view() == *bearer)
         continue;
       upsert_key_value_row(rows, e.key.view(), script_value_to_text(v));
     }

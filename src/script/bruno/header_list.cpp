@@ -104,6 +104,8 @@ public:
 
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
+    if (auto e = call_fits(name, a))
+      return NativeResult(std::unexpected(std::move(e)));
     if (name == "get" || name == "one") {
       const std::string key = script_value_to_text(arg_or_undefined(a, 0));
       Array all = items();
@@ -156,6 +158,43 @@ public:
       return done(assimilate(arg_or_undefined(a, 0),
                              a.size() >= 2 && js_truthy_value(arg_or_undefined(a, 1))));
     return std::nullopt;
+  }
+
+  // A method's arguments as its overloads take them: so many, and a function where a callback
+  // goes. Any other call is the engine's own function-not-found error, naming what was passed.
+  static scrivel::EvalErrorPtr call_fits(std::string_view name, const Args &a) {
+    struct Overloads {
+      std::string_view name;
+      std::size_t least, most;
+      bool callback;
+    };
+    static constexpr Overloads table[] = {
+        {"get", 1, 1, false},        {"one", 1, 1, false},         {"all", 0, 0, false},
+        {"toJSON", 0, 0, false},     {"count", 0, 0, false},       {"has", 1, 2, false},
+        {"indexOf", 1, 1, false},    {"toString", 0, 0, false},    {"toObject", 0, 4, false},
+        {"each_ctx", 2, 2, true},    {"each", 1, 2, true},         {"filter", 1, 2, true},
+        {"find", 1, 2, true},        {"map", 1, 2, true},          {"reduce", 1, 3, true},
+        {"add", 1, 2, false},        {"append", 1, 1, false},      {"upsert", 1, 2, false},
+        {"remove", 1, 2, false},     {"clear", 0, 0, false},       {"populate", 1, 1, false},
+        {"repopulate", 1, 1, false}, {"assimilate", 1, 2, false},  {"prepend", 1, 1, false},
+        {"insert", 1, 1, false},     {"insertAfter", 1, 1, false}, {"idx", 1, 1, false},
+        {"eachParent", 1, 1, false}};
+    const auto row = std::ranges::find(table, name, &Overloads::name);
+    if (row == std::end(table))
+      return nullptr;
+    const bool fits = a.size() >= row->least && a.size() <= row->most &&
+                      (!row->callback || read_through(a[0]).is(Kind::fn_ptr));
+    if (fits)
+      return nullptr;
+    std::string signature = std::string(name) + " (HeaderList";
+    for (const Dynamic &arg : a) {
+      const Dynamic &v = read_through(arg);
+      signature += ", ";
+      signature +=
+          v.is_string() ? std::string_view("&str | ImmutableString | String") : v.type_name();
+    }
+    return scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorFunctionNotFound,
+                                         signature + ")");
   }
 
   Dynamic plain_map() const override { return Dynamic::from_array(items()); }

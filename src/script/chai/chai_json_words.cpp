@@ -198,147 +198,6 @@ bool option_on(const Dynamic *options, std::string_view key, bool fallback) {
   return !(r.is_int() && r.as_int() == 0);
 }
 
-// ajv 6's wording, as Postman's sandbox reports schema errors.
-std::string ajv6_message(const schema::SchemaError &e) {
-  std::string m = e.message;
-  if (m.starts_with("must "))
-    m = "should " + m.substr(5);
-  if (e.keyword == "minLength" || e.keyword == "maxLength") {
-    const std::size_t at = m.find(e.keyword == "minLength" ? "have fewer than" : "have more than");
-    if (at != std::string::npos)
-      m.replace(at, e.keyword == "minLength" ? 15 : 14,
-                e.keyword == "minLength" ? "be shorter than" : "be longer than");
-  }
-  if (e.keyword == "anyOf")
-    m = "should match some schema in anyOf";
-  return m;
-}
-
-// ajv 6's keywords that make a schema one with rules (util.schemaHasRules over RULES.all);
-// annotations and keywords it does not know do not.
-bool ajv6_has_rules(const Dynamic &schema) {
-  static constexpr std::string_view rules[] = {"type",
-                                               "$comment",
-                                               "$ref",
-                                               "const",
-                                               "enum",
-                                               "not",
-                                               "anyOf",
-                                               "oneOf",
-                                               "allOf",
-                                               "if",
-                                               "maximum",
-                                               "minimum",
-                                               "exclusiveMaximum",
-                                               "exclusiveMinimum",
-                                               "multipleOf",
-                                               "maxLength",
-                                               "minLength",
-                                               "pattern",
-                                               "format",
-                                               "maxItems",
-                                               "minItems",
-                                               "uniqueItems",
-                                               "items",
-                                               "contains",
-                                               "maxProperties",
-                                               "minProperties",
-                                               "required",
-                                               "dependencies",
-                                               "propertyNames",
-                                               "properties",
-                                               "additionalProperties",
-                                               "patternProperties"};
-  const scrivel::ScriptMap *m = map_of(schema);
-  if (!m)
-    return false;
-  for (std::string_view r : rules)
-    if (m->find(r))
-      return true;
-  return false;
-}
-
-// ajv 6 reports a missing required property whose `properties` schema has rules from its
-// properties pass, after the required keyword's own (those with no such schema), in the order
-// of `properties`; one whose schema is `false` in both passes. Selvor's validator lists the
-// required list in order: each run of one object's required errors is put in ajv 6's order
-// (the errors of the properties present stay after the run, where ajv 6 interleaves them).
-void ajv6_required_order(std::vector<schema::SchemaError> &errors, const Dynamic &root) {
-  for (std::size_t i = 0; i < errors.size();) {
-    if (errors[i].keyword != "required") {
-      ++i;
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < errors.size() && errors[end].keyword == "required" &&
-           errors[end].schema_path == errors[i].schema_path &&
-           errors[end].instance_path == errors[i].instance_path)
-      ++end;
-    // The object schema the errors' path names (its last segment is "required").
-    const Dynamic *at = &read_through(root);
-    for (std::size_t k = 0; at && k + 1 < errors[i].schema_path.size(); ++k) {
-      const std::string &seg = errors[i].schema_path[k];
-      if (k == 0 && seg == "#")
-        continue;
-      const scrivel::ScriptMap *m = map_of(*at);
-      at = m ? m->find(seg) : nullptr;
-      if (at)
-        at = &read_through(*at);
-    }
-    const scrivel::ScriptMap *object = at ? map_of(*at) : nullptr;
-    const Dynamic *props_value = object ? object->find("properties") : nullptr;
-    const scrivel::ScriptMap *props = props_value ? map_of(read_through(*props_value)) : nullptr;
-    if (!props) {
-      i = end;
-      continue;
-    }
-    auto missing = [](const schema::SchemaError &e) {
-      const Dynamic *p =
-          e.params.is(Kind::map) ? e.params.as_map().find("missingProperty") : nullptr;
-      return p && p->is(Kind::string) ? p->as_string().str() : std::string();
-    };
-    // The run in ajv 6's order; a `false` property's error comes twice.
-    auto copy = [](const schema::SchemaError &e) {
-      schema::SchemaError c;
-      c.instance_path = e.instance_path;
-      c.schema_path = e.schema_path;
-      c.tv4_schema_path = e.tv4_schema_path;
-      c.message = e.message;
-      c.tv4_message = e.tv4_message;
-      c.params = e.params.clone();
-      c.keyword = e.keyword;
-      c.tv4_code = e.tv4_code;
-      c.additional_property = e.additional_property;
-      c.in_ajv = e.in_ajv;
-      c.in_tv4 = e.in_tv4;
-      return c;
-    };
-    std::vector<schema::SchemaError> reordered;
-    for (std::size_t k = i; k < end; ++k) {
-      const Dynamic *sub = props->find(missing(errors[k]));
-      if (!sub || !ajv6_has_rules(read_through(*sub)))
-        reordered.push_back(copy(errors[k]));
-    }
-    for (const auto &entry : props->entries()) {
-      const Dynamic &own = read_through(entry.value);
-      if (!(own.is_bool() && !own.as_bool()) && !ajv6_has_rules(own))
-        continue;
-      for (std::size_t k = i; k < end; ++k)
-        if (missing(errors[k]) == entry.key.view()) {
-          reordered.push_back(copy(errors[k]));
-          break;
-        }
-    }
-    const std::size_t count = reordered.size();
-    errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i),
-                 errors.begin() + static_cast<std::ptrdiff_t>(end));
-    errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(i),
-                  std::make_move_iterator(reordered.begin()),
-                  std::make_move_iterator(reordered.end()));
-    i += count;
-  }
-}
-
 // A value as the schema validators see it: its JSON form, as JSON.stringify writes it (a Set
 // is {}, NaN null, a Date its ISO text); null when it has none. `text` gets that JSON text,
 // empty when there is none.
@@ -379,14 +238,14 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
   if (v.unresolved)
     return std::unexpected(js_error("Error: " + *v.unresolved));
   std::erase_if(v.errors, [](const schema::SchemaError &e) { return !e.in_ajv; });
-  ajv6_required_order(v.errors, schema_value);
+  schema::ajv6_required_order(v.errors, schema_value);
   std::string text;
   for (const auto &e : v.errors) {
     if (!e.in_ajv)
       continue;
     text += (text.empty() ? "data" : ", data") +
             schema::error_to_ajv(e).as_map().find("dataPath")->as_string().str() + " " +
-            ajv6_message(e);
+            schema::ajv6_message(e);
   }
   return verdict(x, text.empty(),
                  "expected data to satisfy schema but found following errors: \n" +

@@ -170,11 +170,13 @@ NativeResult f_reason_word(const CallContext &, CallArgs a) {
                 "expected response to not have status code #{act}", &code_want, &code);
 }
 
+// A repeated name reads as its last value, as the header list's own get does.
 std::optional<std::string> header_value(const postman::HeaderRows &rows, std::string_view name) {
+  std::optional<std::string> found;
   for (const auto &[k, v] : rows)
     if (iequals_ascii(k, name))
-      return v;
-  return std::nullopt;
+      found = v;
+  return found;
 }
 
 NativeResult f_header(const CallContext &, CallArgs a) {
@@ -405,7 +407,8 @@ void add_response_words(WordTable &table) {
   word("notFound", f_reason_word<404, &reason_not_found>);
   word("notAcceptable", f_reason_word<406, &reason_not_acceptable>);
   word("rateLimited", f_reason_word<429, &reason_rate_limited>);
-  method("status", f_status, 1, 1);
+  // A surplus argument is dropped, as JavaScript drops it: status(400, "Bad") checks 400.
+  method("status", f_status, 1, 2);
   method("header", f_header, 1, 2);
   word("withBody", f_with_body);
   word("json", f_json_word);

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -640,6 +641,133 @@ bool is_text_row(const Dynamic &row) {
          entries[0].value.is(Kind::string) && entries[1].value.is(Kind::string);
 }
 
+// Where a strict JSON text first fails, as a byte offset, and whether the text ran out there;
+// none when it is well formed. It keeps its place in a list, not on the stack, so a body may
+// nest as deep as it likes.
+std::optional<std::pair<std::size_t, bool>> json_fault(std::string_view s) {
+  enum class Want : std::uint8_t { value, value_or_close, key_or_close, key, colon, more, end };
+  std::vector<char> open;
+  std::size_t i = 0;
+  Want want = Want::value;
+  const auto fault = [&] { return std::make_optional(std::make_pair(i, i >= s.size())); };
+  const auto at = [&](char c) { return i < s.size() && s[i] == c; };
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+      ++i;
+    return i > from;
+  };
+  const auto string_end = [&] {
+    for (++i; i < s.size() && s[i] != '"'; ++i) {
+      if (static_cast<unsigned char>(s[i]) < 0x20)
+        return false;
+      if (s[i] == '\\') {
+        ++i;
+        if (i >= s.size() || std::string_view("\"\\/bfnrtu").find(s[i]) == std::string_view::npos)
+          return false;
+        for (int k = 0; s[i] == 'u' && k < 4; ++k)
+          if (++i >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i])))
+            return false;
+      }
+    }
+    if (i >= s.size())
+      return false;
+    ++i;
+    return true;
+  };
+  const auto done = [&] { want = open.empty() ? Want::end : Want::more; };
+  for (;;) {
+    while (i < s.size() && std::string_view(" \t\n\r").find(s[i]) != std::string_view::npos)
+      ++i;
+    if (i >= s.size())
+      return want == Want::end ? std::nullopt : fault();
+    const char c = s[i];
+    switch (want) {
+    case Want::end:
+      return fault();
+    case Want::colon:
+      if (c != ':')
+        return fault();
+      ++i;
+      want = Want::value;
+      continue;
+    case Want::more:
+      if (c == ',') {
+        ++i;
+        want = open.back() == '[' ? Want::value : Want::key;
+      } else if (c == (open.back() == '[' ? ']' : '}')) {
+        ++i;
+        open.pop_back();
+        done();
+      } else {
+        return fault();
+      }
+      continue;
+    case Want::key_or_close:
+    case Want::key:
+      if (want == Want::key_or_close && c == '}') {
+        ++i;
+        open.pop_back();
+        done();
+        continue;
+      }
+      if (c != '"' || !string_end())
+        return fault();
+      want = Want::colon;
+      continue;
+    case Want::value_or_close:
+      if (c == ']') {
+        ++i;
+        open.pop_back();
+        done();
+        continue;
+      }
+      [[fallthrough]];
+    case Want::value:
+      if (c == '[' || c == '{') {
+        open.push_back(c);
+        ++i;
+        want = c == '[' ? Want::value_or_close : Want::key_or_close;
+        continue;
+      }
+      if (c == '"') {
+        if (!string_end())
+          return fault();
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
+        if (at('-'))
+          ++i;
+        if (at('0'))
+          ++i;
+        else if (!digits())
+          return fault();
+        if (at('.') && (++i, !digits()))
+          return fault();
+        if (at('e') || at('E')) {
+          ++i;
+          if (at('+') || at('-'))
+            ++i;
+          if (!digits())
+            return fault();
+        }
+      } else {
+        bool matched = false;
+        for (std::string_view word : {"true", "false", "null"}) {
+          if (word[0] != c)
+            continue;
+          for (std::size_t k = 0; k < word.size(); ++k, ++i)
+            if (i >= s.size() || s[i] != word[k])
+              return fault();
+          matched = true;
+        }
+        if (!matched)
+          return fault();
+      }
+      done();
+      continue;
+    }
+  }
+}
+
 class Response final : public PmClass {
 public:
   explicit Response(const Dynamic &res, std::shared_ptr<PmJsonBody> json = nullptr)
@@ -1043,9 +1171,23 @@ private:
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
       return "No data, empty input at 1:1";
     auto checked = parse_json(body, JsonSyntax::strict);
-    const TextPosition at =
+    TextPosition at =
         !checked && checked.error().position ? *checked.error().position : TextPosition{1, 1};
-    const bool ended = !checked && checked.error().message.starts_with("EOF while parsing");
+    bool ended = !checked && checked.error().message.starts_with("EOF while parsing");
+    // The reader stops where the nesting passes its limit; the body's fault lies further on.
+    if (!checked && checked.error().message.starts_with("recursion limit")) {
+      const auto fault = json_fault(body);
+      // Well formed, only deeper than a script's values may nest: said so, not as a token.
+      if (!fault)
+        return std::string(json_too_deep_prefix) + std::to_string(script_json_nesting_limit) +
+               " levels is not supported in Selvor's scripts";
+      ended = fault->second;
+      const std::size_t line_start = body.rfind('\n', fault->first - (fault->first > 0));
+      const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
+      at.line = 1 + static_cast<std::size_t>(std::count(
+                        body.begin(), body.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+      at.column = fault->first - from + (ended ? 0 : 1);
+    }
     std::size_t start = 0;
     for (std::size_t l = 1; l < at.line; ++l) {
       const std::size_t feed = body.find('\n', start);
@@ -1648,10 +1790,16 @@ public:
 
   // Every member is shown: no run hides any of pm's members, so there is no list of hidden
   // names to check here or in own_keys.
-  NativeResult get_property(const CallContext &, const PmHandle &self,
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view name) override {
     if (name == "request")
       return request_object() ? pm_value(request) : Dynamic();
+    // The data row is a scope of its own: the script may change it, the row stays as it is.
+    if (name == "iterationData") {
+      if (!iteration_data)
+        iteration_data = as_pm_object(own_variable_scope(data_row_map(*run_handles(ctx).setup)));
+      return pm_value(iteration_data);
+    }
     if (name == "response")
       return response ? pm_value(response) : Dynamic();
     if (const PmHandle *m = member(name))
@@ -1720,9 +1868,6 @@ private:
       return scope(variables,
                    TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars",
                                  "vars_object", "request_local_vars_object"});
-    if (name == "iterationData")
-      return scope(iteration_data,
-                   TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
     if (name == "execution") {
       if (!execution)
         execution = std::make_shared<Execution>(std::move(location), std::move(location_current));

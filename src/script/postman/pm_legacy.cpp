@@ -117,16 +117,58 @@ private:
   ScriptMap entries_;
 };
 
-// tv4, xml2Json and Backbone as values (`typeof tv4`, `const parse = xml2Json`): objects with
-// no members of their own; calling xml2Json reads XML as the old sandbox did. Their calls and
-// members in a script are translated to the libraries' own functions.
+std::optional<std::string_view> tv4_member(std::string_view key) {
+  if (key == "validate")
+    return "tv4_validate";
+  if (key == "validateResult" || key == "validateMultiple")
+    return "tv4_validate_result";
+  if (key == "addSchema")
+    return "tv4_add_schema";
+  return std::nullopt;
+}
+
+bool tv4_not_carried(std::string_view key) {
+  static constexpr std::string_view names[] = {
+      "getSchema", "getSchemaMap", "getSchemaUris",    "getMissingUris", "dropSchemas",
+      "freshApi",  "reset",        "addFormat",        "defineKeyword",  "defineError",
+      "language",  "addLanguage",  "setErrorReporter", "normSchema",     "resolveUrl"};
+  return std::find(std::begin(names), std::end(names), key) != std::end(names);
+}
+
+// tv4, xml2Json and Backbone as values (`typeof tv4`, `const parse = xml2Json`): calling
+// xml2Json reads XML as the old sandbox did, and tv4 held in a variable keeps its validating
+// members. Their calls and members in a script are translated to the libraries' own functions.
 class LegacyLibrary final : public PmClass {
 public:
   LegacyLibrary(std::string name, bool callable) : name_(std::move(name)), callable_(callable) {}
   std::string_view class_name() const override { return "Object"; }
-  NativeResult get_property(const CallContext &ctx, const PmHandle &, std::string_view) override {
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view key) override {
     note(ctx, name_);
+    // tv4 held as a value (`const t = tv4`) keeps its members.
+    if (name_ == "tv4" && key == "error")
+      return call_native(ctx, "tv4_error", {});
+    if (name_ == "tv4" && (tv4_member(key) || tv4_not_carried(key)))
+      return bound_pm_method(self, key);
     return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view key, Args &a) override {
+    if (name_ != "tv4")
+      return std::nullopt;
+    note(ctx, name_);
+    if (tv4_not_carried(key))
+      return NativeResult(std::unexpected(js_error("TypeError: tv4." + std::string(key) +
+                                                   " is not supported in Selvor's scripts")));
+    const auto native = tv4_member(key);
+    if (!native)
+      return std::nullopt;
+    Args args;
+    args.push_back(legacy_arg(a, 0).clone());
+    args.push_back(legacy_arg(a, 1).clone());
+    if (key == "validateResult" || key == "validateMultiple")
+      args.push_back(Dynamic::from_bool(key == "validateMultiple"));
+    return call_native(ctx, *native, std::move(args));
   }
   NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view,
                             Dynamic) override {

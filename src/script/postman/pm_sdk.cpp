@@ -617,6 +617,8 @@ NativeResult property_static(std::string_view method, const Args &a) {
 }
 } // namespace
 
+Dynamic own_variable_scope(const Dynamic &values) { return variable_scope_from(values); }
+
 std::string new_uuid() {
   // Every pm object has an id and a script run builds several: the system's random bytes are
   // drawn for many ids at once, not with a call per id.

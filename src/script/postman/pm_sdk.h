@@ -8,6 +8,9 @@ namespace selvor::script::postman {
 // the SDK's statics (Url.parse, QueryParam.unparse, the is-tests) and `new`.
 Dynamic sdk_module_object();
 
+// A scope of its own, filled from an object's members: writes touch no tier of the run.
+Dynamic own_variable_scope(const Dynamic &values);
+
 // A random version-4 UUID in lower-case hyphenated form; empty when no random bytes came.
 std::string new_uuid();
 

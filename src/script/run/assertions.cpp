@@ -3,7 +3,9 @@
 #include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/text/ascii.h"
+#include "script/chai/chai_display.h"
 #include "script/run/run_handles.h"
+#include "script/run/value_text.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -146,6 +148,13 @@ bool loose_equal(const JsonValue &x, std::string_view text) {
 }
 
 bool contains(const JsonValue &x, std::string_view text) {
+  // A quoted value is the text inside its quotes, as eq reads it: contains "x" looks for x.
+  std::string unquoted;
+  if (std::string_view t = trim(text); t.size() >= 2 && t.front() == '"' && t.back() == '"')
+    if (auto doc = whole_json(t); doc && doc->is_string()) {
+      unquoted = doc->text();
+      text = unquoted;
+    }
   switch (x.type()) {
   case JsonValue::Type::array:
     for (const auto &e : x.items())
@@ -606,6 +615,27 @@ std::optional<std::string_view> number_comparison_words(std::string_view op) {
 
 } // namespace
 
+namespace {
+
+// A value of the row as chai shows it: the expected text read as the JSON it spells, else as
+// text; none for an operand that is not there.
+std::string chai_shown(const std::optional<JsonValue> &v) {
+  if (!v)
+    return "undefined";
+  const std::string text = v->is_null() ? std::string("null") : compact(*v);
+  return chai_inspect(parse_json_to_script(text, true).value_or(scrivel::Dynamic()));
+}
+
+std::string chai_shown_expected(const std::optional<std::string> &value) {
+  const std::string text = value.value_or("");
+  const std::string_view t = trim(text);
+  if (auto doc = whole_json(t))
+    return chai_shown(doc);
+  return chai_shown(JsonValue::string(std::string(t)));
+}
+
+} // namespace
+
 TestResult assertion_test_result(const RuntimeAssertion &row,
                                  const std::optional<std::string> &value,
                                  const ResponseOperands &response) {
@@ -613,10 +643,16 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
   t.name = assertion_row_name(row);
   std::string op = normalize_assertion_operator(row.comparison);
   auto operand = resolve_response_operand(row.expression, response);
+  // An equality that fails is worded as the Bruno runner's chai words it.
+  const auto equality = op == "eq"    ? std::optional<std::string_view>("to equal")
+                        : op == "neq" ? std::optional<std::string_view>("to not equal")
+                                      : std::nullopt;
   if (!operand) {
     t.passed = op == "isFalsy" || op == "isUndefined";
     if (!t.passed)
-      t.error = operand.error().message;
+      t.error = equality ? "expected undefined " + std::string(*equality) + " " +
+                               chai_shown_expected(value)
+                         : operand.error().message;
     return t;
   }
   auto outcome = evaluate_assertion_operator(row.comparison, *operand, value);
@@ -630,6 +666,9 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
     // quote "expected 3 to equal 20".
     t.error = "expected " + assertion_value_text(*operand) + " " + std::string(*words) + " " +
               std::string(trim(value.value_or("")));
+  } else if (equality) {
+    t.error = "expected " + chai_shown(*operand) + " " + std::string(*equality) + " " +
+              chai_shown_expected(value);
   } else {
     t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
   }

@@ -309,24 +309,32 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   if (!program)
     return std::move(program.error());
   ScriptEventLoop &loop = *run.handles->loop;
+  auto drain_loop = [&]() -> EvalErrorPtr {
+    auto drain = run.engine->compile("js_drain_event_loop();");
+    if (!drain)
+      return std::move(drain.error());
+    // The drain calls back into functions the main script defined.
+    scrivel::Program joined{std::move(const_cast<scrivel::Program &>(**drain).statements),
+                            (*program)->lib, (*drain)->source};
+    if (auto r = run.engine->run(joined, run.scope); !r)
+      return std::move(r.error());
+    return nullptr;
+  };
   if (auto r = run.engine->run(**program, run.scope); !r) {
     // The tests that ran before the script failed keep the order they would have had.
     loop.reorder_test_results();
+    // newman still runs what a Postman script that throws left waiting (a sendRequest's
+    // callback) and keeps what it writes; the script's own error is the one reported.
+    if (syntax == ScriptSyntax::postman && loop.has_pending_work() &&
+        scrivel::error_is_catchable(scrivel::innermost_eval_error(*r.error())))
+      (void)drain_loop();
     return std::move(r.error());
   }
   if (!loop.has_pending_work()) {
     loop.reorder_test_results();
     return nullptr;
   }
-  auto drain = run.engine->compile("js_drain_event_loop();");
-  if (!drain)
-    return std::move(drain.error());
-  // The drain calls back into functions the main script defined.
-  scrivel::Program joined{std::move(const_cast<scrivel::Program &>(**drain).statements),
-                          (*program)->lib, (*drain)->source};
-  if (auto r = run.engine->run(joined, run.scope); !r)
-    return std::move(r.error());
-  return nullptr;
+  return drain_loop();
 }
 
 // On a stack of its own that holds the deepest script the limits allow, whichever thread the

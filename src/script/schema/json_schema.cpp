@@ -186,6 +186,8 @@ struct Validator {
   std::optional<std::string> unresolved;
   bool formats = false;
   bool to_ajv = true, to_tv4 = true;
+  // Schemas a script registered by their URI (tv4.addSchema), for references to them.
+  const SchemaRegistry *schemas = nullptr;
 
   // tv4 reports one error of its own per schema object and then leaves that object (the
   // required, additionalProperties and uniqueItems errors aside, which it collects); its path
@@ -221,10 +223,17 @@ struct Validator {
 
   // The schema a local reference names, and its path from the root.
   const Dynamic *resolve(std::string_view ref, Path &path) {
-    if (!ref.starts_with('#'))
-      return nullptr;
-    std::string_view pointer = ref.substr(1);
     const Dynamic *at = &read_through(root);
+    if (!ref.starts_with('#')) {
+      const std::size_t hash = ref.find('#');
+      const auto found =
+          schemas ? schemas->find(ref.substr(0, hash)) : SchemaRegistry::const_iterator();
+      if (!schemas || found == schemas->end())
+        return nullptr;
+      at = &read_through(found->second);
+      ref = hash == std::string_view::npos ? std::string_view("#") : ref.substr(hash);
+    }
+    std::string_view pointer = ref.substr(1);
     path.clear();
     while (!pointer.empty()) {
       if (pointer.front() != '/')
@@ -270,6 +279,7 @@ struct Validator {
   std::vector<SchemaError> apart(const Dynamic &instance, const Dynamic &schema, const Path &ip,
                                  const SchemaPaths &sp, int depth) {
     Validator inner{root, {}, {}, to_ajv, to_tv4};
+    inner.schemas = schemas;
     inner.node(instance, schema, ip, sp, depth + 1);
     if (inner.unresolved && !unresolved)
       unresolved = inner.unresolved;
@@ -675,8 +685,10 @@ struct Validator {
 
 } // namespace
 
-Validation validate(const Dynamic &instance, const Dynamic &schema, bool formats) {
+Validation validate(const Dynamic &instance, const Dynamic &schema, bool formats,
+                    const SchemaRegistry *schemas) {
   Validator v{schema, {}, {}, formats};
+  v.schemas = schemas;
   v.node(instance, schema, {}, {}, 0);
   return Validation{std::move(v.errors), std::move(v.unresolved)};
 }
@@ -843,6 +855,7 @@ std::optional<std::string> schema_check(const Dynamic &schema_value, bool strict
     const Dynamic &t = read_through(e.value);
     bool ok = true;
     if (t.is(Kind::array)) {
+      // An empty list names no type: the ajv of both peers' sandboxes refuses it too.
       ok = !t.as_array().empty();
       for (const Dynamic &n : t.as_array())
         ok = ok && type_name_known(read_through(n));

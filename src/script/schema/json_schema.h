@@ -4,6 +4,7 @@
 #include "scrivel/types/dynamic.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,8 +42,11 @@ struct Validation {
 // "#/$defs/x", any JSON pointer into the root) are followed; nothing is fetched.
 // With `formats`, the format keyword is checked too (the jsonSchema assertions do; ajv and tv4
 // as scripts call them do not).
+// Schemas registered by URI: a reference to one ("urn:a", "urn:a#/definitions/b") reads it.
+using SchemaRegistry = std::map<std::string, scrivel::Dynamic, std::less<>>;
+
 Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema,
-                    bool formats = false);
+                    bool formats = false, const SchemaRegistry *schemas = nullptr);
 
 // ajv's checks before it compiles a schema: the first problem of its shape ("schema/properties/a
 // is invalid: must be object,boolean"), and with `strict` any keyword it does not know.
@@ -52,6 +56,14 @@ std::optional<std::string> schema_check(const scrivel::Dynamic &schema, bool str
 scrivel::Dynamic schema_coerce_types(const scrivel::Dynamic &value, const scrivel::Dynamic &schema);
 
 std::string json_pointer_of(const std::vector<std::string> &segments);
+// ajv 6's wording of an error ("should" for "must"), as newman's sandbox words schema errors.
+std::string ajv6_message(const SchemaError &e);
+// ajv 6's keywords that give a schema rules (annotations and unknown keywords do not).
+bool ajv6_has_rules(const scrivel::Dynamic &schema);
+// Each run of one object's missing required properties put in ajv 6's order.
+void ajv6_required_order(std::vector<SchemaError> &errors, const scrivel::Dynamic &root);
+// An error as ajv 6 gives it to a script (its errors list); `all_errors` as ajv's option.
+scrivel::Dynamic error_to_ajv6(const SchemaError &e, bool all_errors);
 scrivel::Dynamic error_to_ajv(const SchemaError &e);
 scrivel::Dynamic error_to_tv4(const SchemaError &e);
 

@@ -28,6 +28,8 @@ using scrivel::NativeResult;
 struct LastErrors {
   std::weak_ptr<ScriptRunContext> run;
   std::vector<SchemaError> errors;
+  // ajv's allErrors option of the validation that made them.
+  bool all_errors = true;
 };
 thread_local LastErrors last;
 
@@ -40,6 +42,24 @@ std::vector<SchemaError> &last_errors(const CallContext &ctx) {
     last.errors.clear();
   }
   return last.errors;
+}
+
+// tv4's schemas added by URI, for the run on this thread, as the errors above.
+struct AddedSchemas {
+  std::weak_ptr<ScriptRunContext> run;
+  SchemaRegistry schemas;
+};
+thread_local AddedSchemas added;
+
+SchemaRegistry &added_schemas(const CallContext &ctx) {
+  const auto &run = run_handles(ctx).context;
+  const bool same =
+      !added.run.expired() && !added.run.owner_before(run) && !run.owner_before(added.run);
+  if (!same) {
+    added.run = run;
+    added.schemas.clear();
+  }
+  return added.schemas;
 }
 
 std::vector<SchemaError> only(std::vector<SchemaError> errors, bool ajv) {
@@ -108,21 +128,79 @@ NativeResult f_valid(const CallContext &ctx, CallArgs a) {
   }));
 }
 
+Validation validate_tv4(const CallContext &ctx, const Dynamic &data, const Dynamic &schema) {
+  const SchemaRegistry &schemas = added_schemas(ctx);
+  return validate(listed_form(data), schema, false, schemas.empty() ? nullptr : &schemas);
+}
+
+// tv4.addSchema(uri, schema), or addSchema(schema) under the schema's own id.
+NativeResult f_tv4_add_schema(const CallContext &ctx, CallArgs a) {
+  const bool by_id = read_through(*a[1]).is_unit();
+  const Dynamic &schema = read_through(by_id ? *a[0] : *a[1]);
+  std::string uri = by_id ? std::string() : js_string_of(*a[0]);
+  if (by_id)
+    if (const ScriptMap *m = map_of(schema))
+      if (const Dynamic *id = m->find("id"); id && read_through(*id).is_string())
+        uri = js_string_of(*id);
+  if (uri.empty())
+    return Dynamic::from_bool(false);
+  // A URI's empty fragment names the same schema.
+  if (uri.ends_with('#'))
+    uri.pop_back();
+  added_schemas(ctx)[uri] = schema.clone();
+  return Dynamic::from_bool(true);
+}
+
 NativeResult f_tv4_validate(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate_data(*a[0], *a[1]).errors);
+  store(ctx, validate_tv4(ctx, *a[0], *a[1]).errors);
   return Dynamic::from_bool(view(last_errors(ctx), false).empty());
 }
 
+// The first schema object with a format keyword, as the JSON pointer ajv names it by; none
+// when no schema names a format. Values that are data, not schemas, are not searched.
+std::optional<std::pair<std::string, std::string>> first_format(const Dynamic &schema,
+                                                                const std::string &at = "") {
+  const Dynamic &s = read_through(schema);
+  if (const ScriptMap *m = map_of(s); m && !is_js_null(s)) {
+    if (const Dynamic *f = m->find("format"); f && read_through(*f).is_string())
+      return std::make_pair(js_string_of(*f), at);
+    for (const auto &e : m->entries()) {
+      const std::string_view key = e.key.view();
+      if (key == "enum" || key == "const" || key == "default" || key == "examples")
+        continue;
+      if (auto found = first_format(e.value, at + "/" + std::string(key)))
+        return found;
+    }
+  } else if (s.is(scrivel::Kind::array)) {
+    std::size_t i = 0;
+    for (const Dynamic &item : s.as_array())
+      if (auto found = first_format(item, at + "/" + std::to_string(i++)))
+        return found;
+  }
+  return std::nullopt;
+}
+
 NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
-  Validation v = validate_data(*a[1], *a[0]);
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  // The Bruno runner's ajv 8 carries no formats: a schema naming one does not compile.
+  if (syntax == ScriptSyntax::bruno)
+    if (auto format = first_format(*a[0]))
+      return std::unexpected(js_error("Error: unknown format \"" + format->first +
+                                      "\" ignored in schema at path \"#" + format->second + "\""));
+  // newman's ajv 6 checks the formats it knows, as the system's own check does not.
+  Validation v = validate(listed_form(*a[1]), *a[0], syntax == ScriptSyntax::postman);
   // ajv refuses to compile such a schema: the script sees its error.
   if (v.unresolved)
     return std::unexpected(js_error("Error: " + *v.unresolved));
   auto errors = only(std::move(v.errors), true);
   const bool ok = errors.empty();
-  if (!read_through(*a[2]).as_bool() && errors.size() > 1)
+  const bool all_errors = read_through(*a[2]).as_bool();
+  if (syntax == ScriptSyntax::postman)
+    ajv6_required_order(errors, *a[0]);
+  if (!all_errors && errors.size() > 1)
     errors.resize(1);
   store(ctx, std::move(errors));
+  last.all_errors = all_errors;
   return Dynamic::from_bool(ok);
 }
 
@@ -130,9 +208,15 @@ NativeResult f_ajv_errors(const CallContext &ctx, CallArgs) {
   const auto errors = view(last_errors(ctx), true);
   if (errors.empty())
     return js_null();
+  // newman's ajv is version 6 and the Bruno runner's version 8, whose errors have no dataPath.
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   Array out;
-  for (const SchemaError *e : errors)
-    out.push_back(error_to_ajv(*e));
+  for (const SchemaError *e : errors) {
+    out.push_back(syntax == ScriptSyntax::postman ? error_to_ajv6(*e, last.all_errors)
+                                                  : error_to_ajv(*e));
+    if (syntax == ScriptSyntax::bruno)
+      out.back().as_map().remove("dataPath");
+  }
   return Dynamic::from_array(std::move(out));
 }
 
@@ -140,10 +224,18 @@ NativeResult f_ajv_errors_text(const CallContext &ctx, CallArgs) {
   const auto errors = view(last_errors(ctx), true);
   if (errors.empty())
     return Dynamic::from_text("No errors");
+  const bool postman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
   std::string out;
-  for (const SchemaError *e : errors)
-    out += (out.empty() ? "" : ", ") + std::string("data") + json_pointer_of(e->instance_path) +
-           " " + e->message;
+  for (const SchemaError *e : errors) {
+    out += out.empty() ? "data" : ", data";
+    if (postman) {
+      const Dynamic six = error_to_ajv6(*e, last.all_errors);
+      out += js_string_of(*six.as_map().find("dataPath")) + " " +
+             js_string_of(*six.as_map().find("message"));
+    } else {
+      out += json_pointer_of(e->instance_path) + " " + e->message;
+    }
+  }
   return Dynamic::from_text(out);
 }
 
@@ -153,7 +245,7 @@ NativeResult f_tv4_error(const CallContext &ctx, CallArgs) {
 }
 
 NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate_data(*a[0], *a[1]).errors);
+  store(ctx, validate_tv4(ctx, *a[0], *a[1]).errors);
   const auto order = tv4_order(last_errors(ctx));
   const bool ok = order.empty();
   ScriptMap m;
@@ -179,6 +271,7 @@ const scrivel::NativeFnDesc schema_api_table[] = {
     {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
     {"tv4_validate", f_tv4_validate, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_error", f_tv4_error, V, 0, {}},
+    {"tv4_add_schema", f_tv4_add_schema, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_validate_result", f_tv4_result, V, 3, {T::any, T::any, T::boolean}, T::map},
 };
 

@@ -1,6 +1,7 @@
 #include "script/schema/json_schema.h"
 
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -63,6 +64,176 @@ std::string dotted(const Path &path) {
 const ScriptMap &params_of(const SchemaError &e) { return read_through(e.params).as_map(); }
 
 } // namespace
+
+// ajv 6's wording, as Postman's sandbox reports schema errors.
+std::string ajv6_message(const SchemaError &e) {
+  std::string m = e.message;
+  if (m.starts_with("must "))
+    m = "should " + m.substr(5);
+  if (e.keyword == "minLength" || e.keyword == "maxLength") {
+    const std::size_t at = m.find(e.keyword == "minLength" ? "have fewer than" : "have more than");
+    if (at != std::string::npos)
+      m.replace(at, e.keyword == "minLength" ? 15 : 14,
+                e.keyword == "minLength" ? "be shorter than" : "be longer than");
+  }
+  if (e.keyword == "anyOf")
+    m = "should match some schema in anyOf";
+  return m;
+}
+
+// ajv 6's keywords that make a schema one with rules (util.schemaHasRules over RULES.all);
+// annotations and keywords it does not know do not.
+bool ajv6_has_rules(const Dynamic &schema) {
+  static constexpr std::string_view rules[] = {"type",
+                                               "$comment",
+                                               "$ref",
+                                               "const",
+                                               "enum",
+                                               "not",
+                                               "anyOf",
+                                               "oneOf",
+                                               "allOf",
+                                               "if",
+                                               "maximum",
+                                               "minimum",
+                                               "exclusiveMaximum",
+                                               "exclusiveMinimum",
+                                               "multipleOf",
+                                               "maxLength",
+                                               "minLength",
+                                               "pattern",
+                                               "format",
+                                               "maxItems",
+                                               "minItems",
+                                               "uniqueItems",
+                                               "items",
+                                               "contains",
+                                               "maxProperties",
+                                               "minProperties",
+                                               "required",
+                                               "dependencies",
+                                               "propertyNames",
+                                               "properties",
+                                               "additionalProperties",
+                                               "patternProperties"};
+  const ScriptMap *m = map_of(schema);
+  if (!m)
+    return false;
+  for (std::string_view r : rules)
+    if (m->find(r))
+      return true;
+  return false;
+}
+
+// ajv 6 reports a missing required property whose `properties` schema has rules from its
+// properties pass, after the required keyword's own (those with no such schema), in the order
+// of `properties`; one whose schema is `false` in both passes. Selvor's validator lists the
+// required list in order: each run of one object's required errors is put in ajv 6's order
+// (the errors of the properties present stay after the run, where ajv 6 interleaves them).
+void ajv6_required_order(std::vector<SchemaError> &errors, const Dynamic &root) {
+  for (std::size_t i = 0; i < errors.size();) {
+    if (errors[i].keyword != "required") {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < errors.size() && errors[end].keyword == "required" &&
+           errors[end].schema_path == errors[i].schema_path &&
+           errors[end].instance_path == errors[i].instance_path)
+      ++end;
+    // The object schema the errors' path names (its last segment is "required").
+    const Dynamic *at = &read_through(root);
+    for (std::size_t k = 0; at && k + 1 < errors[i].schema_path.size(); ++k) {
+      const std::string &seg = errors[i].schema_path[k];
+      if (k == 0 && seg == "#")
+        continue;
+      const ScriptMap *m = map_of(*at);
+      at = m ? m->find(seg) : nullptr;
+      if (at)
+        at = &read_through(*at);
+    }
+    const ScriptMap *object = at ? map_of(*at) : nullptr;
+    const Dynamic *props_value = object ? object->find("properties") : nullptr;
+    const ScriptMap *props = props_value ? map_of(read_through(*props_value)) : nullptr;
+    if (!props) {
+      i = end;
+      continue;
+    }
+    auto missing = [](const SchemaError &e) {
+      const Dynamic *p =
+          e.params.is(scrivel::Kind::map) ? e.params.as_map().find("missingProperty") : nullptr;
+      return p && p->is(scrivel::Kind::string) ? p->as_string().str() : std::string();
+    };
+    // The run in ajv 6's order; a `false` property's error comes twice.
+    auto copy = [](const SchemaError &e) {
+      SchemaError c;
+      c.instance_path = e.instance_path;
+      c.schema_path = e.schema_path;
+      c.tv4_schema_path = e.tv4_schema_path;
+      c.message = e.message;
+      c.tv4_message = e.tv4_message;
+      c.params = e.params.clone();
+      c.keyword = e.keyword;
+      c.tv4_code = e.tv4_code;
+      c.additional_property = e.additional_property;
+      c.in_ajv = e.in_ajv;
+      c.in_tv4 = e.in_tv4;
+      return c;
+    };
+    std::vector<SchemaError> reordered;
+    for (std::size_t k = i; k < end; ++k) {
+      const Dynamic *sub = props->find(missing(errors[k]));
+      if (!sub || !ajv6_has_rules(read_through(*sub)))
+        reordered.push_back(copy(errors[k]));
+    }
+    for (const auto &entry : props->entries()) {
+      const Dynamic &own = read_through(entry.value);
+      if (!(own.is_bool() && !own.as_bool()) && !ajv6_has_rules(own))
+        continue;
+      for (std::size_t k = i; k < end; ++k)
+        if (missing(errors[k]) == entry.key.view()) {
+          reordered.push_back(copy(errors[k]));
+          break;
+        }
+    }
+    const std::size_t count = reordered.size();
+    errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i),
+                 errors.begin() + static_cast<std::ptrdiff_t>(end));
+    errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(i),
+                  std::make_move_iterator(reordered.begin()),
+                  std::make_move_iterator(reordered.end()));
+    i += count;
+  }
+}
+
+// ajv 6's error object, as newman's sandbox gives it: no instancePath, "should" for "must",
+// and with allErrors off a missing property named as the code it checks ('.id').
+Dynamic error_to_ajv6(const SchemaError &e, bool all_errors) {
+  ScriptMap m;
+  m.set("keyword", Dynamic::from_text(e.keyword));
+  m.set("dataPath", Dynamic::from_text(dotted(e.instance_path)));
+  m.set("schemaPath", Dynamic::from_text("#" + json_pointer_of(e.schema_path)));
+  ScriptMap p;
+  std::string message = ajv6_message(e);
+  for (const auto &entry : params_of(e).entries()) {
+    if (entry.key.view() == "tv4Index" || entry.key.view() == "tv4Path")
+      continue;
+    const Dynamic &v = read_through(entry.value);
+    if (!all_errors && entry.key.view() == "missingProperty" && v.is_string()) {
+      const std::string name = v.as_string().str();
+      const std::string code = dotted({name});
+      const std::size_t at = message.find("'" + name + "'");
+      if (at != std::string::npos)
+        message.replace(at + 1, name.size(), code);
+      p.set(entry.key, Dynamic::from_text(code));
+      continue;
+    }
+    p.set(entry.key, v.clone());
+  }
+  m.set("params", Dynamic::from_map(std::move(p)));
+  m.set("message", Dynamic::from_text(message));
+  return Dynamic::from_map(std::move(m));
+}
 
 Dynamic error_to_ajv(const SchemaError &e) {
   ScriptMap m;

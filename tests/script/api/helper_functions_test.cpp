@@ -80,8 +80,9 @@ TEST(HelperFunctions, FormAndUrlCoding) {
       {R"(url_decode("x=1%zz"))", R"("x=1%zz")"},
       {R"(form_encode(#{x: 1, tags: ["a", "b"]}))", R"("x=1&tags=a&tags=b")"},
       {R"(form_encode(#{}))", R"("")"},
-      {R"(form_decode("?x=1&tags=a&&tags=b&name"))", R"({"x":"1","tags":"b","name":""})"},
-      {R"(form_decode(" ?a=1&b=x+y&&a=3&c\n"))", R"({"a":"3","b":"x y","c":""})"},
+      // A repeated name collects its values in order, as form_encode writes a list.
+      {R"(form_decode("?x=1&tags=a&&tags=b&name"))", R"({"x":"1","tags":["a","b"],"name":""})"},
+      {R"(form_decode(" ?a=1&b=x+y&&a=3&c&a=\n"))", R"({"a":["1","3",""],"b":"x y","c":""})"},
       {R"(url_param("https://app.test/cb#access_token=t%201&state=s", "access_token"))",
        R"("t 1")"},
       {R"(url_param("https://app.test/cb?code=c#code=d", "code"))", R"("c")"},
@@ -110,7 +111,8 @@ TEST(HelperFunctions, UrlParts) {
       {R"(url_param("http://h.test/p#code=abc&state=1", "code"))", R"("abc")"},
       {R"(url_param("http://h.test/p?q=a+b%21", "q"))", R"("a b!")"},
       {R"(url_param("x?a=1#b=2", "b"))", R"("2")"},
-      {R"(url_param("a=1&b=2", "b"))", R"("2")"},
+      // A text with no "?" is no URL with a query.
+      {R"(url_param("a=1&b=2", "b"))", R"("")"},
       {R"(url_param("a=1&b=2", "c"))", R"("")"},
       // strftime in UTC, with the fraction forms; nothing for a date out of range.
       {R"(format_date(0, "%Y-%m-%d %H:%M:%S%.3f %Z %z %a %b %j %% %q"))",

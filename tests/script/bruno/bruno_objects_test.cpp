@@ -97,11 +97,15 @@ test("find none", function () { expect(list.find(function () { return false; }))
 test("populate keeps", function () { list.populate("X-A: 9\r\nX-P: p\n\n  \nC"); expect(list.get("X-A")).to.equal("1"); expect(list.get("X-P")).to.equal("p"); });
 test("object options", function () { expect(Object.keys(list.toObject(true, false, true, true))).to.include("x-a"); });
 test("response read-only", function () { res.headerList.clear(); });
-test("insert", function () { list.insert({ key: "a" }); });)",
+test("insert", function () { list.insert({ key: "a" }); });
+test("callback no function", function () { list.each(5); });
+test("too many", function () { list.count(1); });
+test("too few", function () { list.get(); });)",
      {"FAIL response read-only: HeaderList is read-only (response headers cannot be modified)",
-      "FAIL insert: not a function", "PASS count", "PASS disabled first", "PASS one missing",
-      "PASS has value strictly", "PASS upsert new", "PASS reduce", "PASS find none",
-      "PASS populate keeps", "PASS object options"}},
+      "FAIL insert: not a function", "FAIL callback no function: not a function",
+      "FAIL too many: not a function", "FAIL too few: not a function", "PASS count",
+      "PASS disabled first", "PASS one missing", "PASS has value strictly", "PASS upsert new",
+      "PASS reduce", "PASS find none", "PASS populate keeps", "PASS object options"}},
     {"header_list_context",
      R"(const list = req.headerList;
 const bump = function () { this.n = this.n + 1; return this.n; };
@@ -272,6 +276,31 @@ req.setMaxRedirects(1);
       enabled.push_back(h.key + "=" + h.value);
   EXPECT_EQ(enabled, (std::vector<std::string>{"Content-Type=Application/JSON; charset=utf-8",
                                                "X-A=again"}));
+}
+
+// A bearer auth's header is in req's headers before the script runs, its token as written (the
+// send fills the variables); a header change by the script sends it as the auth's, not as a row.
+TEST(BrunoRequestRecord, BearerAuthHeaderIsInTheRequestsHeaders) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  selvor::RequestState request = sample_request();
+  std::erase_if(request.headers, [](const KeyValue &h) { return h.key == "Authorization"; });
+  request.auth.kind = selvor::AuthKind::bearer;
+  request.auth.token = "tok{{v}}";
+  auto result = run_pre_request_chain({}, bruno_scope(ScriptKind::before_request, R"(
+console.log(req.getHeaders()["Authorization"], req.getAuthMode());
+req.setHeader("X-B", "2");
+)"),
+                                      request, chain);
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_FALSE(result->error) << *result->error;
+  EXPECT_EQ(result->console_lines, std::vector<std::string>{"Bearer tok{{v}} bearer"});
+  std::vector<std::string> enabled;
+  for (const KeyValue &h : request.headers)
+    if (h.enabled)
+      enabled.push_back(h.key + "=" + h.value);
+  EXPECT_EQ(enabled, (std::vector<std::string>{
+                         "X-A=1", "Content-Type=Application/JSON; charset=utf-8", "X-B=2"}));
 }
 
 // A body set through req: the rows of a URL-encoded form, or else a raw text written by the

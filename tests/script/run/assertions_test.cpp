@@ -104,6 +104,9 @@ TEST(AssertionRows, EveryOperatorPassesAndFails) {
       {"res.status", "gt", "5x", "expected a number, got Some(\"5x\")"},
       {"res.status", "gt", nullptr, "expected a number, got None"},
       {"res.body.text", "contains", "ell", "pass"},
+      // A quoted value is the text inside its quotes, as eq reads it.
+      {"res.body.text", "contains", "\"ell\"", "pass"},
+      {"res.body.text", "notContains", "\"ell\"", "fail"},
       {"res.body.text", "notContains", "ell", "fail"},
       {"res.body", "contains", "'items'", "pass"},
       {"res.body.text", "startsWith", "he", "pass"},
@@ -165,6 +168,32 @@ TEST(AssertionRows, RowNamesAndFailureTexts) {
   selvor::RuntimeAssertion undefined{"res.body.nothing", "isUndefined", std::nullopt, "", false};
   EXPECT_TRUE(assertion_test_result(undefined, std::nullopt, response()).passed);
   EXPECT_EQ(assertion_row_name(undefined), "res.body.nothing isUndefined");
+}
+
+// A failed equality in the words of the Bruno runner's chai, the operand as it shows values:
+// a missing one is undefined, a quoted value its text.
+TEST(AssertionRows, FailedEqualitiesReadAsChaiWordsThem) {
+  struct Case {
+    const char *expression, *op, *value, *error;
+  };
+  const Case cases[] = {
+      {"res.body.message", "eq", "\"Bad credentials\"",
+       "expected undefined to equal 'Bad credentials'"},
+      {"res.body.text", "eq", "\"bye\"", "expected 'hello' to equal 'bye'"},
+      {"res.body.text", "neq", "hello", "expected 'hello' to not equal 'hello'"},
+      {"res.body.items", "eq", "[]", "expected [ { id: 7, name: 'a.b' } ] to equal []"},
+      {"res.body.flag", "eq", "false", "expected true to equal false"},
+      {"res.body.n", "eq", "x", "expected null to equal 'x'"},
+      // Other operators keep the row's own words; a missing operand names what is missing.
+      {"res.body.message", "contains", "x", "missing field: message"},
+      {"res.body.text", "startsWith", "x", "expected res.body.text startsWith x"},
+  };
+  for (const Case &c : cases) {
+    const selvor::RuntimeAssertion row{c.expression, c.op, c.value, "", false};
+    const auto t = assertion_test_result(row, row.value, response());
+    EXPECT_FALSE(t.passed) << c.expression;
+    EXPECT_EQ(t.error.value_or(""), c.error) << c.expression << " " << c.op;
+  }
 }
 
 TEST(AssertionRows, CapturesGiveTextsAndFailures) {

@@ -29,6 +29,7 @@ TEST(SchemaCheck, FirstProblemOfTheSchema) {
       {R"({"foo": 1})", true, "strict mode: unknown keyword: \"foo\""},
       {R"({"type": 5})", false,
        "schema is invalid: data/type must be equal to one of the allowed values"},
+      // An empty list names no type: both peers' ajv refuse it, and so does this check.
       {R"({"type": []})", false,
        "schema is invalid: data/type must be equal to one of the allowed values"},
       {R"({"type": ["string", "x"]})", false,

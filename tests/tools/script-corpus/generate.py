@@ -10,6 +10,7 @@ import re
 import random
 
 import language
+import libraries
 import node_builtins
 
 # Cases drawn of each family of language.py, per syntax; few share a script, as one that
@@ -627,7 +628,7 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
     """The cases of one seed: Postman first, then Bruno; ids are p<n> and b<n>. Each syntax's
     library and chai cases come first, then up to `language_count` cases of each family of
     language.py, drawn from a stream of their own so that the first ones stay as they were,
-    then node_builtins' family, the same at every seed."""
+    then node_builtins' family and libraries' one, the same at every seed."""
     out = []
     for syntax, count, tag in (("postman", postman_count, "p"), ("bruno", bruno_count, "b")):
         if count == 0:
@@ -661,9 +662,12 @@ def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
                 n += 1
                 c.body = c.body.replace("@@ID", "@@" + c.id)
                 out.append(c)
-        # Every built-in name node has, carried or refused, in each syntax.
-        for fam, body in node_forms():
-            c = Case(syntax, fam, body, batch=NODE_BATCH)
+        # Every built-in name node has, carried or refused, in each syntax; then what real
+        # collections ask of the sandboxes' libraries, one case a request.
+        fixed = [Case(syntax, fam, body, batch=NODE_BATCH) for fam, body in node_forms()]
+        fixed += [Case(syntax, fam, body, endpoint, batch=1)
+                  for case_syntax, fam, body, endpoint in libraries.forms() if case_syntax == syntax]
+        for c in fixed:
             if c.key in seen:
                 continue
             seen.add(c.key)
@@ -686,6 +690,9 @@ def node_forms():
 
 
 def script_line(c):
-    """The whole test statement of a case."""
+    """The whole test statement of a case; a case of a family ending ":script" is script text
+    of its own, with its test inside."""
+    if c.family.endswith(":script"):
+        return c.body
     fn = "pm.test" if c.syntax == "postman" else "test"
     return f'{fn}("{c.id}", function () {{ {c.body} }});'

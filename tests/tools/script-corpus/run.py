@@ -49,7 +49,15 @@ RESPONSES = {
     "/status/404": (404, "application/json", json.dumps({"error": "missing"})),
     "/created": (201, "application/json", json.dumps({"id": 7})),
     "/html": (200, "text/html", "<p>hello</p>"),
+    # Past the depth a JSON parser takes.
+    "/deep": (200, "application/json", "[" * 200 + "1" + "]" * 200),
+    # Deeper than the Bruno runner's report (which holds the body) can be read back.
+    "/deeper": (200, "application/json", "[" * 5000 + "1" + "]" * 5000),
+    "/deep-broken": (200, "application/json", "[" * 200 + "1" + "]" * 199 + ",}"),
+    "/repeated": (200, "application/json", json.dumps(JSON_BODY)),
 }
+# Headers a response sends twice, by its path.
+REPEATED = {"/repeated": [("X-Dup", "first"), ("X-Dup", "second")]}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -61,6 +69,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", ctype)
         self.send_header("X-Custom", "yes")
+        for k, v in REPEATED.get(self.path.split("?")[0], []):
+            self.send_header(k, v)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -179,6 +189,8 @@ def newman_side(coll_file, work):
 # --- Bruno --------------------------------------------------------------------------------
 
 def needs_developer(c):
+    # The libraries' family is what real collections ask of the runner, which runs them in
+    # its developer sandbox by default; its axios loads in the safe one only.
     return 'require("lodash")' in c.body
 
 
@@ -327,7 +339,9 @@ class Known:
 
     @staticmethod
     def pattern(cell):
-        cell = cell.strip().strip("`")
+        # A `/regex/` may be followed by words that describe it: the regex still holds.
+        m = re.match(r"^\s*`(/.*/)`\s*\(", cell, re.S)
+        cell = m.group(1) if m else cell.strip().strip("`")
         if re.fullmatch(r"[0-9a-f]{10}", cell):
             return ("key", cell)
         if len(cell) > 1 and cell.startswith("/") and cell.endswith("/"):
@@ -414,6 +428,7 @@ def main():
                     help="also print the differences open-differences.txt holds")
     ap.add_argument("--write-open", action="store_true",
                     help="rewrite open-differences.txt with this run's unlisted differences")
+    ap.add_argument("--family", help="run only the cases of the families this finds")
     a = ap.parse_args()
     this_run = f"seed {a.seed} {a.postman} {a.bruno}"
     for need in (BRU, os.path.join(NEWMAN_MODULES, "newman")):
@@ -426,6 +441,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     server, base = start_server()
     cases = generate.generate(a.seed, a.postman, a.bruno)
+    if a.family:
+        cases = [c for c in cases if re.search(a.family, c.family)]
     pm_cases = [c for c in cases if c.syntax == "postman"]
     bru_cases = [c for c in cases if c.syntax == "bruno"]
 
@@ -476,6 +493,8 @@ def main():
     known = read_known()
     open_keys, open_run = read_open()
     if a.write_open:
+        if a.family:
+            raise SystemExit("--write-open writes the whole run's list: leave out --family")
         if open_run and open_run != this_run:
             raise SystemExit(f"open-differences.txt is for {open_run}; this run is {this_run}")
         open_keys = {}
@@ -523,7 +542,8 @@ def main():
         still_open, diffs = diffs, []
     # At the run the list was written for, a listed key the run no longer makes is stale.
     run_keys = {c.key for c in cases}
-    stale = sorted(k for k in open_keys if k not in run_keys) if open_run == this_run else []
+    stale = (sorted(k for k in open_keys if k not in run_keys)
+             if open_run == this_run and not a.family else [])
 
     print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
           f"{len(diffs)} differences not in the table, {len(listed)} listed ones, "

@@ -307,9 +307,12 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
       if (name == m)
         return std::string(fn) + "(" + (c.spread_array.empty() ? args : c.lowered[0]) + ")";
   }
-  if (object == "console" && one_of(m, {"log", "info", "warn", "error", "debug", "trace"}))
-    return "js_console(" + quote_script_string(m == "trace" ? "log" : m) + ", " +
-           rest_list(ctx, c, 0) + ")";
+  if (object == "console" && is_console_method(m))
+    return "js_console(" + quote_script_string(console_level(m)) + ", " + rest_list(ctx, c, 0) +
+           ")";
+  if (object == "console")
+    if (auto value = console_member_value(m))
+      return "js_call(" + *value + ", " + rest_list(ctx, c, 0) + ")";
   if (object == "JSON") {
     // A regular expression is written as the RegExp it is ({}), not as its marked pattern.
     const std::string value = n >= 1 ? materialize_regexp_marker(c.lowered[0]) : std::string();

@@ -293,6 +293,39 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
   return text;
 }
 
+std::string chai_object_value() {
+  // Each member takes the actual value, its own values and the message, which is left out of
+  // chai_expect when it is not given.
+  std::string assert_members;
+  // assert itself is a function too, assert(value, message): the first row's, ok.
+  std::string assert_call;
+  for (const AssertRow &row : assert_rows()) {
+    const std::size_t k = static_cast<std::size_t>(row.values);
+    std::vector<std::string> args = {"__a"};
+    for (std::size_t i = 0; i < k; ++i)
+      args.push_back("__v" + std::to_string(i));
+    const std::string params = chai_join(args) + ", __m";
+    const auto plain = lower_chai_assert_call(row.methods[0], args);
+    args.push_back("__m");
+    const auto with_message = lower_chai_assert_call(row.methods[0], args);
+    const std::string fn =
+        "(|" + params + "| if js_nullish(__m) { " + *plain + " } else { " + *with_message + " })";
+    if (assert_call.empty())
+      assert_call = fn;
+    for (std::string_view name : row.methods)
+      if (!name.empty())
+        assert_members +=
+            (assert_members.empty() ? "" : ", ") + quote_script_string(name) + ": " + fn;
+  }
+  return "#{ \"expect\": (|__a, __m| if js_nullish(__m) { chai_expect(__a) } else { "
+         "chai_expect(__a, __m) }), \"assert\": library_value(" +
+         assert_call + ", #{ " + assert_members +
+         " }), \"config\": #{ \"includeStack\": false, \"showDiff\": true, "
+         "\"truncateThreshold\": 40 }, \"use\": (|__rest_args| " +
+         unsupported_member("chai.use") + "), \"should\": (|__rest_args| " +
+         unsupported_member("chai.should") + ") }";
+}
+
 std::optional<std::string> lower_chai_assert_call(std::string_view method,
                                                   const std::vector<std::string> &args) {
   const auto &rows = assert_rows();

@@ -32,6 +32,8 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
 
 // assert.m(subject, values..., message?) as an expect chain; nothing when the method or the
 // number of arguments does not fit.
+// require("chai") as a value: expect, and assert's members as functions of their arguments.
+std::string chai_object_value();
 std::optional<std::string> lower_chai_assert_call(std::string_view method,
                                                   const std::vector<std::string> &args);
 

@@ -10,23 +10,6 @@ namespace {
 
 using js::kNoNode;
 
-bool is_all_errors_option(const LoweringContext &ctx, NodeId arg) {
-  const JsNode &o = ctx.node(arg);
-  if (o.kind != JsKind::ObjectExpression)
-    return false;
-  for (NodeId p : ctx.list(o)) {
-    const JsNode &prop = ctx.node(p);
-    if (prop.kind != JsKind::Property || prop.b == kNoNode)
-      continue;
-    const auto name = static_key_name(ctx, prop);
-    const JsNode &value = ctx.node(prop.b);
-    if (name && *name == "allErrors" && value.kind == JsKind::BooleanLiteral &&
-        value.text == "true")
-      return true;
-  }
-  return false;
-}
-
 std::string tag_of(const LoweringContext &ctx, std::string_view name) {
   const auto it = ctx.aliases.find(name);
   return it == ctx.aliases.end() ? std::string() : it->second;
@@ -41,7 +24,8 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
     if (callee.kind == JsKind::Identifier && callee.text == "URLSearchParams")
       return "URLSearchParams";
     const auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
-    if ((callee.kind == JsKind::Identifier && callee.text == "Ajv") ||
+    if ((callee.kind == JsKind::Identifier &&
+         (callee.text == "Ajv" || tag_of(ctx, callee.text) == "ajv")) ||
         (module && module_global_name(trimmed_module(*module)) == "ajv"))
       return !args.empty() && is_all_errors_option(ctx, args[0]) ? "ajv_all" : "ajv";
     const std::vector<std::string> path = member_path(ctx, n.a);
@@ -179,8 +163,10 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
             value = "()";
         }
       } else if (t.kind == JsKind::Identifier && tag_of(ctx, t.text).starts_with("ajv_validator")) {
-        // Its calls are lowered by name: the variable itself holds nothing.
-        value = "()";
+        // Its calls are lowered by name; as a value it is the validating function.
+        const std::string tag = tag_of(ctx, t.text);
+        value = "js_named_fn(\"validate\", |__d| ajv_validate(" + tag.substr(tag.find(':') + 1) +
+                ", __d, " + (tag.starts_with("ajv_validator_all:") ? "true" : "false") + "))";
       } else if (t.kind == JsKind::Identifier) {
         value = lower_named_value(ctx, init, t.text);
       } else {

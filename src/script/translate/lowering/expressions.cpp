@@ -59,6 +59,8 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     for (const auto &[global, value] : as_values)
       if (name == global)
         return std::string(value);
+    if (name == "console")
+      return console_object_value();
     if (name == "Symbol")
       return unsupported_member("Symbol");
     // The constructors the scripts call (new Map(), Object.keys) but hold as no value.
@@ -637,10 +639,9 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
       return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
     // console.log as a value (xs.forEach(console.log)): prints every argument it is given.
-    if (path[0] == "console" && !scope_declares_name(ctx, "console") &&
-        is_one_of(path[1], {"log", "info", "warn", "error", "debug", "trace"}))
-      return "|__rest_args| js_console(" +
-             quote_script_string(path[1] == "trace" ? "log" : path[1]) + ", __rest_args)";
+    if (path[0] == "console" && !scope_declares_name(ctx, "console"))
+      if (auto value = console_member_value(path[1]))
+        return *value;
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
@@ -907,8 +908,9 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       return "js_map_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Set" && (args.empty() || !local))
       return "js_set_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
-    if (name == "Ajv")
-      return first("#{}");
+    if (name == "Ajv" ||
+        (!local && ctx.aliases.contains(name) && ctx.aliases.find(name)->second == "ajv"))
+      return ajv_instance_value(!arg_ids.empty() && is_all_errors_option(ctx, arg_ids[0]));
     if (name == "Array" && !local)
       return "js_array_new(" + lower_argument_array(ctx, ctx.list(n)) + ")";
     if (name == "Date") {
@@ -939,7 +941,7 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
   // new (require('ajv'))(...) is new Ajv(...).
   if (auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
       module && module_global_name(trimmed_module(*module)) == "ajv")
-    return first("#{}");
+    return ajv_instance_value(!arg_ids.empty() && is_all_errors_option(ctx, arg_ids[0]));
   if (callee != nullptr) {
     const std::vector<std::string> path = member_path(ctx, n.a);
     if (path.size() == 2 && path[1] == "Parser" && callee->kind == JsKind::MemberExpression) {

@@ -611,6 +611,10 @@ std::optional<std::string> tv4(const Segments &chain) {
   const ChainSegment &c = chain[1];
   if (!c.call && c.name == "error")
     return with_tail("tv4_error()", chain, 2);
+  if (c.call && c.name == "addSchema" && !c.args.empty())
+    return with_tail("tv4_add_schema(" + c.args[0] + ", " + (c.args.size() > 1 ? c.args[1] : "()") +
+                         ")",
+                     chain, 2);
   if (!c.call || c.args.size() < 2)
     return std::nullopt;
   if (c.name == "validate")
