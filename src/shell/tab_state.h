@@ -80,6 +80,9 @@ struct TabState {
   std::optional<std::pair<std::string, RequestState>> autosave_failed;
   // Saves not known to be on disk yet, oldest first: their tabs still count as unsaved.
   std::vector<PendingTabSave> pending_saves;
+  // The active tab and its request as the last sharing of edits left them: a request that
+  // differs from it was edited since, and its tab's state is the one its other tabs take.
+  std::optional<std::pair<std::string, RequestState>> shared_edits_seen;
 };
 
 } // namespace selvor::shell

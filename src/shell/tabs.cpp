@@ -9,6 +9,7 @@
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/status_texts.h"
+#include "shell/tab_edits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,6 +50,13 @@ std::optional<std::uint64_t> runner_number(const std::string &id) {
   return n;
 }
 
+// What was typed into the tab shown goes to its request's other tabs before another tab is
+// shown, so that none of them comes to the front with an older text.
+void share_shown_edits(ShellState &s) {
+  if (s.app)
+    share_request_edits(*s.app);
+}
+
 void clear_pages(ShellState &s) {
   s.tabs.active_runner_id.reset();
   s.tabs.extensions_page_shown = s.tabs.project_diff_page_shown = s.tabs.git_graph_page_shown =
@@ -82,10 +90,13 @@ void show_new_tab(ShellState &s, const std::string &id) {
   hand_request_panel_to_active_tab(s);
 }
 
-// The panel shown goes back into the tab it belongs to (one about to close or be moved).
+// The panels shown go back into the tab they belong to (one about to close or be moved).
 void keep_shown_request_panel(ShellState &s) {
-  if (auto i = request_index(s, s.menus.request_panel_tab_id))
+  if (auto i = request_index(s, s.menus.request_panel_tab_id)) {
     s.tabs.request_tabs[*i].request_panel = s.menus.request_panel;
+    if (s.app)
+      s.tabs.request_tabs[*i].response_panel = static_cast<std::uint8_t>(s.app->response_panel);
+  }
 }
 
 } // namespace
@@ -153,6 +164,7 @@ RequestTab *active_request_tab_mut(ShellState &s) {
 }
 
 void new_request_tab(ShellState &s) {
+  share_shown_edits(s);
   leave_notice_behind(s);
   clear_pages(s);
   RequestTab tab;
@@ -169,6 +181,7 @@ void new_request_tab(ShellState &s) {
 void activate_request_tab(ShellState &s, const std::string &id) {
   if (!request_index(s, id))
     return;
+  share_shown_edits(s);
   if (s.tabs.active_request_tab_id != id)
     leave_notice_behind(s);
   clear_pages(s);
@@ -273,6 +286,7 @@ void close_tab(ShellState &s, const std::string &id) {
   auto found = request_index(s, id);
   if (!found)
     return;
+  share_shown_edits(s);
   const std::size_t i = *found;
   if (s.app && s.app->services.requests)
     s.app->services.requests->cancel_tab_request(*s.app, id);
@@ -361,6 +375,7 @@ void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
 }
 
 bool reopen_last_closed_tab(ShellState &s) {
+  share_shown_edits(s);
   TabState &t = s.tabs;
   std::uint8_t kind = 0;
   if (!t.closed_tab_kinds.empty()) {
@@ -468,6 +483,8 @@ void hand_request_panel_to_active_tab(ShellState &s) {
     return;
   keep_shown_request_panel(s);
   m.request_panel = s.tabs.request_tabs[*i].request_panel;
+  if (s.app)
+    s.app->response_panel = static_cast<ResponsePanelTab>(s.tabs.request_tabs[*i].response_panel);
   m.request_panel_tab_id = active;
 }
 
@@ -477,8 +494,11 @@ std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab) {
 
 void restore_request_panels(ShellState &s, const SessionDocument &session) {
   const auto window_panel = session.request_panel.value_or(RequestPanelTab::params);
+  // The session keeps one response panel: every restored tab opens on it.
+  const auto response_panel = session.response_panel.value_or(ResponsePanelTab::body);
   for (RequestTab &tab : s.tabs.request_tabs) {
     tab.request_panel = static_cast<std::uint8_t>(window_panel);
+    tab.response_panel = static_cast<std::uint8_t>(response_panel);
     for (const SessionTab &saved : session.tabs)
       if (saved.id == tab.id && saved.request_panel)
         tab.request_panel = static_cast<std::uint8_t>(*saved.request_panel);

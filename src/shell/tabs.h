@@ -41,9 +41,9 @@ bool reopen_last_closed_tab(ShellState &s);
 void duplicate_active_tab(ShellState &s);
 void scroll_to_active_tab(ShellState &s);
 
-// Each request tab shows its own request panel (a new tab opens on Params): the panel shown
-// goes back to the tab it belonged to and the active tab's comes out. Called when the active
-// tab changes, and each frame for the paths that change it elsewhere.
+// Each request tab shows its own request and response panels (a new tab opens on Params and
+// Body): the panels shown go back to the tab they belonged to and the active tab's come out. Called
+// when the active tab changes, and each frame for the paths that change it elsewhere.
 void hand_request_panel_to_active_tab(ShellState &s);
 // The panel `tab` shows: the window's for the tab it belongs to, else the tab's own.
 std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab);
