@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 
 namespace selvor::shell {
@@ -146,6 +147,64 @@ std::vector<TabKey> tab_strip_order(const ShellState &s) {
   if (t.git_graph_tab_open)
     order.push_back(TabKey::of(TabKind::git_graph));
   return order;
+}
+
+TabStripFit fit_tab_strip(const ShellState &s) {
+  TabStripFit fit;
+  const gui::ScrollHandle &scroll = s.tabs.tab_strip_scroll;
+  const float area =
+      scroll.viewport().size.width + (s.tabs.tab_strip_signs_shown ? 2 * strip_sign_width : 0.f);
+  const auto order = tab_strip_order(s);
+  if (order.empty() || area <= 2 * strip_sign_width + strip_tab_min_width)
+    return fit;
+  const TabKey active = active_tab_key(s);
+  const float extra =
+      std::find(order.begin(), order.end(), active) != order.end() ? active_strip_tab_extra : 0;
+  if (static_cast<float>(order.size()) * strip_tab_min_width + extra <= area + 0.5f)
+    return fit;
+  fit.signs = true;
+  const float room = area - 2 * strip_sign_width;
+  // Whole pixels: the few left over stay at the right end instead of adding up along the row.
+  const float whole = std::max(1.f, std::floor((room - extra) / strip_tab_min_width));
+  const float width = std::max(strip_tab_min_width, std::floor((room - extra) / whole));
+  fit.tab_width = width;
+  std::vector<float> starts;
+  float end = 0;
+  for (const TabKey &key : order) {
+    starts.push_back(end);
+    end += width + (key == active ? active_strip_tab_extra : 0.f);
+  }
+  auto end_of = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
+  // Where the row rests this frame: a pending scroll to a tab brings that tab whole into view.
+  float at = -scroll.offset().x;
+  if (auto item = scroll.pending_item(); item && *item < starts.size()) {
+    if (starts[*item] < at)
+      at = starts[*item];
+    else if (end_of(*item) > at + room)
+      at = end_of(*item) - room;
+  }
+  // Its far end may rest where a tab begins, past the row's own end.
+  float last = std::max(0.f, end - room);
+  for (float x : starts)
+    if (x >= last - 0.5f) {
+      last = x;
+      break;
+    }
+  at = std::clamp(at, 0.f, last);
+  // The row comes to rest on a tab's left edge, as its scroll snaps.
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    if (starts[i] < at - 0.5f && end_of(i) > at + 0.5f) {
+      at = at > scroll.snapped_x() + 0.5f && i + 1 < starts.size() ? starts[i + 1] : starts[i];
+      break;
+    }
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const bool before = starts[i]<at - 0.5f, after = end_of(i)> at + room + 0.5f;
+    fit.hidden_before += before;
+    fit.hidden_after += !before && after;
+    if ((before || after) && order[i] == active)
+      fit.active_cut = true;
+  }
+  return fit;
 }
 
 const RequestTab &active_request_tab(const ShellState &s) {

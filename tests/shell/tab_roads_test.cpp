@@ -85,8 +85,8 @@ TEST(TabRoads, SaveAllWritesTheModifiedTab) {
 // the first's Ctrl+S leaves the file as the second wrote it.
 TEST(TabRoads, TwoTabsOfOneRequestShowItsLastSave) { walk_git_copy("two_tabs_one_request.json"); }
 
-// Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip each show the end
-// of their path, which tells them apart.
+// Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip (the last reached
+// by the sign at its end) each show the end of their path, which tells them apart.
 TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
   support::TempDir dir;
   auto r = run_scenario(scenario("tab_labels_keep_their_end.json"), dir.path(), "");
@@ -127,6 +127,18 @@ TEST(TabRoads, TheLeftmostTabIsShownWholeNotAsASliver) {
   for (const char *size : {"", " --size 1920x1080"}) {
     support::TempDir dir;
     auto r = run_scenario(scenario("tab_strip_no_sliver.json"), dir.path(), size);
+    ASSERT_EQ(r.status, 0) << size << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  }
+}
+
+// 4, 8 and 16 tabs at 1040 and at 1920 px (where the tab area keeps its cap): the tabs fill the
+// strip, the active one is whole in view, the signs at its ends count the tabs beyond them, and
+// a press on one brings the nearest of those into view.
+TEST(TabRoads, TheStripCountsTheTabsBeyondItsEnds) {
+  for (const char *size : {"", " --size 1920x1080"}) {
+    support::TempDir dir;
+    auto r = run_scenario(scenario("tab_strip_hidden_tabs.json"), dir.path(), size);
     ASSERT_EQ(r.status, 0) << size << r.out;
     EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
   }

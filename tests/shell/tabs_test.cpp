@@ -389,6 +389,45 @@ TEST(Tabs, EachTabKeepsItsOwnRequestPanel) {
   EXPECT_EQ(app.response_panel, ResponsePanelTab::visualizer);
 }
 
+// The strip's fit from its room and scroll: tabs that fit share the room; too many take the
+// width that fills it with whole tabs, and the ones cut or hidden at each end are counted,
+// where a pending scroll to the active tab brings the row first. The room the signs took last
+// frame counts as the strip's, so that showing them does not change the fit.
+TEST(Tabs, TheStripFitsWholeTabsAndCountsTheRestAtItsEnds) {
+  struct Case {
+    const char *name;
+    float viewport;
+    bool signs_shown;
+    int tabs;
+    bool scroll_to_active;
+    std::optional<float> width;
+    std::size_t before, after;
+    bool active_cut;
+  } cases[] = {
+      {"four fit", 600, false, 4, false, std::nullopt, 0, 0, false},
+      {"eight, from the start", 600, false, 8, false, 127.f, 0, 4, true},
+      {"eight, brought to the active last", 600, false, 8, true, 127.f, 4, 0, false},
+      {"eight, signs shown last frame", 532, true, 8, true, 127.f, 4, 0, false},
+      {"sixteen, brought to the active last", 600, false, 16, true, 127.f, 12, 0, false},
+  };
+  for (const auto &c : cases) {
+    Fixture f;
+    f.open(c.tabs);
+    f.s.tabs.tab_strip_signs_shown = c.signs_shown;
+    f.s.tabs.tab_strip_scroll.set_layout({{0, 0}, {c.viewport, 32}}, {10000, 0});
+    f.s.tabs.tab_strip_scroll.set_offset({0, 0});
+    f.s.tabs.tab_strip_scroll.take_pending_item();
+    if (c.scroll_to_active)
+      scroll_to_active_tab(f.s);
+    const TabStripFit fit = fit_tab_strip(f.s);
+    EXPECT_EQ(fit.signs, c.width.has_value()) << c.name;
+    EXPECT_EQ(fit.tab_width, c.width) << c.name;
+    EXPECT_EQ(fit.hidden_before, c.before) << c.name;
+    EXPECT_EQ(fit.hidden_after, c.after) << c.name;
+    EXPECT_EQ(fit.active_cut, c.active_cut) << c.name;
+  }
+}
+
 TEST(Tabs, ReopeningMovesTheResponseViewToTheNewId) {
   Fixture f;
   f.open(2);

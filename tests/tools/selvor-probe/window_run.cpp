@@ -739,15 +739,27 @@ private:
       w->refresh();
       return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });
     } else if (action == "restart") {
-      // As a user quits: the window's close button, then the program's own quit path.
+      // As a user quits: the window's close button, or the keys given as {"keys": ...}, then
+      // the program's own quit path.
       auto *close = probe::find_element(*w, "close");
-      if (!close)
+      std::optional<std::vector<gui::Keystroke>> quit_keys;
+      if (v.is_object() && v.contains("keys")) {
+        auto parsed = gui::parse_keystrokes(v["keys"].get<std::string>());
+        if (!parsed)
+          return fail(label, parsed.error().message);
+        quit_keys = *parsed;
+      } else if (!close) {
         return fail(label, "no close button to quit with");
+      }
       report_ok();
       done_ = true;
       outcome_.restart = true;
       outcome_.next = index_ + 1;
-      probe::click_at(*w, close->bounds.center());
+      if (quit_keys)
+        for (auto &k : *quit_keys)
+          w->dispatch(gui::KeyDownEvent{k, false});
+      else
+        probe::click_at(*w, close->bounds.center());
       after(20s, [this] {
         outcome_.failed = true;
         outcome_.restart = false;
