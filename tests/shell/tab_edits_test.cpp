@@ -315,6 +315,58 @@ TEST_F(TabEdits, TheTabsOfOneRequestShowOneEditState) {
   }
 }
 
+// A saved edit of each kind comes back clean after a restart: the restored tab holds what its
+// file reads as, including what is kept beside the file (a token, a secret header).
+TEST_F(TabEdits, ASavedTabIsCleanAfterARestart) {
+  app().settings.autosave_requests = false;
+  struct Case {
+    const char *name;
+    std::function<void(RequestState &)> edit;
+  } cases[] = {
+      {"a script typed before a tests script",
+       [](RequestState &r) {
+         r.runtime.scripts.insert(r.runtime.scripts.begin(), {ScriptKind::before_request,
+                                                              "let q = 2;", ScriptSyntax::scrivel});
+       }},
+      {"a header",
+       [](RequestState &r) {
+         r.headers.push_back({"x-run", "run2", "", true});
+       }},
+      {"an authorization header",
+       [](RequestState &r) {
+         r.headers.push_back({"Authorization", "Bearer abc", "", true});
+       }},
+      {"a bearer token",
+       [](RequestState &r) {
+         r.auth.kind = AuthKind::bearer;
+         r.auth.token = "tok-1";
+       }},
+      {"a secret variable",
+       [](RequestState &r) {
+         r.vars.pre_request.push_back({"pw", "s3cret", true, true, false, std::nullopt});
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    open("delayed body");
+    act([&](SelvorApp &a) { c.edit(shell::active_request_tab_mut(a.shell)->request); });
+    press("selvor::Save");
+    flush();
+    ASSERT_FALSE(modified());
+    w_.stop();
+    w_.start();
+    w_.settle();
+    const auto &tab = shell::active_request_tab(app().shell);
+    const RequestItem *saved = shell::saved_request_for_tab(app().collections(), tab);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(shell::tab_is_modified(app(), tab));
+    EXPECT_EQ(tab.request.headers, saved->request.headers);
+    EXPECT_EQ(tab.request.auth, saved->request.auth);
+    EXPECT_EQ(tab.request.vars, saved->request.vars);
+    EXPECT_EQ(tab.request.runtime, saved->request.runtime);
+  }
+}
+
 // A file changed on disk while its request's tabs hold edits asks once for all of them, and
 // taking the disk version gives it to every tab: none keeps the older edits to hand back.
 TEST_F(TabEdits, AChangeOnDiskAsksOnceForEveryTabOfItsRequest) {

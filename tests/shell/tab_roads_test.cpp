@@ -85,6 +85,10 @@ TEST(TabRoads, SaveAllWritesTheModifiedTab) {
 // the first's Ctrl+S leaves the file as the second wrote it.
 TEST(TabRoads, TwoTabsOfOneRequestShowItsLastSave) { walk_git_copy("two_tabs_one_request.json"); }
 
+// A script typed into the empty Pre of a request with a tests script and saved: after a
+// restart the tab is clean, and only that file differs from its commit.
+TEST(TabRoads, ASavedTabIsCleanAfterARestart) { walk_git_copy("tab_restart_saved_clean.json"); }
+
 // Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip (the last reached
 // by the sign at its end) each show the end of their path, which tells them apart.
 TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
