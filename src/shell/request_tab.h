@@ -31,8 +31,10 @@ struct RequestTab {
   // What the tab was opened with when that was not the blank request: a history entry, a
   // request of a collection kept in the data folder. Edits are measured against it.
   std::optional<RequestState> opened_with;
-  // The request panel (Params, Headers, ...) this tab shows while it is not the active one.
+  // The request panel (Params, Headers, ...) and the response panel (Body, Headers, ...) this
+  // tab shows while it is not the active one.
   std::uint8_t request_panel = 0;
+  std::uint8_t response_panel = 0;
 };
 
 // An open runner tab: the strip's place and what the runner runs and shows.

@@ -16,6 +16,8 @@
 namespace selvor {
 
 void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::string &tab_id) {
+  // The other tabs of the request hold what this one does before it is written.
+  shell::share_request_edits(app);
   const auto &tabs = app.shell.tabs.request_tabs;
   auto tab = std::find_if(tabs.begin(), tabs.end(),
                           [&](const shell::RequestTab &t) { return t.id == tab_id; });

@@ -51,10 +51,50 @@ bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
     return false;
   if (differs_from_saved(app, tab))
     return true;
-  // Written into the collection, but not known to be on disk yet.
+  // Written into the collection, but not known to be on disk yet: every tab of the request
+  // says so, whichever of them saved.
   const auto &pending = app.shell.tabs.pending_saves;
-  return std::any_of(pending.begin(), pending.end(),
-                     [&](const PendingTabSave &p) { return p.tab_id == tab.id; });
+  return std::any_of(pending.begin(), pending.end(), [&](const PendingTabSave &p) {
+    return p.collection_id == *tab.collection_id && p.request_id == *tab.saved_request_id;
+  });
+}
+
+void share_request_edits(SelvorApp &app) {
+  TabState &t = app.shell.tabs;
+  auto &tabs = t.request_tabs;
+  auto active = std::find_if(tabs.begin(), tabs.end(), [&](const RequestTab &tab) {
+    return tab.id == t.active_request_tab_id;
+  });
+  if (active == tabs.end() || !saved_request_for_tab(app.collections(), *active)) {
+    t.shared_edits_seen.reset();
+    return;
+  }
+  std::vector<RequestTab *> group;
+  for (RequestTab &tab : tabs)
+    if (&tab != &*active && tab.collection_id == active->collection_id &&
+        tab.saved_request_id == active->saved_request_id)
+      group.push_back(&tab);
+  if (group.empty()) {
+    t.shared_edits_seen.reset();
+    return;
+  }
+  auto &seen = t.shared_edits_seen;
+  const bool edited_here = seen && seen->first == active->id && seen->second != active->request;
+  const RequestTab *source = &*active;
+  // Nothing typed here since the last call: a tab just opened or brought to the front takes
+  // the edits another tab of its request holds, rather than wiping them with the file's.
+  if (!edited_here && !differs_from_saved(app, *active))
+    for (const RequestTab *other : group)
+      if (differs_from_saved(app, *other)) {
+        source = other;
+        break;
+      }
+  group.push_back(&*active);
+  for (RequestTab *tab : group)
+    if (tab != source && tab->request != source->request)
+      tab->request = source->request;
+  if (!seen || seen->first != active->id || seen->second != active->request)
+    seen = std::make_pair(active->id, active->request);
 }
 
 bool tab_is_modified(const SelvorApp &app, const std::string &tab_id) {

@@ -27,6 +27,12 @@ bool close_tab_asking(SelvorApp &app, const std::string &tab_id);
 // The same for every request tab at once.
 bool close_all_tabs_asking(SelvorApp &app);
 
+// A saved request has one edit state however many tabs show it: what was edited in the active
+// tab since the last call (an edit, an open, a save) is what every other tab of its request
+// shows. A tab that comes to the front unedited takes the edits another tab of its request
+// holds.
+void share_request_edits(SelvorApp &app);
+
 // "Autosave Requests": a linked request edited in the active tab is written on the first call
 // at least 900 ms after the call that first saw it edited. The sync's watcher calls it every
 // 700 ms, so the first save comes two ticks on and typing on saves every third tick. True when

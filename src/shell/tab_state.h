@@ -62,6 +62,8 @@ struct TabState {
   std::vector<RunnerTab> closed_runner_tabs;
   std::vector<std::uint8_t> closed_tab_kinds; // 0 request, 1 runner
   bool tab_strip_scrolled_by_user = false;
+  // The last frame drew the signs at the strip's ends: its room was that much narrower.
+  bool tab_strip_signs_shown = false;
   // A request tab pressed in the strip: with the button held, the pointer passing over another
   // request tab moves it there; the release ends it.
   struct TabDrag {
@@ -80,6 +82,9 @@ struct TabState {
   std::optional<std::pair<std::string, RequestState>> autosave_failed;
   // Saves not known to be on disk yet, oldest first: their tabs still count as unsaved.
   std::vector<PendingTabSave> pending_saves;
+  // The active tab and its request as the last sharing of edits left them: a request that
+  // differs from it was edited since, and its tab's state is the one its other tabs take.
+  std::optional<std::pair<std::string, RequestState>> shared_edits_seen;
 };
 
 } // namespace selvor::shell

@@ -14,6 +14,7 @@
 #include "shell/tab_label.h"
 #include "shell/tabs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -44,7 +45,10 @@ constexpr float drag_threshold = 4;
 constexpr float tab_width = 190;
 
 gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bool first,
-                           bool animations, const ShellColors &c, const AppHandle &app) {
+                           std::optional<float> fill_width, bool animations, const ShellColors &c,
+                           const AppHandle &app) {
+  // Squeezed past their narrowest, the tabs take the width that fills the strip with whole tabs.
+  const float narrowest = fill_width.value_or(shell::strip_tab_min_width);
   gui::Hsla text = c.text, hover = c.element_hover;
   auto tab = gui::div()
                  .id(t.id)
@@ -58,8 +62,8 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                  // The active tab's close button takes 22 px of its body more than an
                  // inactive tab's padding: its floor is that much higher, so that squeezed
                  // tabs show their labels alike instead of the current one keeping a letter.
-                 .min_w(active ? 112 + 22 : 112)
-                 .max_w(232)
+                 .min_w(active ? narrowest + shell::active_strip_tab_extra : narrowest)
+                 .max_w(std::max(232.f, narrowest + shell::active_strip_tab_extra))
                  .shrink(1)
                  .h(32)
                  .border(gui::layout::Edges{1, 1, 0, first ? 0.f : 1.f})
@@ -184,6 +188,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
   const shell::TabKey active = shell::active_tab_key(s);
   const AppHandle weak = cx.weak_self();
   const bool animations = app.settings.animations;
+  const std::optional<float> fill_width = shell::fit_tab_strip(s).tab_width;
   // A release anywhere ends a tab drag, in the strip or not.
   auto strip = gui::div()
                    .id("request-tabs")
@@ -294,7 +299,8 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       continue;
     }
     const bool is_active = key == active;
-    strip.child(tab_chrome(std::move(t), is_active, previous_inactive, first, animations, c, weak));
+    strip.child(tab_chrome(std::move(t), is_active, previous_inactive, first, fill_width,
+                           animations, c, weak));
     previous_inactive = !is_active;
     first = false;
   }

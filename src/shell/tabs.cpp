@@ -9,9 +9,11 @@
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/status_texts.h"
+#include "shell/tab_edits.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 
 namespace selvor::shell {
@@ -49,6 +51,13 @@ std::optional<std::uint64_t> runner_number(const std::string &id) {
   return n;
 }
 
+// What was typed into the tab shown goes to its request's other tabs before another tab is
+// shown, so that none of them comes to the front with an older text.
+void share_shown_edits(ShellState &s) {
+  if (s.app)
+    share_request_edits(*s.app);
+}
+
 void clear_pages(ShellState &s) {
   s.tabs.active_runner_id.reset();
   s.tabs.extensions_page_shown = s.tabs.project_diff_page_shown = s.tabs.git_graph_page_shown =
@@ -82,10 +91,13 @@ void show_new_tab(ShellState &s, const std::string &id) {
   hand_request_panel_to_active_tab(s);
 }
 
-// The panel shown goes back into the tab it belongs to (one about to close or be moved).
+// The panels shown go back into the tab they belong to (one about to close or be moved).
 void keep_shown_request_panel(ShellState &s) {
-  if (auto i = request_index(s, s.menus.request_panel_tab_id))
+  if (auto i = request_index(s, s.menus.request_panel_tab_id)) {
     s.tabs.request_tabs[*i].request_panel = s.menus.request_panel;
+    if (s.app)
+      s.tabs.request_tabs[*i].response_panel = static_cast<std::uint8_t>(s.app->response_panel);
+  }
 }
 
 } // namespace
@@ -137,6 +149,64 @@ std::vector<TabKey> tab_strip_order(const ShellState &s) {
   return order;
 }
 
+TabStripFit fit_tab_strip(const ShellState &s) {
+  TabStripFit fit;
+  const gui::ScrollHandle &scroll = s.tabs.tab_strip_scroll;
+  const float area =
+      scroll.viewport().size.width + (s.tabs.tab_strip_signs_shown ? 2 * strip_sign_width : 0.f);
+  const auto order = tab_strip_order(s);
+  if (order.empty() || area <= 2 * strip_sign_width + strip_tab_min_width)
+    return fit;
+  const TabKey active = active_tab_key(s);
+  const float extra =
+      std::find(order.begin(), order.end(), active) != order.end() ? active_strip_tab_extra : 0;
+  if (static_cast<float>(order.size()) * strip_tab_min_width + extra <= area + 0.5f)
+    return fit;
+  fit.signs = true;
+  const float room = area - 2 * strip_sign_width;
+  // Whole pixels: the few left over stay at the right end instead of adding up along the row.
+  const float whole = std::max(1.f, std::floor((room - extra) / strip_tab_min_width));
+  const float width = std::max(strip_tab_min_width, std::floor((room - extra) / whole));
+  fit.tab_width = width;
+  std::vector<float> starts;
+  float end = 0;
+  for (const TabKey &key : order) {
+    starts.push_back(end);
+    end += width + (key == active ? active_strip_tab_extra : 0.f);
+  }
+  auto end_of = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
+  // Where the row rests this frame: a pending scroll to a tab brings that tab whole into view.
+  float at = -scroll.offset().x;
+  if (auto item = scroll.pending_item(); item && *item < starts.size()) {
+    if (starts[*item] < at)
+      at = starts[*item];
+    else if (end_of(*item) > at + room)
+      at = end_of(*item) - room;
+  }
+  // Its far end may rest where a tab begins, past the row's own end.
+  float last = std::max(0.f, end - room);
+  for (float x : starts)
+    if (x >= last - 0.5f) {
+      last = x;
+      break;
+    }
+  at = std::clamp(at, 0.f, last);
+  // The row comes to rest on a tab's left edge, as its scroll snaps.
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    if (starts[i] < at - 0.5f && end_of(i) > at + 0.5f) {
+      at = at > scroll.snapped_x() + 0.5f && i + 1 < starts.size() ? starts[i + 1] : starts[i];
+      break;
+    }
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const bool before = starts[i]<at - 0.5f, after = end_of(i)> at + room + 0.5f;
+    fit.hidden_before += before;
+    fit.hidden_after += !before && after;
+    if ((before || after) && order[i] == active)
+      fit.active_cut = true;
+  }
+  return fit;
+}
+
 const RequestTab &active_request_tab(const ShellState &s) {
   if (auto i = request_index(s, s.tabs.active_request_tab_id))
     return s.tabs.request_tabs[*i];
@@ -153,6 +223,7 @@ RequestTab *active_request_tab_mut(ShellState &s) {
 }
 
 void new_request_tab(ShellState &s) {
+  share_shown_edits(s);
   leave_notice_behind(s);
   clear_pages(s);
   RequestTab tab;
@@ -169,6 +240,7 @@ void new_request_tab(ShellState &s) {
 void activate_request_tab(ShellState &s, const std::string &id) {
   if (!request_index(s, id))
     return;
+  share_shown_edits(s);
   if (s.tabs.active_request_tab_id != id)
     leave_notice_behind(s);
   clear_pages(s);
@@ -273,6 +345,7 @@ void close_tab(ShellState &s, const std::string &id) {
   auto found = request_index(s, id);
   if (!found)
     return;
+  share_shown_edits(s);
   const std::size_t i = *found;
   if (s.app && s.app->services.requests)
     s.app->services.requests->cancel_tab_request(*s.app, id);
@@ -361,6 +434,7 @@ void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
 }
 
 bool reopen_last_closed_tab(ShellState &s) {
+  share_shown_edits(s);
   TabState &t = s.tabs;
   std::uint8_t kind = 0;
   if (!t.closed_tab_kinds.empty()) {
@@ -468,6 +542,8 @@ void hand_request_panel_to_active_tab(ShellState &s) {
     return;
   keep_shown_request_panel(s);
   m.request_panel = s.tabs.request_tabs[*i].request_panel;
+  if (s.app)
+    s.app->response_panel = static_cast<ResponsePanelTab>(s.tabs.request_tabs[*i].response_panel);
   m.request_panel_tab_id = active;
 }
 
@@ -477,8 +553,11 @@ std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab) {
 
 void restore_request_panels(ShellState &s, const SessionDocument &session) {
   const auto window_panel = session.request_panel.value_or(RequestPanelTab::params);
+  // The session keeps one response panel: every restored tab opens on it.
+  const auto response_panel = session.response_panel.value_or(ResponsePanelTab::body);
   for (RequestTab &tab : s.tabs.request_tabs) {
     tab.request_panel = static_cast<std::uint8_t>(window_panel);
+    tab.response_panel = static_cast<std::uint8_t>(response_panel);
     for (const SessionTab &saved : session.tabs)
       if (saved.id == tab.id && saved.request_panel)
         tab.request_panel = static_cast<std::uint8_t>(*saved.request_panel);

@@ -12,6 +12,28 @@ struct SessionDocument;
 namespace selvor::shell {
 
 TabKey active_tab_key(const ShellState &s);
+
+// A tab of the title-bar strip is squeezed no narrower than this; the active one, whose close
+// button shows, this much more.
+inline constexpr float strip_tab_min_width = 112;
+inline constexpr float active_strip_tab_extra = 22;
+// The signs at both ends of a strip too narrow for its tabs.
+inline constexpr float strip_sign_width = 34;
+
+// How the strip's tabs sit in its room, from the room and scroll of the last frame.
+struct TabStripFit {
+  // The tabs do not all fit at their narrowest: the signs stand at both ends.
+  bool signs = false;
+  // Then the width each tab is given so that a whole number of them fills the room left, the
+  // active one wider by its extra.
+  std::optional<float> tab_width;
+  // The tabs, in strip order, cut or hidden before the strip's left end and after its right.
+  std::size_t hidden_before = 0;
+  std::size_t hidden_after = 0;
+  // The active tab is one of them.
+  bool active_cut = false;
+};
+TabStripFit fit_tab_strip(const ShellState &s);
 // Every tab of the title-bar strip in display order.
 std::vector<TabKey> tab_strip_order(const ShellState &s);
 
@@ -41,9 +63,9 @@ bool reopen_last_closed_tab(ShellState &s);
 void duplicate_active_tab(ShellState &s);
 void scroll_to_active_tab(ShellState &s);
 
-// Each request tab shows its own request panel (a new tab opens on Params): the panel shown
-// goes back to the tab it belonged to and the active tab's comes out. Called when the active
-// tab changes, and each frame for the paths that change it elsewhere.
+// Each request tab shows its own request and response panels (a new tab opens on Params and
+// Body): the panels shown go back to the tab they belonged to and the active tab's come out. Called
+// when the active tab changes, and each frame for the paths that change it elsewhere.
 void hand_request_panel_to_active_tab(ShellState &s);
 // The panel `tab` shows: the window's for the tab it belongs to, else the tab's own.
 std::uint8_t request_panel_of(const ShellState &s, const RequestTab &tab);

@@ -6,6 +6,7 @@
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "shell/bar_tooltip.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
 #include "shell/window_controls.h"
@@ -42,6 +43,49 @@ gui::AnyElement segment_button(std::string id, std::string label, const ShellCol
               on_click(w);
             w.refresh();
           }));
+}
+
+// At an end of a strip too narrow for its tabs: how many lie beyond it, and a press brings
+// the nearest of them into view. At an end with none beyond it, the sign is dimmed.
+gui::AnyElement hidden_tabs_sign(const char *id, std::size_t count, bool before,
+                                 const ShellColors &c, ShellUpdate update) {
+  const std::string number = std::to_string(count);
+  auto sign = div()
+                  .id(id)
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .flex_none()
+                  .w(shell::strip_sign_width)
+                  .h(24)
+                  .mb(4)
+                  .rounded(6)
+                  .whitespace_nowrap()
+                  .text_size(12)
+                  .text_color(count > 0 ? c.text_muted : c.text_placeholder)
+                  .child(gui::text(before ? "\u2039 " + number : number + " \u203a"));
+  if (count == 0)
+    return sign;
+  gui::Hsla lit = c.text;
+  return sign.cursor_pointer()
+      .hover([=, hover = c.element_hover](gui::Style &s) {
+        s.text.color = lit;
+        s.background = gui::Fill::solid(hover);
+      })
+      .tooltip(lines_tooltip({number + (count == 1 ? " more tab" : " more tabs")}, c))
+      .on_mouse_down(gui::MouseButton::left, [update = std::move(update),
+                                              before](const gui::MouseDownEvent &, gui::Window &w) {
+        w.stop_propagation();
+        update([before](shell::ShellState &s) {
+          const auto fit = shell::fit_tab_strip(s);
+          const auto order = shell::tab_strip_order(s);
+          if (before && fit.hidden_before > 0)
+            shell::activate_tab(s, order[fit.hidden_before - 1]);
+          else if (!before && fit.hidden_after > 0)
+            shell::activate_tab(s, order[order.size() - fit.hidden_after]);
+        });
+        w.refresh();
+      });
 }
 
 } // namespace
@@ -134,9 +178,23 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
           .on_scroll_wheel([update = f.update](const gui::ScrollWheelEvent &, gui::Window &) {
             update([](shell::ShellState &s) { s.tabs.tab_strip_scrolled_by_user = true; });
           });
+  // The active tab stays whole in view when the tabs were given new widths, unless the user
+  // turned the strip away from it.
+  shell::TabStripFit fit = shell::fit_tab_strip(f.shell);
+  if (fit.active_cut && !f.shell.tabs.tab_strip_scrolled_by_user) {
+    shell::scroll_to_active_tab(f.shell);
+    fit = shell::fit_tab_strip(f.shell);
+  }
   if (f.slots.tab_strip)
     tabs_scroll.child(f.slots.tab_strip(window));
-  auto tab_area = div().flex_row().items_end().grow().min_w(0).child(std::move(tabs_scroll));
+  f.shell.tabs.tab_strip_signs_shown = fit.signs;
+  // Tabs out of view at either end are counted there, so none passes for closed.
+  auto tab_area = div().flex_row().items_end().grow().min_w(0);
+  if (fit.signs)
+    tab_area.child(hidden_tabs_sign("tab-strip-before", fit.hidden_before, true, c, f.update));
+  tab_area.child(std::move(tabs_scroll));
+  if (fit.signs)
+    tab_area.child(hidden_tabs_sign("tab-strip-after", fit.hidden_after, false, c, f.update));
   if (normal)
     tab_area.max_w(760);
   tab_area.child(div().id("titlebar-tab-drop-target").grow().h(32).min_w(6));

@@ -5,6 +5,7 @@
 #include "features/settings/settings.h"
 #include "shell/animations.h"
 #include "shell/request_edits.h"
+#include "shell/tab_edits.h"
 #include "shell/tabs.h"
 
 namespace selvor::shell {
@@ -14,6 +15,8 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   if (s.app) {
     settings_subform_fallback(*s.app);
     sidebar::env_panel_upkeep(*s.app);
+    // Every tab of the shown request draws its one edit state.
+    share_request_edits(*s.app);
   }
   if (s.applied_background != in.theme_background) {
     s.applied_background = in.theme_background;

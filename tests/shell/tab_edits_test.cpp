@@ -2,6 +2,7 @@
 // clicks and closes that must not drop them, autosave, Save All and the workspace switch.
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/services/window_shell_services.h"
+#include "app/storage/linked_reload.h"
 #include "domain/persistence/data_layout.h"
 #include "features/sidebar/request_actions.h"
 #include "gui/window/window.h"
@@ -241,6 +242,155 @@ TEST_F(TabEdits, ATreeClickOnAnOpenRequestComesBackToItsTab) {
   open("delayed body");
   EXPECT_EQ(active().id, body_tab);
   EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + opened);
+}
+
+// One request open in two tabs (a Ctrl+click on an open request) has one edit state: what one
+// tab types, saves or closes with is what the others show, so no tab writes an older text
+// over a newer one.
+TEST_F(TabEdits, TheTabsOfOneRequestShowOneEditState) {
+  app().settings.autosave_requests = false;
+  const fs::path file = folder_ / "response-time/delayed-body.yml";
+  const std::string url = urls_["delayed body"];
+  open("delayed body");
+  const std::string first = active().id;
+  act([&](SelvorApp &a) { sidebar::open_request_tab(a, ids_["delayed body"]); });
+  const std::string second = active().id;
+  ASSERT_NE(first, second);
+  auto type = [&](const std::string &to) {
+    act([&](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url = to; });
+  };
+  auto show = [&](const std::string &id) {
+    act([&](SelvorApp &a) { shell::activate_request_tab(a.shell, id); });
+  };
+  auto save = [&] {
+    press("selvor::Save");
+    flush();
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> run;
+    // What every tab shows, whether it counts as unsaved, and the url the file holds.
+    std::string shown;
+    bool unsaved;
+    std::string on_disk;
+  } cases[] = {
+      {"typed in the second tab", [&] { type(url + "&b=1"); }, url + "&b=1", true, url},
+      {"saved from the second, then from the first",
+       [&] {
+         save();
+         show(first);
+         save();
+       },
+       url + "&b=1", false, url + "&b=1"},
+      {"typed in the first, then typed back",
+       [&] {
+         type(url + "&a=1");
+         type(url + "&b=1");
+         show(second);
+       },
+       url + "&b=1", false, url + "&b=1"},
+      {"a third tab opened over an edit",
+       [&] {
+         type(url + "&c=1");
+         act([&](SelvorApp &a) { sidebar::open_request_tab(a, ids_["delayed body"]); });
+       },
+       url + "&c=1", true, url + "&b=1"},
+      {"the tab typed in closed",
+       [&] {
+         type(url + "&d=1");
+         act([&](SelvorApp &a) { shell::close_tab(a.shell, a.shell.tabs.active_request_tab_id); });
+       },
+       url + "&d=1", true, url + "&b=1"},
+      {"saved from what is left", [&] { save(); }, url + "&d=1", false, url + "&d=1"},
+  };
+  for (const auto &c : cases) {
+    c.run();
+    for (const auto &tab : app().shell.tabs.request_tabs) {
+      EXPECT_EQ(tab.request.url, c.shown) << c.name << ", " << tab.id;
+      EXPECT_EQ(shell::tab_is_modified(app(), tab), c.unsaved) << c.name << ", " << tab.id;
+    }
+    EXPECT_NE(support::read_text_file(file).find("url: \"" + c.on_disk + "\"\n"), std::string::npos)
+        << c.name << ":\n"
+        << support::read_text_file(file);
+  }
+}
+
+// A saved edit of each kind comes back clean after a restart: the restored tab holds what its
+// file reads as, including what is kept beside the file (a token, a secret header).
+TEST_F(TabEdits, ASavedTabIsCleanAfterARestart) {
+  app().settings.autosave_requests = false;
+  struct Case {
+    const char *name;
+    std::function<void(RequestState &)> edit;
+  } cases[] = {
+      {"a script typed before a tests script",
+       [](RequestState &r) {
+         r.runtime.scripts.insert(r.runtime.scripts.begin(), {ScriptKind::before_request,
+                                                              "let q = 2;", ScriptSyntax::scrivel});
+       }},
+      {"a header",
+       [](RequestState &r) {
+         r.headers.push_back({"x-run", "run2", "", true});
+       }},
+      {"an authorization header",
+       [](RequestState &r) {
+         r.headers.push_back({"Authorization", "Bearer abc", "", true});
+       }},
+      {"a bearer token",
+       [](RequestState &r) {
+         r.auth.kind = AuthKind::bearer;
+         r.auth.token = "tok-1";
+       }},
+      {"a secret variable",
+       [](RequestState &r) {
+         r.vars.pre_request.push_back({"pw", "s3cret", true, true, false, std::nullopt});
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    open("delayed body");
+    act([&](SelvorApp &a) { c.edit(shell::active_request_tab_mut(a.shell)->request); });
+    press("selvor::Save");
+    flush();
+    ASSERT_FALSE(modified());
+    w_.stop();
+    w_.start();
+    w_.settle();
+    const auto &tab = shell::active_request_tab(app().shell);
+    const RequestItem *saved = shell::saved_request_for_tab(app().collections(), tab);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(shell::tab_is_modified(app(), tab));
+    EXPECT_EQ(tab.request.headers, saved->request.headers);
+    EXPECT_EQ(tab.request.auth, saved->request.auth);
+    EXPECT_EQ(tab.request.vars, saved->request.vars);
+    EXPECT_EQ(tab.request.runtime, saved->request.runtime);
+  }
+}
+
+// A file changed on disk while its request's tabs hold edits asks once for all of them, and
+// taking the disk version gives it to every tab: none keeps the older edits to hand back.
+TEST_F(TabEdits, AChangeOnDiskAsksOnceForEveryTabOfItsRequest) {
+  app().settings.autosave_requests = false;
+  const fs::path file = folder_ / "response-time/delayed-body.yml";
+  open("delayed body");
+  act([&](SelvorApp &a) { sidebar::open_request_tab(a, ids_["delayed body"]); });
+  act([&](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = "http://127.0.0.1:9/mine";
+  });
+  std::string text = support::read_text_file(file);
+  const std::string was = "url: \"" + urls_["delayed body"] + "\"";
+  ASSERT_NE(text.find(was), std::string::npos);
+  text.replace(text.find(was), was.size(), "url: \"http://127.0.0.1:9/theirs\"");
+  std::ofstream(file, std::ios::binary) << text;
+  act([&](SelvorApp &a) { storage::reload_linked_from_disk(a, a.collections()[0].id); });
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
+  act([](SelvorApp &a) { storage::reload_request_from_disk(a); });
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 2u);
+  for (const auto &tab : app().shell.tabs.request_tabs) {
+    EXPECT_EQ(tab.request.url, "http://127.0.0.1:9/theirs") << tab.id;
+    EXPECT_FALSE(shell::tab_is_modified(app(), tab)) << tab.id;
+  }
 }
 
 // Ctrl+W on a tab with edits asks first; the second press closes it, and Ctrl+Shift+T brings

@@ -2,6 +2,7 @@
 // field shows the request it edits, no edit is lost to a click, a close or a workspace switch,
 // and no file is written that the user did not change.
 #include "support/process.h"
+#include "support/run_command.h"
 #include "support/scripted_server.h"
 #include "tests/app/window_scenario.h"
 
@@ -48,6 +49,20 @@ void walk(const std::string &name, const std::string &changed, const std::string
     }
 }
 
+// Runs a scenario over a git copy of the collection: its own steps check the copy's diff.
+void walk_git_copy(const std::string &name) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fixture, collection, fs::copy_options::recursive);
+  const auto git = support::run_command("cd '" + collection.string() +
+                                        "' && git init -q -b main && git add -A && git -c "
+                                        "user.name=Ada -c user.email=ada@example.com commit -q "
+                                        "-m base 2>&1");
+  ASSERT_EQ(git.status, 0) << git.out;
+  auto r = run_scenario(scenario(name), dir.path(), " --var COLLECTION=" + collection.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // Open A, open B from the tree: the URL and the script editor show B's text; after Ctrl+N a
 // request opened from the tree shows in the focused URL field, and what is typed and saved
 // goes into that request's file only.
@@ -66,8 +81,16 @@ TEST(TabRoads, SaveAllWritesTheModifiedTab) {
   walk("modified_tabs.json", "response-time/delayed-body.yml", " --var TAB=request-tab-1");
 }
 
-// Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip each show the end
-// of their path, which tells them apart.
+// A request opened twice (Ctrl+click): what the second tab saves is what the first shows, and
+// the first's Ctrl+S leaves the file as the second wrote it.
+TEST(TabRoads, TwoTabsOfOneRequestShowItsLastSave) { walk_git_copy("two_tabs_one_request.json"); }
+
+// A script typed into the empty Pre of a request with a tests script and saved: after a
+// restart the tab is clean, and only that file differs from its commit.
+TEST(TabRoads, ASavedTabIsCleanAfterARestart) { walk_git_copy("tab_restart_saved_clean.json"); }
+
+// Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip (the last reached
+// by the sign at its end) each show the end of their path, which tells them apart.
 TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
   support::TempDir dir;
   auto r = run_scenario(scenario("tab_labels_keep_their_end.json"), dir.path(), "");
@@ -113,15 +136,29 @@ TEST(TabRoads, TheLeftmostTabIsShownWholeNotAsASliver) {
   }
 }
 
-// Body on the first tab, a new tab on Params, Headers on it: each tab shows its own panel when
-// it is chosen again, and after a restart.
-TEST(TabRoads, EachTabKeepsItsOwnRequestPanel) {
+// 4, 8 and 16 tabs at 1040 and at 1920 px (where the tab area keeps its cap): the tabs fill the
+// strip, the active one is whole in view, the signs at its ends count the tabs beyond them, and
+// a press on one brings the nearest of those into view.
+TEST(TabRoads, TheStripCountsTheTabsBeyondItsEnds) {
   for (const char *size : {"", " --size 1920x1080"}) {
     support::TempDir dir;
-    auto r = run_scenario(scenario("request_panel_per_tab.json"), dir.path(), size);
+    auto r = run_scenario(scenario("tab_strip_hidden_tabs.json"), dir.path(), size);
     ASSERT_EQ(r.status, 0) << size << r.out;
     EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
   }
+}
+
+// Body on the first tab, a new tab on Params, Headers on it: each tab shows its own panel when
+// it is chosen again, and after a restart. The response panel the same: Tests on the first tab,
+// a new tab on Body, Headers on it, each kept.
+TEST(TabRoads, EachTabKeepsItsOwnRequestPanel) {
+  for (const char *name : {"request_panel_per_tab.json", "response_panel_per_tab.json"})
+    for (const char *size : {"", " --size 1920x1080"}) {
+      support::TempDir dir;
+      auto r = run_scenario(scenario(name), dir.path(), size);
+      ASSERT_EQ(r.status, 0) << name << size << r.out;
+      EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+    }
 }
 
 // Default -> Second -> Default -> Second, then a restart: each workspace shows its own tab.

@@ -325,45 +325,55 @@ TEST(Tabs, AReopenedTabComesBackWhereItStood) {
   EXPECT_EQ(f.s.tabs.request_tabs[1].id, f.s.tabs.active_request_tab_id);
 }
 
-// Each tab shows the request panel it was left on; a new tab opens on Params; a closed tab
-// brought back shows its own; a restored session gives each tab its own, and a session written
-// before tabs kept theirs gives every tab the window's one panel.
+// Each tab shows the request and response panels it was left on; a new tab opens on Params and
+// Body; a closed tab brought back shows its own; a restored session gives each tab its own
+// request panel, and a session written before tabs kept theirs gives every tab the window's one
+// panel; every restored tab opens on the session's response panel.
 TEST(Tabs, EachTabKeepsItsOwnRequestPanel) {
   Fixture f;
-  auto pick = [&](std::uint8_t panel) { select_request_panel(f.s, panel, 0); };
+  SelvorApp &app = f.seams.app();
+  auto pick = [&](std::uint8_t panel, ResponsePanelTab response) {
+    select_request_panel(f.s, panel, 0);
+    app.response_panel = response;
+  };
   f.open(1);
-  pick(request_panel_body);
+  pick(request_panel_body, ResponsePanelTab::tests);
   f.open(1);
   EXPECT_EQ(f.s.menus.request_panel, request_panel_params);
-  pick(request_panel_headers);
+  EXPECT_EQ(app.response_panel, ResponsePanelTab::body);
+  pick(request_panel_headers, ResponsePanelTab::headers);
   struct Step {
     const char *what;
     std::function<void()> act;
     std::uint8_t shown;
+    ResponsePanelTab response;
   };
   const Step steps[] = {
-      {"back to the first", [&] { activate_request_tab(f.s, "request-tab-1"); },
-       request_panel_body},
-      {"to the second", [&] { activate_request_tab(f.s, "request-tab-2"); }, request_panel_headers},
-      {"a third, new", [&] { f.open(1); }, request_panel_params},
+      {"back to the first", [&] { activate_request_tab(f.s, "request-tab-1"); }, request_panel_body,
+       ResponsePanelTab::tests},
+      {"to the second", [&] { activate_request_tab(f.s, "request-tab-2"); }, request_panel_headers,
+       ResponsePanelTab::headers},
+      {"a third, new", [&] { f.open(1); }, request_panel_params, ResponsePanelTab::body},
       {"the third picks Auth, then is closed: the one before it shows",
        [&] {
-         pick(request_panel_auth);
+         pick(request_panel_auth, ResponsePanelTab::examples);
          close_tab(f.s, "request-tab-3");
        },
-       request_panel_headers},
-      {"the closed one back", [&] { ASSERT_TRUE(reopen_last_closed_tab(f.s)); },
-       request_panel_auth},
+       request_panel_headers, ResponsePanelTab::headers},
+      {"the closed one back", [&] { ASSERT_TRUE(reopen_last_closed_tab(f.s)); }, request_panel_auth,
+       ResponsePanelTab::examples},
       {"cycled to the first", [&] { activate_request_tab(f.s, "request-tab-1"); },
-       request_panel_body},
+       request_panel_body, ResponsePanelTab::tests},
   };
   for (const Step &step : steps) {
     step.act();
     EXPECT_EQ(f.s.menus.request_panel, step.shown) << step.what;
+    EXPECT_EQ(app.response_panel, step.response) << step.what;
   }
 
   SessionDocument session;
   session.request_panel = RequestPanelTab::vars;
+  session.response_panel = ResponsePanelTab::visualizer;
   for (const auto &tab : f.s.tabs.request_tabs) {
     SessionTab saved;
     saved.id = tab.id;
@@ -373,8 +383,49 @@ TEST(Tabs, EachTabKeepsItsOwnRequestPanel) {
   f.s.tabs.active_request_tab_id = session.tabs[1].id;
   restore_request_panels(f.s, session);
   EXPECT_EQ(f.s.menus.request_panel, request_panel_cookies);
+  app.response_panel = ResponsePanelTab::visualizer;
   activate_request_tab(f.s, session.tabs[0].id);
   EXPECT_EQ(f.s.menus.request_panel, request_panel_vars) << "stored without a panel of its own";
+  EXPECT_EQ(app.response_panel, ResponsePanelTab::visualizer);
+}
+
+// The strip's fit from its room and scroll: tabs that fit share the room; too many take the
+// width that fills it with whole tabs, and the ones cut or hidden at each end are counted,
+// where a pending scroll to the active tab brings the row first. The room the signs took last
+// frame counts as the strip's, so that showing them does not change the fit.
+TEST(Tabs, TheStripFitsWholeTabsAndCountsTheRestAtItsEnds) {
+  struct Case {
+    const char *name;
+    float viewport;
+    bool signs_shown;
+    int tabs;
+    bool scroll_to_active;
+    std::optional<float> width;
+    std::size_t before, after;
+    bool active_cut;
+  } cases[] = {
+      {"four fit", 600, false, 4, false, std::nullopt, 0, 0, false},
+      {"eight, from the start", 600, false, 8, false, 127.f, 0, 4, true},
+      {"eight, brought to the active last", 600, false, 8, true, 127.f, 4, 0, false},
+      {"eight, signs shown last frame", 532, true, 8, true, 127.f, 4, 0, false},
+      {"sixteen, brought to the active last", 600, false, 16, true, 127.f, 12, 0, false},
+  };
+  for (const auto &c : cases) {
+    Fixture f;
+    f.open(c.tabs);
+    f.s.tabs.tab_strip_signs_shown = c.signs_shown;
+    f.s.tabs.tab_strip_scroll.set_layout({{0, 0}, {c.viewport, 32}}, {10000, 0});
+    f.s.tabs.tab_strip_scroll.set_offset({0, 0});
+    f.s.tabs.tab_strip_scroll.take_pending_item();
+    if (c.scroll_to_active)
+      scroll_to_active_tab(f.s);
+    const TabStripFit fit = fit_tab_strip(f.s);
+    EXPECT_EQ(fit.signs, c.width.has_value()) << c.name;
+    EXPECT_EQ(fit.tab_width, c.width) << c.name;
+    EXPECT_EQ(fit.hidden_before, c.before) << c.name;
+    EXPECT_EQ(fit.hidden_after, c.after) << c.name;
+    EXPECT_EQ(fit.active_cut, c.active_cut) << c.name;
+  }
 }
 
 TEST(Tabs, ReopeningMovesTheResponseViewToTheNewId) {

@@ -289,9 +289,13 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
       }
       continue;
     }
-    // A tab has one conflict at a time: the newest replaces its older one.
+    // A tab has one conflict at a time: the newest replaces its older one. The tabs of one
+    // request hold one edit state, so they share one conflict too.
     auto &all = app.linked.disk_conflicts;
-    std::erase_if(all, [&](const DiskConflict &d) { return d.tab_id == s.tab_id; });
+    std::erase_if(all, [&](const DiskConflict &d) {
+      return d.tab_id == s.tab_id ||
+             (d.collection_id == collection_id && d.request_id == s.request_id);
+    });
     all.push_back(DiskConflict{collection_id, s.request_id, s.name, s.tab_id});
     show_conflicts(app);
     set_status_noting(
@@ -323,12 +327,20 @@ void reload_request_from_disk(SelvorApp &app) {
   const DiskConflict conflict = *shown_disk_conflict(app);
   if (reload_linked_collection(app, conflict.collection_id))
     return;
-  if (shell::RequestTab *tab = tab_by_id(app, conflict.tab_id))
-    if (const RequestItem *item = find_request(app, conflict.request_id)) {
-      fill_tab(app, *tab, RequestItem(*item));
-      if (tab->id == app.shell.tabs.active_request_tab_id)
-        app.sidebar.selected_request = item->id;
-    }
+  // Every tab of the request takes the disk version: one left with the edits would hand them
+  // back to the others.
+  const shell::RequestTab *holder = tab_by_id(app, conflict.tab_id);
+  const auto collection = holder ? holder->collection_id : std::nullopt;
+  if (const RequestItem *found = holder ? find_request(app, conflict.request_id) : nullptr) {
+    const RequestItem item = *found;
+    for (auto &tab : app.shell.tabs.request_tabs)
+      if (tab.id == conflict.tab_id ||
+          (tab.collection_id == collection && tab.saved_request_id == conflict.request_id)) {
+        fill_tab(app, tab, item);
+        if (tab.id == app.shell.tabs.active_request_tab_id)
+          app.sidebar.selected_request = item.id;
+      }
+  }
   drop_shown_conflict(app);
   set_status(app, "Reloaded request from disk");
 }

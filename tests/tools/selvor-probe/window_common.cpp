@@ -22,11 +22,12 @@ const gui::ElementRecord *find_element(gui::Window &w, std::string_view id) {
   return nullptr;
 }
 
-void click_at(gui::Window &w, gui::Point at, gui::MouseButton button, int count) {
-  w.dispatch(gui::MouseMoveEvent{at, std::nullopt, {}});
+void click_at(gui::Window &w, gui::Point at, gui::MouseButton button, int count,
+              gui::Modifiers modifiers) {
+  w.dispatch(gui::MouseMoveEvent{at, std::nullopt, modifiers});
   for (int i = 1; i <= count; ++i) {
-    w.dispatch(gui::MouseDownEvent{button, at, {}, i});
-    w.dispatch(gui::MouseUpEvent{button, at, {}, i});
+    w.dispatch(gui::MouseDownEvent{button, at, modifiers, i});
+    w.dispatch(gui::MouseUpEvent{button, at, modifiers, i});
   }
 }
 

@@ -18,9 +18,9 @@ namespace probe {
 // The first visible element of the last frame with this id.
 const gui::ElementRecord *find_element(gui::Window &w, std::string_view id);
 
-// A press and release at `at`, after moving the pointer there.
+// A press and release at `at`, after moving the pointer there, with `modifiers` held.
 void click_at(gui::Window &w, gui::Point at, gui::MouseButton button = gui::MouseButton::left,
-              int count = 1);
+              int count = 1, gui::Modifiers modifiers = {});
 
 // The window as the display shows it, or as its last scene draws when the display gives nothing.
 bool save_window_png(gui::Window &w, gui::Platform &platform, const std::string &path);

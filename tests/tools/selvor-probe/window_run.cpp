@@ -602,7 +602,8 @@ private:
     w->draw();
     if (action == "click" || action == "double_click" || action == "right_click") {
       // An element's id presses its centre; {"element", "x", "y"} a point from its top left;
-      // {"prefix"} the first element whose id begins so (an id made at run time).
+      // {"prefix"} the first element whose id begins so (an id made at run time); "ctrl": true
+      // holds Ctrl down over the click.
       const gui::ElementRecord *r = nullptr;
       if (v.is_object() && v.contains("prefix")) {
         const std::string prefix = v["prefix"].get<std::string>();
@@ -623,9 +624,11 @@ private:
       gui::Point at = r->bounds.center();
       if (v.is_object())
         at = {r->bounds.origin.x + v.value("x", 0.0f), r->bounds.origin.y + v.value("y", 0.0f)};
+      gui::Modifiers held;
+      held.control = v.is_object() && v.value("ctrl", false);
       probe::click_at(*w, at,
                       action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
-                      action == "double_click" ? 2 : 1);
+                      action == "double_click" ? 2 : 1, held);
     } else if (action == "drag") {
       // As a hand drags: the left button down on "from", "moves" steps toward the centre of
       // "to" with the button held and a frame after each, then the release there.
@@ -736,15 +739,27 @@ private:
       w->refresh();
       return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });
     } else if (action == "restart") {
-      // As a user quits: the window's close button, then the program's own quit path.
+      // As a user quits: the window's close button, or the keys given as {"keys": ...}, then
+      // the program's own quit path.
       auto *close = probe::find_element(*w, "close");
-      if (!close)
+      std::optional<std::vector<gui::Keystroke>> quit_keys;
+      if (v.is_object() && v.contains("keys")) {
+        auto parsed = gui::parse_keystrokes(v["keys"].get<std::string>());
+        if (!parsed)
+          return fail(label, parsed.error().message);
+        quit_keys = *parsed;
+      } else if (!close) {
         return fail(label, "no close button to quit with");
+      }
       report_ok();
       done_ = true;
       outcome_.restart = true;
       outcome_.next = index_ + 1;
-      probe::click_at(*w, close->bounds.center());
+      if (quit_keys)
+        for (auto &k : *quit_keys)
+          w->dispatch(gui::KeyDownEvent{k, false});
+      else
+        probe::click_at(*w, close->bounds.center());
       after(20s, [this] {
         outcome_.failed = true;
         outcome_.restart = false;

@@ -194,17 +194,23 @@ TEST_F(ResponseViewTest, VisualizerStates) {
       {"text/plain", "hello", "No visualizer available for this content type."},
       {"image/png", "\x89PNG", ""},
   };
-  app().response_panel = ResponsePanelTab::visualizer;
+  // Each new tab opens on Body: the Visualizer is chosen in it.
+  auto visualize = [&] {
+    app().response_panel = ResponsePanelTab::visualizer;
+    redraw();
+  };
   for (const Case &k : cases) {
     ResponseRecord r = json_response(k.body);
     r.headers = {{"content-type", k.type}};
     open_tab_with(r);
+    visualize();
     if (k.want.empty())
       EXPECT_EQ(text("response-visualizer"), "");
     else
       EXPECT_EQ(text("response-visualizer"), k.want) << k.type;
   }
   open_tab_with(std::nullopt);
+  visualize();
   EXPECT_EQ(text("response-visualizer"), "No response to visualize.");
 }
 
@@ -216,8 +222,9 @@ TEST_F(ResponseViewTest, TheVisualizerDecodesAnImageInTheBackground) {
   ResponseRecord r = json_response("");
   r.headers = {{"Content-Type", "image/png"}};
   r.raw = png;
-  app().response_panel = ResponsePanelTab::visualizer;
   open_tab_with(std::move(r));
+  app().response_panel = ResponsePanelTab::visualizer;
+  redraw();
   EXPECT_TRUE(shown("response-visualizer"));
   w.test().run_until_parked();
   redraw();
