@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -45,14 +46,13 @@ struct QtAccess::State {
         window->mapToGlobal(QPoint(static_cast<int>(b.origin.x), static_cast<int>(b.origin.y)));
     return {at, QSize(static_cast<int>(b.size.width), static_cast<int>(b.size.height))};
   }
-  // The deepest shown node among `nodes` and their descendants containing the window point.
+  // The topmost (last drawn) of `nodes` shown at the window point: Qt asks a parent for its
+  // child there, and the reader walks on down.
   QAccessibleInterface *at_point(const std::vector<std::uint32_t> &nodes, QPoint p) {
-    for (auto i = nodes.rbegin(); i != nodes.rend(); ++i) {
-      const Bounds &b = tree.nodes[*i].bounds;
-      if (tree.nodes[*i].shown &&
-          b.contains({static_cast<float>(p.x()), static_cast<float>(p.y())}))
-        return iface(*i);
-    }
+    const Point at{static_cast<float>(p.x()), static_cast<float>(p.y())};
+    for (const std::uint32_t i : std::views::reverse(nodes))
+      if (tree.nodes[i].shown && tree.nodes[i].bounds.contains(at))
+        return iface(i);
     return nullptr;
   }
 };

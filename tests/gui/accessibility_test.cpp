@@ -13,7 +13,7 @@ using namespace gui;
 namespace {
 
 // A tooltip card as the views make them: a frame around a title, then a key hint.
-std::function<AnyElement(Window &)> tip(std::string title) {
+std::function<AnyElement(Window &)> tip(const std::string &title) {
   return [title](Window &) -> AnyElement {
     return div().p(4).child(text(title)).child(div().child(text("Ctrl+W")));
   };
@@ -104,13 +104,18 @@ std::uint32_t index_of(const AccessTree &tree, const std::string &name) {
   return static_cast<std::uint32_t>(named(tree, name) - tree.nodes.data());
 }
 
-TEST(Accessibility, TreeHoldsDescribedElementsNamedAsDrawn) {
+// The page in a window of its own, with what its presses change.
+class ReaderTree : public ::testing::Test {
+protected:
   TestApp t;
   int presses = 0;
   bool ticked = false;
   FocusHandle field = FocusHandle::create();
-  auto view = make_view(t, [&](Window &) { return page(presses, ticked, field); });
-  auto w = t.open(view, {400, 300});
+  Entity<TestView> view = make_view(t, [this](Window &) { return page(presses, ticked, field); });
+  TestWindow w = t.open(view, {400, 300});
+};
+
+TEST_F(ReaderTree, TreeHoldsDescribedElementsNamedAsDrawn) {
   w.platform_window().reader = true;
   w.window().draw();
   ASSERT_NE(w.platform_window().last_tree, nullptr);
@@ -144,13 +149,7 @@ TEST(Accessibility, TreeHoldsDescribedElementsNamedAsDrawn) {
   EXPECT_FALSE(tree.focused);
 }
 
-TEST(Accessibility, NothingIsDescribedWhileNoReaderListens) {
-  TestApp t;
-  int presses = 0;
-  bool ticked = false;
-  FocusHandle field = FocusHandle::create();
-  auto view = make_view(t, [&](Window &) { return page(presses, ticked, field); });
-  auto w = t.open(view, {400, 300});
+TEST_F(ReaderTree, NothingIsDescribedWhileNoReaderListens) {
   w.window().draw();
   EXPECT_EQ(w.platform_window().trees, 0);
   EXPECT_TRUE(w.window().access_tree().nodes.empty());
@@ -169,13 +168,7 @@ TEST(Accessibility, NothingIsDescribedWhileNoReaderListens) {
 // A reader's press is the click a person makes: the button's click listener runs, a check box
 // toggles; a disabled button and a dialog (no press of its own) do nothing. Its focus action
 // focuses a field.
-TEST(Accessibility, ActionsDoWhatAPressDoes) {
-  TestApp t;
-  int presses = 0;
-  bool ticked = false;
-  FocusHandle field = FocusHandle::create();
-  auto view = make_view(t, [&](Window &) { return page(presses, ticked, field); });
-  auto w = t.open(view, {400, 300});
+TEST_F(ReaderTree, ActionsDoWhatAPressDoes) {
   w.platform_window().reader = true;
   w.window().draw();
   const auto &cb = w.platform_window().callbacks;
