@@ -156,6 +156,7 @@ void Window::draw() {
   access_.focused.reset();
   access_.input_owner.reset();
   access_focus_.clear();
+  access_keys_.clear();
   open_access_.clear();
   access_text_begin_.clear();
   access_first_end_.clear();
@@ -440,7 +441,20 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
                           const std::optional<FocusHandle> &focus) {
   AccessNode n;
   n.about = about;
+  // An element with an id is keyed by its ids from the root, so that it stays the same object
+  // to a reader (and its changes are told as changes) when elements before it come and go.
   n.key = current_global_id();
+  if (!pushed_ids_.empty() && pushed_ids_.back().name()) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t at = id_node_of_top(); at != ~0u; at = id_nodes_[at].parent) {
+      for (unsigned char c : id_nodes_[at].name)
+        h = (h ^ c) * 1099511628211ull;
+      h = (h ^ '/') * 1099511628211ull;
+    }
+    if (!access_keys_.contains(h))
+      n.key = h;
+  }
+  access_keys_.insert(n.key);
   n.parent = open_access_.empty() ? ~0u : open_access_.back();
   n.bounds = bounds;
   n.shown = !bounds.intersect(content_mask()).empty();

@@ -315,6 +315,7 @@ private:
   std::vector<std::size_t> access_first_end_;  // where each one's first text ends
   std::string access_texts_;
   std::vector<std::optional<FocusHandle>> access_focus_; // parallel to access_.nodes
+  std::unordered_set<std::uint64_t> access_keys_;
   mutable bool records_built_ = true;
   std::vector<std::pair<std::string, HitboxId>> groups_;
   std::vector<Deferred> deferred_draws_;

@@ -298,20 +298,6 @@ def run(session):
 
     case("a row's action opens its request in the URL field", open_request)
 
-    def send():
-        button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
-                      "no Send button")
-        action = button.queryAction()
-        check(action.getName(0).lower() == "press", f"Send's action is {action.getName(0)!r}")
-        action.doAction(0)
-        find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
-             "the response's status never reached the bus", 30)
-        with open(session.access_log) as f:
-            log = f.read()
-        check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
-
-    case("Send's action sends the request to httpbin", send)
-
     events = []
 
     def listen(event):
@@ -325,6 +311,25 @@ def run(session):
                                            "object:text-changed", "object:text-caret-moved",
                                            "object:state-changed:showing",
                                            "object:property-change:accessible-name")
+
+    def send():
+        button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
+                      "no Send button")
+        action = button.queryAction()
+        check(action.getName(0).lower() == "press", f"Send's action is {action.getName(0)!r}")
+        events.clear()
+        action.doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
+             "the response's status never reached the bus", 30)
+        pump(0.5)
+        arrived = [e for e in events if e[0] == "object:property-change:accessible-name"
+                   and e[1] == pyatspi.ROLE_STATUS_BAR and e[2] == "200 OK"]
+        check(len(arrived) == 1, f"the response's arrival was announced as {arrived}")
+        with open(session.access_log) as f:
+            log = f.read()
+        check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
+
+    case("Send's action sends the request to httpbin", send)
 
     def focused_texts():
         return [(e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
@@ -407,6 +412,27 @@ def run(session):
         check([e[2] for e in spoken] == [alert.name], f"the notice was announced as {spoken}")
 
     case("a status notice is announced once", notice)
+
+    def body_lines():
+        row = find(session, lambda n: n.name == "/anything/notes", "no /anything/notes row")
+        row.queryAction().doAction(0)
+        body_tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+                        and n.parent is not None and n.parent.name == "Request",
+                        "the request page has no Body tab")
+        body_tab.queryAction().doAction(0)
+        editor = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT
+                      and "multi line" in states(n) and text_of(n).startswith("note line 1\n"),
+                      "the body editor is not a multi-line text field")
+        check("selected" in states(find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB
+                                         and n.name == "Body", "no Body tab")),
+              "the Body tab is not selected")
+        text = editor.queryText()
+        second = len("note line 1\n") + 3
+        line, start, end = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check((line, start) == ("note line 2\n", len("note line 1\n")),
+              f"the line at {second} is {(line, start, end)}")
+
+    case("a multi-line editor gives its lines", body_lines)
 
     def modal():
         menu_button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON

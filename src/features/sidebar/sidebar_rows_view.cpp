@@ -192,6 +192,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   } else {
     header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
                                          std::nullopt, components::IconButtonSize{22, 13, 6})
+                     .accessible({.role = gui::AccessRole::push_button, .name = "Run"})
                      .opacity(0)
                      .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
                      .on_mouse_down(gui::MouseButton::left, [update = cx.update,
