@@ -123,7 +123,7 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.begin_record(*id_, bounds_, hitbox_);
   const bool described = access_ && window.accessibility_on() && style_.visible;
   if (described)
-    window.begin_access(*access_, bounds_, focus_);
+    window.begin_access(*access_, bounds_, focus_, hitbox_);
 
   // Scrolling: clamp the offset against this frame's content size.
   scroll_offset_ = {};

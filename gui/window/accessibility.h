@@ -56,6 +56,7 @@ struct AccessNode {
   std::uint64_t key = 0; // the element's global id: the same element in every frame
   std::uint32_t parent = ~0u;
   Bounds bounds;     // in window coordinates
+  Bounds visible;    // the part its clips leave
   bool shown = true; // not clipped away entirely
   std::optional<FocusId> focus;
   bool focused = false;

@@ -157,6 +157,7 @@ void Window::draw() {
   access_.input_owner.reset();
   access_focus_.clear();
   access_keys_.clear();
+  access_hitboxes_.clear();
   open_access_.clear();
   access_text_begin_.clear();
   access_first_end_.clear();
@@ -438,7 +439,7 @@ void Window::record_text(std::string_view text) {
 }
 
 void Window::begin_access(const Accessibility &about, const Bounds &bounds,
-                          const std::optional<FocusHandle> &focus) {
+                          const std::optional<FocusHandle> &focus, HitboxId hitbox) {
   AccessNode n;
   n.about = about;
   // An element with an id is keyed by its ids from the root, so that it stays the same object
@@ -457,13 +458,15 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
   access_keys_.insert(n.key);
   n.parent = open_access_.empty() ? ~0u : open_access_.back();
   n.bounds = bounds;
-  n.shown = !bounds.intersect(content_mask()).empty();
+  n.visible = bounds.intersect(content_mask());
+  n.shown = !n.visible.empty();
   if (focus) {
     n.focus = focus->id();
     n.focused = focused_ == focus->id();
   }
   access_.nodes.push_back(std::move(n));
   access_focus_.push_back(focus);
+  access_hitboxes_.push_back(hitbox);
   open_access_.push_back(static_cast<std::uint32_t>(access_.nodes.size() - 1));
   access_text_begin_.push_back(access_texts_.size());
   access_first_end_.push_back(access_texts_.size());
@@ -500,14 +503,15 @@ bool Window::press_access(std::uint32_t node) {
   if (node >= access_.nodes.size() || access_.nodes[node].about.disabled ||
       !pressable(access_.nodes[node].about.role))
     return false;
-  const AccessNode &n = access_.nodes[node];
-  Bounds b = n.bounds;
-  // The part a clip shows: its parents' bounds cut what it draws.
-  for (std::uint32_t p = n.parent; p != ~0u; p = access_.nodes[p].parent)
-    b = b.intersect(access_.nodes[p].bounds);
+  const Bounds &b = access_.nodes[node].visible;
   if (b.empty())
-    b = n.bounds;
+    return false;
   const Point at{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+  if (const HitboxId own = access_hitboxes_[node]; own != no_hitbox) {
+    const auto under = hovered_at(at);
+    if (!std::binary_search(under.begin(), under.end(), own))
+      return false;
+  }
   const Point back = mouse_position_;
   dispatch(MouseMoveEvent{at, std::nullopt, {}});
   dispatch(MouseDownEvent{MouseButton::left, at, {}, 1});

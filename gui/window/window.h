@@ -174,12 +174,13 @@ public:
   // Reader descriptions (prepaint), kept only while a reader listens: no cost otherwise.
   bool accessibility_on() const { return access_on_; }
   void begin_access(const Accessibility &about, const Bounds &bounds,
-                    const std::optional<FocusHandle> &focus);
+                    const std::optional<FocusHandle> &focus, HitboxId hitbox);
   // `tooltip` names a nameless element that draws no text (an icon button).
   void end_access(const std::function<AnyElement(Window &)> *tooltip);
   const AccessTree &access_tree() const { return access_; }
   // A reader's default action: a left click at the middle of what is shown of the node, so
-  // that it does what a press does (and nothing a modal covers).
+  // that it does what a press does. Refused where the click would land elsewhere: on a node
+  // scrolled out of view, or one a modal or a menu covers.
   bool press_access(std::uint32_t node);
   bool focus_access(std::uint32_t node);
 
@@ -316,6 +317,7 @@ private:
   std::string access_texts_;
   std::vector<std::optional<FocusHandle>> access_focus_; // parallel to access_.nodes
   std::unordered_set<std::uint64_t> access_keys_;
+  std::vector<HitboxId> access_hitboxes_; // parallel to access_.nodes
   mutable bool records_built_ = true;
   std::vector<std::pair<std::string, HitboxId>> groups_;
   std::vector<Deferred> deferred_draws_;

@@ -58,6 +58,23 @@ AnyElement page(int &presses, bool &ticked, const FocusHandle &field) {
                  .size(16)
                  .on_mouse_down(MouseButton::left,
                                 [&](const MouseDownEvent &, Window &) { ticked = !ticked; }))
+      // Scrolled out of its list, and covered by a layer drawn over it.
+      .child(div().id("list").h(0).overflow_hidden().child(
+          div()
+              .id("clipped")
+              .accessible({.role = AccessRole::push_button, .name = "Clipped"})
+              .size(20)
+              .on_click([&](const MouseUpEvent &, Window &) { ++presses; })))
+      .child(div()
+                 .id("under")
+                 .relative()
+                 .size(20)
+                 .child(div()
+                            .id("covered")
+                            .accessible({.role = AccessRole::push_button, .name = "Covered"})
+                            .size_full()
+                            .on_click([&](const MouseUpEvent &, Window &) { ++presses; }))
+                 .child(div().absolute().top(0).left(0).size_full().occlude()))
       .child(div()
                  .id("field")
                  .track_focus(field)
@@ -133,6 +150,8 @@ TEST_F(ReaderTree, TreeHoldsDescribedElementsNamedAsDrawn) {
       {AccessRole::push_button, "Close tab", "/users"},
       {AccessRole::push_button, "Send", ""},
       {AccessRole::check_box, "Enabled", ""},
+      {AccessRole::push_button, "Clipped", ""},
+      {AccessRole::push_button, "Covered", ""},
       {AccessRole::text_field, "URL", ""},
       {AccessRole::dialog, "Delete this request?", ""},
       {AccessRole::push_button, "OK", "Delete this request?"},
@@ -166,7 +185,8 @@ TEST_F(ReaderTree, NothingIsDescribedWhileNoReaderListens) {
 }
 
 // A reader's press is the click a person makes: the button's click listener runs, a check box
-// toggles; a disabled button and a dialog (no press of its own) do nothing. Its focus action
+// toggles; a disabled button, a dialog (no press of its own), a button scrolled out of view and
+// one covered by a layer do nothing, as a click there would reach something else. Its focus action
 // focuses a field.
 TEST_F(ReaderTree, ActionsDoWhatAPressDoes) {
   w.platform_window().reader = true;
@@ -182,6 +202,8 @@ TEST_F(ReaderTree, ActionsDoWhatAPressDoes) {
       {"Enabled", true, 1, true},
       {"Enabled", true, 1, false},
       {"OK", false, 1, false},
+      {"Clipped", false, 1, false},
+      {"Covered", false, 1, false},
       {"Delete this request?", false, 1, false},
   };
   for (const Case &c : cases) {
