@@ -322,9 +322,17 @@ def run(session):
         find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
              "the response's status never reached the bus", 30)
         pump(0.5)
+        # The status changed to "Sending", then to the response's: one announcement each (the
+        # event carries no name: both are read as they are now).
         arrived = [e for e in events if e[0] == "object:property-change:accessible-name"
-                   and e[1] == pyatspi.ROLE_STATUS_BAR and e[2] == "200 OK"]
-        check(len(arrived) == 1, f"the response's arrival was announced as {arrived}")
+                   and e[1] == pyatspi.ROLE_STATUS_BAR]
+        check(1 <= len(arrived) <= 2 and arrived[-1][2] == "200 OK",
+              f"the response's arrival was announced as {arrived}")
+        # The frames that draw the arrival's animation tell nothing more.
+        events.clear()
+        pump(1.0)
+        again = [e for e in events if e[0] == "object:property-change:accessible-name"]
+        check(again == [], f"after the arrival the names changed as {again}")
         with open(session.access_log) as f:
             log = f.read()
         check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
