@@ -507,13 +507,14 @@ void QtAccess::update(const AccessTree &next) {
       changed.checked = true;
     if (o.about.expanded != n.about.expanded)
       changed.expanded = true;
-    // A tab switch is the tab that became selected, not also the one that stopped being.
-    if (!o.about.selected && n.about.selected)
-      changed.selected = true;
     if (o.about.disabled != n.about.disabled)
       changed.disabled = true;
-    if (changed.checked || changed.expanded || changed.selected || changed.disabled)
+    if (changed.checked || changed.expanded || changed.disabled)
       send(QAccessibleStateChangeEvent(s.iface(i), changed));
+    // A tab switch is told by the tab that became selected, not also by the one that stopped
+    // being (Qt's bridge tells a selection as the item's selected state).
+    if (!o.about.selected && n.about.selected)
+      send(QAccessibleEvent(s.iface(i), QAccessible::SelectionAdd));
     if (!n.about.value && o.about.name != n.about.name)
       send(QAccessibleEvent(s.iface(i), QAccessible::NameChanged));
     if (o.about.description != n.about.description)

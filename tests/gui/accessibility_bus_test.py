@@ -310,6 +310,7 @@ def run(session):
     pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused",
                                            "object:text-changed", "object:text-caret-moved",
                                            "object:state-changed:showing",
+                                           "object:state-changed", "object:selection-changed",
                                            "object:property-change:accessible-name")
 
     def send():
@@ -355,7 +356,7 @@ def run(session):
             session.x.key("Tab")
             pump(1.0)
             moved = focused_texts()
-            check(len(moved) == 1, f"one Tab raised the focus events {moved} among {events}")
+            check(len(moved) == 1, f"one Tab raised the focus events {moved}")
             seen.append(moved[0])
         check(seen[0] != URL_PLACEHOLDER and seen[0] != seen[1],
               f"Tab from the URL field went to {seen}")
@@ -427,7 +428,14 @@ def run(session):
         body_tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
                         and n.parent is not None and n.parent.name == "Request",
                         "the request page has no Body tab")
+        events.clear()
         body_tab.queryAction().doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+             and "selected" in states(n) and n.parent.name == "Request", "Body was not selected")
+        pump(0.5)
+        # A tab switch is told once, by the tab it selected.
+        switched = [(e[2], e[3]) for e in events if e[0] == "object:state-changed:selected"]
+        check(switched == [("Body", 1)], f"the switch to Body was told as {switched}")
         editor = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT
                       and "multi line" in states(n) and text_of(n).startswith("note line 1\n"),
                       "the body editor is not a multi-line text field")
@@ -440,7 +448,7 @@ def run(session):
         check((line, start) == ("note line 2\n", len("note line 1\n")),
               f"the line at {second} is {(line, start, end)}")
 
-    case("a multi-line editor gives its lines", body_lines)
+    case("a tab switch is told once; a multi-line editor gives its lines", body_lines)
 
     def modal():
         menu_button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
