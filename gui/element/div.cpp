@@ -66,6 +66,14 @@ Div &&Div::on_action(const ActionType &type, Listener<Action> fn) {
   return std::move(*this);
 }
 
+const std::string *Div::first_text() const {
+  for (const auto &c : children_)
+    if (c)
+      if (const std::string *t = c->first_text())
+        return t;
+  return nullptr;
+}
+
 bool Div::interactive() const {
   return !mouse_down_.empty() || !mouse_up_.empty() || !mouse_move_.empty() ||
          !scroll_wheel_.empty() || !click_.empty() || on_hover_ || hover_ || active_ || group_ ||
@@ -113,6 +121,9 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.push_group(*group_, hitbox_);
   if (id_)
     window.begin_record(*id_, bounds_, hitbox_);
+  const bool described = access_ && window.accessibility_on() && style_.visible;
+  if (described)
+    window.begin_access(*access_, bounds_, focus_, hitbox_);
 
   // Scrolling: clamp the offset against this frame's content size.
   scroll_offset_ = {};
@@ -226,6 +237,8 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.pop_content_mask();
   if (hitbox_ != no_hitbox)
     window.end_hitbox_subtree(hitbox_);
+  if (described)
+    window.end_access(&tooltip_);
   if (id_)
     window.end_record();
   if (group_)

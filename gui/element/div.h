@@ -6,6 +6,7 @@
 #include "gui/element/styled.h"
 #include "gui/keymap/action.h"
 #include "gui/keymap/key_context.h"
+#include "gui/window/accessibility.h"
 #include "gui/window/focus_handle.h"
 #include "gui/window/input_event.h"
 #include "gui/window/window.h"
@@ -103,6 +104,11 @@ public:
     scroll_handle_ = h;
     return std::move(*this);
   }
+  // What the element is to a screen reader (its role, name and state).
+  Div &&accessible(Accessibility about) {
+    access_ = std::move(about);
+    return std::move(*this);
+  }
   Div &&window_control_area(WindowControlArea a) {
     control_area_ = a;
     return std::move(*this);
@@ -111,6 +117,7 @@ public:
   layout::NodeId request_layout(Window &window) override;
   void prepaint(Point parent_origin, Window &window) override;
   void paint(Window &window) override;
+  const std::string *first_text() const override;
 
   static constexpr auto tooltip_delay = std::chrono::milliseconds(500);
 
@@ -150,6 +157,7 @@ private:
   bool tooltip_hoverable_ = false;
   std::optional<ScrollHandle> scroll_handle_;
   std::optional<WindowControlArea> control_area_;
+  std::optional<Accessibility> access_;
   bool occlude_ = false;
 
   // Per frame.

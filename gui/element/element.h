@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace gui {
@@ -22,6 +23,8 @@ public:
   // `origin` is where the parent's border box is, in window coordinates.
   virtual void prepaint(Point parent_origin, Window &window) = 0;
   virtual void paint(Window &window) = 0;
+  // The first text it holds, for a reader's name of a control that draws none (a tooltip's).
+  virtual const std::string *first_text() const { return nullptr; }
 };
 
 // Owns any element; concrete elements convert to it implicitly.

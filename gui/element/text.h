@@ -54,6 +54,7 @@ public:
   void paint(Window &window) override;
 
   const std::string &content() const { return text_; }
+  const std::string *first_text() const override { return text_.empty() ? nullptr : &text_; }
 
 private:
   static layout::Extent measure(void *self, const layout::MeasureQuery &q);

@@ -7,6 +7,7 @@
 #include "gui/platform/cursor.h"
 #include "gui/window/input_event.h"
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class Scene;
 class TextSystem;
 
 class InputHandler;
+struct AccessTree;
 
 enum class WindowBackground : std::uint8_t { opaque, transparent, blurred, mica, mica_alt };
 
@@ -60,6 +62,9 @@ struct PlatformWindowCallbacks {
   std::function<bool()> should_close; // false refuses the close
   std::function<void()> closed;
   std::function<InputHandler *()> input_handler;
+  // A reader's default action on a node of the last tree, and its focus action.
+  std::function<bool(std::uint32_t)> access_press;
+  std::function<bool(std::uint32_t)> access_focus;
 };
 
 // The OS window under a gui::Window.
@@ -94,6 +99,10 @@ public:
   virtual void close() = 0;
   // The input method should ask the handler again (the focused input or its caret moved).
   virtual void invalidate_input_handler() {}
+  // Whether a screen reader listens: frames describe their elements only then.
+  virtual bool accessibility_active() const { return false; }
+  // The frame's described elements, drawn just now (only while a reader listens).
+  virtual void accessibility_changed(const AccessTree &) {}
   // Saves what the display shows of the window as a PNG; false where that cannot be read.
   virtual bool capture_to_png(const std::string &) { return false; }
 };

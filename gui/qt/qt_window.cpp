@@ -1,5 +1,6 @@
 #include "gui/qt/qt_window.h"
 
+#include "gui/qt/qt_access.h"
 #include "gui/qt/qt_keys.h"
 #include "gui/qt/qt_renderer.h"
 #include "gui/scene/scene.h"
@@ -7,6 +8,7 @@
 #include "gui/window/input_handler.h"
 #include "gui/window/wheel_lines.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
@@ -186,6 +188,11 @@ public:
 
   bool send(const PlatformInput &in) { return callbacks.input && callbacks.input(in); }
 
+  // A plain QWindow gives readers nothing: its elements come from the installed factory.
+  QAccessibleInterface *accessibleRoot() const override {
+    return QAccessible::queryAccessibleInterface(const_cast<SurfaceWindow *>(this));
+  }
+
   void exposeEvent(QExposeEvent *) override {
     // What the screen showed may be gone: the next frame draws all of it. It is drawn on the
     // loop's next turn, as Qt's own painting windows draw at once: an update request waits for a
@@ -353,6 +360,8 @@ public:
     }
     set_background(o.background);
     w_.store.resize(w_.size());
+    // A reader that starts listening gets a tree at once: the next frame describes it.
+    QtAccess::on_active_changed(w_, [this](bool) { w_.request_frame(); });
     w_.show();
   }
   ~QtWindow() override {
@@ -450,6 +459,8 @@ public:
     QPixmap shot = screen->grabWindow(w_.winId());
     return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG");
   }
+  bool accessibility_active() const override { return QtAccess::active(); }
+  void accessibility_changed(const AccessTree &tree) override { access_.update(tree); }
   void invalidate_input_handler() override {
     if (auto *im = QGuiApplication::inputMethod())
       im->update(Qt::ImQueryAll);
@@ -457,6 +468,7 @@ public:
 
   SurfaceWindow w_;
   CursorStyle cursor_ = CursorStyle::arrow;
+  QtAccess access_{w_, w_.callbacks};
 };
 
 } // namespace

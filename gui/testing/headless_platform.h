@@ -65,6 +65,11 @@ public:
   void close() override;
   void request_size(Size s) override { resize(s); }
   void resize(Size s);
+  bool accessibility_active() const override { return reader; }
+  void accessibility_changed(const AccessTree &tree) override {
+    ++trees;
+    last_tree = &tree;
+  }
 
   PlatformWindowCallbacks callbacks;
   Size size_;
@@ -86,6 +91,10 @@ public:
   std::vector<ResizeEdge> resizes;
   bool closed = false;
   std::vector<HeadlessWindow *> *registry = nullptr;
+  // A screen reader listens: frames build their tree of described elements.
+  bool reader = false;
+  int trees = 0;
+  const AccessTree *last_tree = nullptr;
 };
 
 // The platform of tests: fake clock, deterministic executors, Qt's text system on the

@@ -31,6 +31,13 @@ uint64_t hash_id(const ElementId &id) {
 
 } // namespace
 
+namespace {
+bool listening = false;
+} // namespace
+
+bool readers_listening() { return listening; }
+void set_readers_listening(bool on) { listening = on; }
+
 FocusHandle FocusHandle::create() {
   static FocusId next = 0;
   FocusHandle h;
@@ -57,6 +64,8 @@ Window::Window(App &app, WindowId id, std::unique_ptr<PlatformWindow> platform,
   cb.should_close = [this] { return !should_close_ || should_close_(*this); };
   cb.closed = [this] { app_.close_window(id_); };
   cb.input_handler = [this] { return input_handler_.get(); };
+  cb.access_press = [this](std::uint32_t node) { return press_access(node); };
+  cb.access_focus = [this](std::uint32_t node) { return focus_access(node); };
   platform_->set_callbacks(std::move(cb));
 }
 
@@ -141,6 +150,18 @@ void Window::draw() {
   record_texts_.clear();
   records_.clear();
   records_built_ = false;
+  access_on_ = platform_->accessibility_active();
+  set_readers_listening(access_on_);
+  access_.nodes.clear();
+  access_.focused.reset();
+  access_.input_owner.reset();
+  access_focus_.clear();
+  access_keys_.clear();
+  access_hitboxes_.clear();
+  open_access_.clear();
+  access_text_begin_.clear();
+  access_first_end_.clear();
+  access_texts_.clear();
   groups_.clear();
   id_stack_.clear();
   cursors_.clear();
@@ -238,6 +259,16 @@ void Window::draw() {
     platform_->invalidate_input_handler();
 
   finish_frame();
+  if (access_on_) {
+    for (std::uint32_t i = 0; i < access_.nodes.size(); ++i) {
+      const auto &n = access_.nodes[i];
+      if (n.focus && n.focus == focused_)
+        access_.focused = i;
+      if (n.focus && n.focus == input_owner_)
+        access_.input_owner = i;
+    }
+    platform_->accessibility_changed(access_);
+  }
   platform_->present(scene_);
   app_.text_system().end_frame();
   drawing_ = false;
@@ -397,6 +428,107 @@ void Window::end_record() {
 void Window::record_text(std::string_view text) {
   if (!open_records_.empty())
     record_texts_ += text;
+  if (!open_access_.empty()) {
+    // Texts are kept apart by a space, which a name drops at its ends.
+    if (!access_texts_.empty() && access_texts_.back() != ' ')
+      access_texts_ += ' ';
+    access_texts_ += text;
+    for (size_t i = open_access_.size(); i-- > 0 && access_first_end_[i] == access_text_begin_[i];)
+      access_first_end_[i] = access_texts_.size();
+  }
+}
+
+void Window::begin_access(const Accessibility &about, const Bounds &bounds,
+                          const std::optional<FocusHandle> &focus, HitboxId hitbox) {
+  AccessNode n;
+  n.about = about;
+  // An element with an id is keyed by its ids from the root, so that it stays the same object
+  // to a reader (and its changes are told as changes) when elements before it come and go.
+  n.key = current_global_id();
+  if (!pushed_ids_.empty() && pushed_ids_.back().name()) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t at = id_node_of_top(); at != ~0u; at = id_nodes_[at].parent) {
+      for (unsigned char c : id_nodes_[at].name)
+        h = (h ^ c) * 1099511628211ull;
+      h = (h ^ '/') * 1099511628211ull;
+    }
+    if (!access_keys_.contains(h))
+      n.key = h;
+  }
+  access_keys_.insert(n.key);
+  n.parent = open_access_.empty() ? ~0u : open_access_.back();
+  n.bounds = bounds;
+  n.visible = bounds.intersect(content_mask());
+  n.shown = !n.visible.empty();
+  if (focus) {
+    n.focus = focus->id();
+    n.focused = focused_ == focus->id();
+  }
+  access_.nodes.push_back(std::move(n));
+  access_focus_.push_back(focus);
+  access_hitboxes_.push_back(hitbox);
+  open_access_.push_back(static_cast<std::uint32_t>(access_.nodes.size() - 1));
+  access_text_begin_.push_back(access_texts_.size());
+  access_first_end_.push_back(access_texts_.size());
+}
+
+void Window::end_access(const std::function<AnyElement(Window &)> *tooltip) {
+  AccessNode &n = access_.nodes[open_access_.back()];
+  const std::size_t begin = access_text_begin_.back();
+  // A control is named by all it draws; a dialog by its title, its first text; other
+  // containers (lists, menus, trees) only by a name given.
+  const AccessRole role = n.about.role;
+  const bool container = role == AccessRole::menu || role == AccessRole::list ||
+                         role == AccessRole::tree || role == AccessRole::page_tab_list ||
+                         role == AccessRole::region;
+  if (n.about.name.empty() && !n.about.value && !container) {
+    n.about.name = role == AccessRole::dialog
+                       ? access_texts_.substr(begin, access_first_end_.back() - begin)
+                       : access_texts_.substr(begin);
+    const auto first = n.about.name.find_first_not_of(' ');
+    n.about.name = first == std::string::npos
+                       ? std::string()
+                       : n.about.name.substr(first, n.about.name.find_last_not_of(' ') - first + 1);
+    if (n.about.name.empty() && tooltip && *tooltip)
+      if (AnyElement tip = (*tooltip)(*this))
+        if (const std::string *line = tip->first_text())
+          n.about.name = line->substr(0, line->find('\n'));
+  }
+  open_access_.pop_back();
+  access_text_begin_.pop_back();
+  access_first_end_.pop_back();
+}
+
+bool Window::press_access(std::uint32_t node) {
+  if (node >= access_.nodes.size() || access_.nodes[node].about.disabled ||
+      !pressable(access_.nodes[node].about.role))
+    return false;
+  const Bounds &b = access_.nodes[node].visible;
+  if (b.empty())
+    return false;
+  const Point at{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+  if (const HitboxId own = access_hitboxes_[node]; own != no_hitbox) {
+    const auto under = hovered_at(at);
+    if (!std::binary_search(under.begin(), under.end(), own))
+      return false;
+  }
+  const Point back = mouse_position_;
+  dispatch(MouseMoveEvent{at, std::nullopt, {}});
+  dispatch(MouseDownEvent{MouseButton::left, at, {}, 1});
+  dispatch(MouseUpEvent{MouseButton::left, at, {}, 1});
+  // The pointer goes back where the user left it: no hover or tooltip stays on the control.
+  if (back.x < 0)
+    dispatch(MouseExitEvent{});
+  else
+    dispatch(MouseMoveEvent{back, std::nullopt, {}});
+  return true;
+}
+
+bool Window::focus_access(std::uint32_t node) {
+  if (node >= access_focus_.size() || !access_focus_[node])
+    return false;
+  focus(*access_focus_[node]);
+  return true;
 }
 
 const std::vector<ElementRecord> &Window::elements() const {

@@ -9,6 +9,7 @@
 #include "gui/platform/platform.h"
 #include "gui/scene/scene.h"
 #include "gui/style/text_style.h"
+#include "gui/window/accessibility.h"
 #include "gui/window/focus_handle.h"
 #include "gui/window/input_event.h"
 #include "gui/window/input_handler.h"
@@ -170,6 +171,19 @@ public:
   void end_record();
   void record_text(std::string_view text);
 
+  // Reader descriptions (prepaint), kept only while a reader listens: no cost otherwise.
+  bool accessibility_on() const { return access_on_; }
+  void begin_access(const Accessibility &about, const Bounds &bounds,
+                    const std::optional<FocusHandle> &focus, HitboxId hitbox);
+  // `tooltip` names a nameless element that draws no text (an icon button).
+  void end_access(const std::function<AnyElement(Window &)> *tooltip);
+  const AccessTree &access_tree() const { return access_; }
+  // A reader's default action: a left click at the middle of what is shown of the node, so
+  // that it does what a press does. Refused where the click would land elsewhere: on a node
+  // scrolled out of view, or one a modal or a menu covers.
+  bool press_access(std::uint32_t node);
+  bool focus_access(std::uint32_t node);
+
   // Deferred drawing: prepainted and painted after the rest, in priority order.
   void defer_draw(AnyElement element, Point parent_origin, int priority);
 
@@ -295,6 +309,15 @@ private:
   std::vector<IdNode> id_nodes_;
   std::string record_texts_;
   mutable std::vector<ElementRecord> records_;
+  bool access_on_ = false;
+  AccessTree access_;
+  std::vector<std::uint32_t> open_access_;
+  std::vector<std::size_t> access_text_begin_; // parallel to open_access_
+  std::vector<std::size_t> access_first_end_;  // where each one's first text ends
+  std::string access_texts_;
+  std::vector<std::optional<FocusHandle>> access_focus_; // parallel to access_.nodes
+  std::unordered_set<std::uint64_t> access_keys_;
+  std::vector<HitboxId> access_hitboxes_; // parallel to access_.nodes
   mutable bool records_built_ = true;
   std::vector<std::pair<std::string, HitboxId>> groups_;
   std::vector<Deferred> deferred_draws_;

@@ -12,6 +12,7 @@ gui::Div add_pill(gui::ElementId id, const char *label, const ShellColors &c) {
   const gui::Hsla held = c.background.towards(c.text_accent, 0.1f);
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::push_button})
       .flex_row()
       .items_center()
       .justify_center()

@@ -10,6 +10,7 @@ namespace selvor::components {
 gui::Div button(gui::ElementId id, gui::AnyElement label, const ButtonLook &look, bool live) {
   auto b = gui::div()
                .id(std::move(id))
+               .accessible({.role = gui::AccessRole::push_button, .disabled = !live})
                .flex_row()
                .items_center()
                .px(look.padding_x)

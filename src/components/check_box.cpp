@@ -17,6 +17,7 @@ gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_
   const float p = std::clamp(on, 0.f, 1.f);
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::check_box, .checked = on >= 0.5f})
       .size(16)
       .rounded(5)
       .border(1.5f)

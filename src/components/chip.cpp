@@ -16,6 +16,7 @@ gui::Div chip(gui::ElementId id, std::string label, const ChipLook &look,
               std::optional<std::string> count) {
   auto d = gui::div()
                .id(std::move(id))
+               .accessible({.role = gui::AccessRole::push_button})
                .flex_row()
                .items_center()
                .gap(look.gap)

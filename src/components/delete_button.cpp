@@ -11,6 +11,7 @@ gui::Div delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla error = c.error;
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::push_button, .name = "Delete"})
       .flex_none()
       .size(18)
       .rounded(4)
@@ -32,6 +33,7 @@ gui::Div row_delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla red = c.error;
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::push_button, .name = "Delete"})
       .group("kv-delete")
       .size(26)
       .rounded(999)

@@ -8,8 +8,10 @@ namespace selvor::components {
 
 gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, const IconButtonStates &states,
                      IconButtonSize size, bool enabled) {
+  // Named by its tooltip's first line ("Close tab").
   auto b = gui::div()
                .id(std::move(id))
+               .accessible({.role = gui::AccessRole::push_button, .disabled = !enabled})
                .size(size.box)
                .flex_none()
                .flex_row()

@@ -7,6 +7,7 @@ namespace selvor::components {
 
 gui::Div menu_card(const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::menu})
       .absolute()
       .flex_col()
       .w(180)
@@ -44,6 +45,7 @@ gui::AnyElement menu_separator(const ShellColors &c) {
 gui::Div placed_menu_card(const std::string &id, float width, gui::Point at, const ShellColors &c) {
   return gui::div()
       .id(id)
+      .accessible({.role = gui::AccessRole::menu})
       .absolute()
       .left(at.x)
       .top(at.y)

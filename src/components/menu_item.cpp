@@ -11,8 +11,10 @@ MenuItemLook popup_item_look(const ShellColors &c) { return {.text = c.text}; }
 gui::Div menu_item(gui::ElementId id, std::string label, const MenuItemLook &look,
                    const ShellColors &c, const std::optional<std::string> &shortcut) {
   const gui::Hsla hover = c.element_hover;
+  // Named by its label alone: the shortcut beside it is not part of the name.
   auto row = gui::div()
                  .id(std::move(id))
+                 .accessible({.role = gui::AccessRole::menu_item, .name = label})
                  .flex_row()
                  .items_center()
                  .justify_between()

@@ -8,8 +8,10 @@ namespace selvor::components {
 
 gui::Div modal_backdrop(gui::ElementId id, std::function<void(gui::Window &)> on_press_outside,
                         BackdropPress press, Acts acts) {
+  // The modal as readers meet it: a dialog named by its title, its first text.
   auto layer = gui::div()
                    .id(std::move(id))
+                   .accessible({.role = gui::AccessRole::dialog})
                    .absolute()
                    .top(0)
                    .left(0)

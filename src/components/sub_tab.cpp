@@ -12,6 +12,10 @@ gui::Div sub_tab(gui::ElementId id, std::string_view label, bool current, bool d
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::page_tab,
+                   .name = std::string(label),
+                   .description = dot ? "modified" : "",
+                   .selected = current})
       // A narrow panel scrolls the strip; a label never wraps inside its word.
       .flex_none()
       .whitespace_nowrap()

@@ -19,6 +19,7 @@ gui::Div switch_track(std::string id, float on, const ShellColors &c) {
   std::string knob = id + "-knob";
   return gui::div()
       .id(std::move(id))
+      .accessible({.role = gui::AccessRole::check_box, .checked = on >= 0.5f})
       .w(32)
       .h(20)
       .flex_none()

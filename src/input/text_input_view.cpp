@@ -8,7 +8,7 @@ namespace selvor::input {
 
 // One focusable container with the field's key context and a listener per action, around
 // the element that draws the field.
-gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
+gui::AnyElement TextInput::render(gui::Window &window, Cx &cx) {
   gui::KeyContext context = gui::KeyContext::with_defaults();
   context.add("TextInput");
   context.set("mode", std::string(input_mode_name(mode)));
@@ -25,6 +25,14 @@ gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
                        .overflow_hidden();
   if (mode == InputMode::full)
     container.h_full();
+  // The text is copied for a reader only while one listens: a body can be large.
+  if (window.accessibility_on())
+    container.accessible({.role = gui::AccessRole::text_field,
+                          .name = placeholder,
+                          .value = text,
+                          .multi_line = mode != InputMode::single_line,
+                          .read_only = read_only,
+                          .masked = masked});
   auto weak = cx.weak_self();
   for (std::string_view name : text_input_action_names) {
     const gui::ActionType *type = gui::action_registry().find(name);

@@ -11,18 +11,20 @@ namespace selvor::ui {
 
 gui::Div dropdown_button(std::string id, bool open, const DropdownPalette &p, std::string label,
                          const ShellColors &c, std::function<void(gui::Window &)> on_press) {
-  auto button = gui::div()
-                    .id(std::move(id))
-                    .flex_row()
-                    .items_center()
-                    .relative()
-                    .border(1)
-                    .rounded(6)
-                    .h(p.height)
-                    .min_w(p.min_width)
-                    .cursor_pointer()
-                    .bg(c.element_background)
-                    .border_color(open ? p.border_open : p.border_closed);
+  auto button =
+      gui::div()
+          .id(std::move(id))
+          .accessible({.role = gui::AccessRole::push_button, .name = label, .expanded = open})
+          .flex_row()
+          .items_center()
+          .relative()
+          .border(1)
+          .rounded(6)
+          .h(p.height)
+          .min_w(p.min_width)
+          .cursor_pointer()
+          .bg(c.element_background)
+          .border_color(open ? p.border_open : p.border_closed);
   if (!open) {
     gui::Hsla bg = p.hover_background, border = p.hover_border;
     button.hover([=](gui::Style &s) {

@@ -356,8 +356,10 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
     }
   }
 
+  // A notice is spoken when it changes.
   left.child(gui::div()
                  .id("status-message")
+                 .accessible({.role = gui::AccessRole::alert})
                  .min_w(0)
                  .overflow_hidden()
                  .whitespace_nowrap()
@@ -407,6 +409,7 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
 
   auto bar = gui::div()
                  .id("status-bar")
+                 .accessible({.role = gui::AccessRole::status_bar, .name = "Status"})
                  .flex_row()
                  .items_center()
                  .justify_between()

@@ -52,6 +52,10 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
   gui::Hsla text = c.text, hover = c.element_hover;
   auto tab = gui::div()
                  .id(t.id)
+                 .accessible({.role = gui::AccessRole::page_tab,
+                              .name = t.label,
+                              .description = t.unsaved ? "unsaved" : "",
+                              .selected = active})
                  .group(t.group)
                  .flex_row()
                  .items_center()
@@ -129,6 +133,7 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
               .group_hover(close_group, [=](gui::Style &s) { s.text.color = text; })
               .child(gui::svg("icons/x.svg").size(14)),
           std::nullopt, components::IconButtonSize{20, 14, 10})
+          .accessible({.role = gui::AccessRole::push_button, .name = "Close tab"})
           .group(close_group)
           .absolute()
           .top(6)
@@ -192,6 +197,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
   // A release anywhere ends a tab drag, in the strip or not.
   auto strip = gui::div()
                    .id("request-tabs")
+                   .accessible({.role = gui::AccessRole::page_tab_list, .name = "Tabs"})
                    .flex_row()
                    .items_end()
                    .h(32)

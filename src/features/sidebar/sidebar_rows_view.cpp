@@ -158,7 +158,10 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   const ShellColors &p = cx.colors;
   bool open = cx.in.expanded->contains(c.id) || row.flag;
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
-  auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
+  auto header =
+      tree_row(p, "collection-header-" + c.id)
+          .accessible({.role = gui::AccessRole::tree_item, .name = c.name, .expanded = open})
+          .child(folder_icon(p, open));
   if (renaming)
     header.child(cx.rename_field());
   else
@@ -189,6 +192,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   } else {
     header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
                                          std::nullopt, components::IconButtonSize{22, 13, 6})
+                     .accessible({.role = gui::AccessRole::push_button, .name = "Run"})
                      .opacity(0)
                      .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
                      .on_mouse_down(gui::MouseButton::left, [update = cx.update,
@@ -218,7 +222,9 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
   const ShellColors &p = cx.colors;
   bool open = cx.in.expanded->contains(f.id) || held_open;
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
-  auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
+  auto row = tree_row(p, "folder-header-" + f.id)
+                 .accessible({.role = gui::AccessRole::tree_item, .name = f.name, .expanded = open})
+                 .child(folder_icon(p, open));
   if (renaming)
     row.child(cx.rename_field());
   else
@@ -469,37 +475,43 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   const float label_room = delete_slot + (args.overflow ? 8.f : 0.f) - row_pad;
   gui::Hsla background =
       selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
-  auto row = gui::div()
-                 .id(args.id_prefix + "-" + item.id)
-                 .flex_row()
-                 .items_center()
-                 .gap(8)
-                 .px(6)
-                 .min_h(compact ? 24 : 44)
-                 .rounded(6)
-                 .relative()
-                 .bg(background)
-                 .child(gui::div()
-                            .id(args.id_prefix + "-main-" + item.id)
-                            .flex_row()
-                            .items_center()
-                            .gap(8)
-                            .grow()
-                            .min_w(0)
-                            .pr(label_room)
-                            .child(gui::div()
-                                       .w(compact ? 36 : 48)
-                                       .flex_none()
-                                       .flex_row()
-                                       .justify_center()
-                                       .py(2)
-                                       .rounded(4)
-                                       .bg(badge.with_alpha(0.16f))
-                                       .text_color(badge)
-                                       .font_family("JetBrains Mono")
-                                       .text_size(11)
-                                       .child(gui::text(item.request.method)))
-                            .child(std::move(text_column)));
+  const bool history = args.source.kind == sidebar::RequestSource::Kind::history;
+  auto row =
+      gui::div()
+          .id(args.id_prefix + "-" + item.id)
+          .accessible({.role = history ? gui::AccessRole::list_item : gui::AccessRole::tree_item,
+                       .name = row_label(by_endpoint, item).text,
+                       .description = second,
+                       .selected = selected})
+          .flex_row()
+          .items_center()
+          .gap(8)
+          .px(6)
+          .min_h(compact ? 24 : 44)
+          .rounded(6)
+          .relative()
+          .bg(background)
+          .child(gui::div()
+                     .id(args.id_prefix + "-main-" + item.id)
+                     .flex_row()
+                     .items_center()
+                     .gap(8)
+                     .grow()
+                     .min_w(0)
+                     .pr(label_room)
+                     .child(gui::div()
+                                .w(compact ? 36 : 48)
+                                .flex_none()
+                                .flex_row()
+                                .justify_center()
+                                .py(2)
+                                .rounded(4)
+                                .bg(badge.with_alpha(0.16f))
+                                .text_color(badge)
+                                .font_family("JetBrains Mono")
+                                .text_size(11)
+                                .child(gui::text(item.request.method)))
+                     .child(std::move(text_column)));
   if (compact && !age.empty())
     row.child(gui::div().text_size(11).text_color(p.text_muted).child(gui::text(age)));
   if (cx.spans)
@@ -524,6 +536,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
           .opacity(highlight)
           .child(gui::div()
                      .id(args.id_prefix + "-delete-" + item.id)
+                     .accessible({.role = gui::AccessRole::push_button, .name = "Delete"})
                      .group("history-item-delete")
                      .size(delete_size)
                      .flex_none()

@@ -167,6 +167,7 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
     const bool menu = in.rows.view == SidebarView::collections;
     list = gui::div()
                .id("collections-list-area")
+               .accessible({.role = gui::AccessRole::tree, .name = "Collections"})
                .flex_col()
                .grow()
                .min_h(0)

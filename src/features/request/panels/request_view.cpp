@@ -77,6 +77,9 @@ gui::AnyElement tab_button(const RequestViewInputs &in, std::size_t index, std::
   auto b =
       gui::div()
           .id(panel_ids[index])
+          .accessible({.role = gui::AccessRole::page_tab,
+                       .name = panel_labels[index],
+                       .selected = selected})
           .relative()
           .flex_row()
           .items_center()
@@ -236,6 +239,7 @@ gui::AnyElement tab_bar(const panels::PanelsState &panels, const RequestViewInpu
   auto strip =
       gui::div()
           .id("request-tabs-scroll")
+          .accessible({.role = gui::AccessRole::page_tab_list, .name = "Request"})
           .flex_row()
           .items_center()
           .grow()

@@ -120,6 +120,7 @@ gui::AnyElement response_tab(const ResponseViewInputs &in, std::size_t index, co
   auto tab =
       gui::div()
           .id(tab_ids[index])
+          .accessible({.role = gui::AccessRole::page_tab, .selected = selected})
           .relative()
           .flex_row()
           .items_center()
@@ -172,6 +173,7 @@ gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewI
   auto strip =
       gui::div()
           .id("response-tabs-scroll")
+          .accessible({.role = gui::AccessRole::page_tab_list, .name = "Response"})
           .flex_row()
           .items_center()
           .min_w(0)
@@ -261,8 +263,11 @@ gui::AnyElement status_area(const panels::PanelsState &panels, const ResponseVie
     }
   }
   StatusPill pill = response_status_pill(r, sending, in.started_at.has_value(), c);
+  // A response's arrival is its status read out once ("200 OK"), not the clock while it runs.
   auto pill_box = gui::div()
                       .id("response-pill")
+                      .accessible({.role = gui::AccessRole::status_bar,
+                                   .name = sending ? "Sending" : pill.text})
                       .flex_row()
                       .items_center()
                       .py(3)

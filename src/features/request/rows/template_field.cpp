@@ -297,7 +297,13 @@ gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewU
                                const TemplateFieldOptions &options, const ShellColors &c) {
   if (in.focused == field && in.input)
     return editing_mode(in, update, field, *in.input, placeholder, options, c);
-  return display_mode(in, update, field, text, placeholder, options, c);
+  // Focused, the field's input describes itself; drawn, the field is described here.
+  auto shown = display_mode(in, update, field, text, placeholder, options, c);
+  if (gui::readers_listening())
+    shown.accessible({.role = gui::AccessRole::text_field,
+                      .name = std::string(placeholder),
+                      .value = std::string(text)});
+  return shown;
 }
 
 } // namespace selvor::ui

@@ -1,0 +1,571 @@
+#include "gui/qt/qt_access.h"
+
+#include "gui/window/input_handler.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <ranges>
+#include <unordered_map>
+#include <vector>
+
+namespace gui {
+
+struct QtAccess::State {
+  QWindow *window = nullptr;
+  const PlatformWindowCallbacks *callbacks = nullptr;
+  AccessTree tree;
+  std::unordered_map<std::uint64_t, std::uint32_t> index; // key → node of `tree`
+  std::vector<std::vector<std::uint32_t>> children;
+  std::vector<std::uint32_t> roots;
+  // The interfaces handed to Qt, by node key; Qt's cache owns them until they are deleted.
+  std::unordered_map<std::uint64_t, QAccessible::Id> ids;
+  // The caret of the focused field as last reported.
+  std::uint64_t caret_key = 0;
+  int caret = -1;
+
+  const AccessNode *node(std::uint64_t key, std::uint32_t *at = nullptr) const {
+    auto it = index.find(key);
+    if (it == index.end())
+      return nullptr;
+    if (at)
+      *at = it->second;
+    return &tree.nodes[it->second];
+  }
+  QAccessibleInterface *iface(std::uint32_t node);
+  InputHandler *input_of(std::uint32_t node) const {
+    if (tree.input_owner != node || !callbacks || !callbacks->input_handler)
+      return nullptr;
+    return callbacks->input_handler();
+  }
+  QRect to_screen(const Bounds &b) const {
+    const QPoint at =
+        window->mapToGlobal(QPoint(static_cast<int>(b.origin.x), static_cast<int>(b.origin.y)));
+    return {at, QSize(static_cast<int>(b.size.width), static_cast<int>(b.size.height))};
+  }
+  // The topmost (last drawn) of `nodes` shown at the window point: Qt asks a parent for its
+  // child there, and the reader walks on down.
+  QAccessibleInterface *at_point(const std::vector<std::uint32_t> &nodes, QPoint p) {
+    const Point at{static_cast<float>(p.x()), static_cast<float>(p.y())};
+    for (const std::uint32_t i : std::views::reverse(nodes))
+      if (tree.nodes[i].shown && tree.nodes[i].bounds.contains(at))
+        return iface(i);
+    return nullptr;
+  }
+};
+
+namespace {
+
+std::unordered_map<const QWindow *, std::weak_ptr<QtAccess::State>> &windows() {
+  static std::unordered_map<const QWindow *, std::weak_ptr<QtAccess::State>> w;
+  return w;
+}
+
+QAccessible::Role qt_role(AccessRole r) {
+  switch (r) {
+  case AccessRole::push_button:
+    return QAccessible::Button;
+  case AccessRole::check_box:
+    return QAccessible::CheckBox;
+  case AccessRole::page_tab:
+    return QAccessible::PageTab;
+  case AccessRole::page_tab_list:
+    return QAccessible::PageTabList;
+  case AccessRole::menu:
+    return QAccessible::PopupMenu;
+  case AccessRole::menu_item:
+    return QAccessible::MenuItem;
+  case AccessRole::text_field:
+    return QAccessible::EditableText;
+  case AccessRole::list:
+    return QAccessible::List;
+  case AccessRole::list_item:
+    return QAccessible::ListItem;
+  case AccessRole::tree:
+    return QAccessible::Tree;
+  case AccessRole::tree_item:
+    return QAccessible::TreeItem;
+  case AccessRole::dialog:
+    return QAccessible::Dialog;
+  case AccessRole::status_bar:
+    return QAccessible::StatusBar;
+  case AccessRole::alert:
+    return QAccessible::AlertMessage;
+  case AccessRole::region:
+    return QAccessible::Grouping;
+  case AccessRole::none:
+    break;
+  }
+  return QAccessible::Client;
+}
+
+QString shown_text(const Accessibility &a) {
+  QString v = QString::fromStdString(a.value.value_or(std::string()));
+  // A secret field gives its length, never its text.
+  return a.masked ? QString(v.size(), QChar(0x2022)) : v;
+}
+
+class NodeAccessible final : public QAccessibleInterface,
+                             public QAccessibleActionInterface,
+                             public QAccessibleTextInterface {
+public:
+  NodeAccessible(std::weak_ptr<QtAccess::State> state, std::uint64_t key)
+      : state_(std::move(state)), key_(key) {}
+
+  std::uint64_t key() const { return key_; }
+
+  bool isValid() const override { return look() != nullptr; }
+  QObject *object() const override { return nullptr; }
+  QWindow *window() const override {
+    auto s = state_.lock();
+    return s ? s->window : nullptr;
+  }
+  QAccessibleInterface *parent() const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    const AccessNode *n = s ? s->node(key_, &at) : nullptr;
+    if (!n)
+      return nullptr;
+    if (n->parent == ~0u)
+      return QAccessible::queryAccessibleInterface(s->window);
+    return s->iface(n->parent);
+  }
+  int childCount() const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    return s && s->node(key_, &at) ? static_cast<int>(s->children[at].size()) : 0;
+  }
+  QAccessibleInterface *child(int i) const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at) || i < 0 || i >= static_cast<int>(s->children[at].size()))
+      return nullptr;
+    return s->iface(s->children[at][static_cast<size_t>(i)]);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    const auto *c = dynamic_cast<const NodeAccessible *>(child);
+    std::uint32_t ci = 0;
+    if (!s || !c || !s->node(key_, &at) || !s->node(c->key(), &ci))
+      return -1;
+    auto &kids = s->children[at];
+    auto it = std::find(kids.begin(), kids.end(), ci);
+    return it == kids.end() ? -1 : static_cast<int>(it - kids.begin());
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at))
+      return nullptr;
+    return s->at_point(s->children[at], s->window->mapFromGlobal(QPoint(x, y)));
+  }
+  QString text(QAccessible::Text t) const override {
+    const AccessNode *n = look();
+    if (!n)
+      return {};
+    switch (t) {
+    case QAccessible::Name:
+      return QString::fromStdString(n->about.name);
+    case QAccessible::Description:
+      return QString::fromStdString(n->about.description);
+    case QAccessible::Value:
+      return n->about.value ? shown_text(n->about) : QString();
+    default:
+      return {};
+    }
+  }
+  void setText(QAccessible::Text, const QString &) override {}
+  QRect rect() const override {
+    auto s = state_.lock();
+    const AccessNode *n = s ? s->node(key_) : nullptr;
+    return n ? s->to_screen(n->bounds) : QRect();
+  }
+  QAccessible::Role role() const override {
+    const AccessNode *n = look();
+    return n ? qt_role(n->about.role) : QAccessible::NoRole;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State st;
+    const AccessNode *n = look();
+    if (!n) {
+      st.invalid = true;
+      return st;
+    }
+    const Accessibility &a = n->about;
+    st.focusable = n->focus.has_value();
+    st.focused = n->focused;
+    st.disabled = a.disabled;
+    st.invisible = !n->shown;
+    st.offscreen = !n->shown;
+    if (a.checked) {
+      st.checkable = true;
+      st.checked = *a.checked;
+    }
+    if (a.role == AccessRole::page_tab || a.role == AccessRole::list_item ||
+        a.role == AccessRole::tree_item || a.role == AccessRole::menu_item) {
+      st.selectable = true;
+      st.selected = a.selected;
+    }
+    if (a.expanded) {
+      st.expandable = true;
+      st.expanded = *a.expanded;
+      st.collapsed = !*a.expanded;
+    }
+    if (a.role == AccessRole::text_field) {
+      st.editable = !a.read_only;
+      st.readOnly = a.read_only;
+      st.multiLine = a.multi_line;
+      st.passwordEdit = a.masked;
+      st.selectableText = true;
+    }
+    st.modal = a.role == AccessRole::dialog;
+    return st;
+  }
+  void *interface_cast(QAccessible::InterfaceType t) override {
+    const AccessNode *n = look();
+    if (t == QAccessible::ActionInterface)
+      return static_cast<QAccessibleActionInterface *>(this);
+    if (t == QAccessible::TextInterface && n && n->about.value)
+      return static_cast<QAccessibleTextInterface *>(this);
+    return nullptr;
+  }
+
+  // Actions: a press does what a click does; a check box's press toggles it.
+  QStringList actionNames() const override {
+    QStringList names;
+    const AccessNode *n = look();
+    if (!n)
+      return names;
+    if (pressable(n->about.role) && !n->about.disabled)
+      names << (n->about.checked ? toggleAction() : pressAction());
+    if (n->focus)
+      names << setFocusAction();
+    return names;
+  }
+  void doAction(const QString &name) override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at) || !s->callbacks)
+      return;
+    if ((name == pressAction() || name == toggleAction()) && s->callbacks->access_press)
+      s->callbacks->access_press(at);
+    else if (name == setFocusAction() && s->callbacks->access_focus)
+      s->callbacks->access_focus(at);
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+  // Text: the field's text from the tree, its caret and selection from the focused input.
+  void selection(int i, int *start, int *end) const override {
+    *start = *end = 0;
+    if (auto sel = selected(); sel && i == 0) {
+      *start = static_cast<int>(sel->range.start);
+      *end = static_cast<int>(sel->range.end);
+    }
+  }
+  int selectionCount() const override {
+    auto sel = selected();
+    return sel && sel->range.start != sel->range.end ? 1 : 0;
+  }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    const int caret = cursorPosition();
+    setSelection(0, caret, caret);
+  }
+  void setSelection(int, int start, int end) override {
+    if (InputHandler *h = input())
+      h->select_utf16_range(
+          {static_cast<size_t>(std::max(0, start)), static_cast<size_t>(std::max(0, end))});
+  }
+  int cursorPosition() const override {
+    auto sel = selected();
+    if (!sel)
+      return 0;
+    return static_cast<int>(sel->reversed ? sel->range.start : sel->range.end);
+  }
+  void setCursorPosition(int at) override { setSelection(0, at, at); }
+  QString text(int start, int end) const override {
+    const AccessNode *n = look();
+    if (!n)
+      return {};
+    const QString all = shown_text(n->about);
+    start = std::clamp(start, 0, static_cast<int>(all.size()));
+    end = end < 0 ? static_cast<int>(all.size())
+                  : std::clamp(end, start, static_cast<int>(all.size()));
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override {
+    const AccessNode *n = look();
+    return n ? static_cast<int>(shown_text(n->about).size()) : 0;
+  }
+  QRect characterRect(int offset) const override {
+    auto s = state_.lock();
+    InputHandler *h = input();
+    if (!s || !h || offset < 0)
+      return {};
+    auto b = h->utf16_range_bounds({static_cast<size_t>(offset), static_cast<size_t>(offset) + 1});
+    return b ? s->to_screen(*b) : QRect();
+  }
+  int offsetAtPoint(const QPoint &p) const override {
+    auto s = state_.lock();
+    InputHandler *h = input();
+    if (!s || !h)
+      return -1;
+    const QPoint local = s->window->mapFromGlobal(p);
+    auto at =
+        h->utf16_index_at_point({static_cast<float>(local.x()), static_cast<float>(local.y())});
+    return at ? static_cast<int>(*at) : -1;
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int *start, int *end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
+private:
+  const AccessNode *look() const {
+    auto s = state_.lock();
+    return s ? s->node(key_) : nullptr;
+  }
+  InputHandler *input() const {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    return s && s->node(key_, &at) ? s->input_of(at) : nullptr;
+  }
+  std::optional<Utf16Selection> selected() const {
+    InputHandler *h = input();
+    return h ? h->utf16_selection(true) : std::nullopt;
+  }
+
+  std::weak_ptr<QtAccess::State> state_;
+  std::uint64_t key_;
+};
+
+// The window: its title, and the described elements drawn at its top level.
+class WindowAccessible final : public QAccessibleObject {
+public:
+  WindowAccessible(QWindow *w, std::weak_ptr<QtAccess::State> state)
+      : QAccessibleObject(w), state_(std::move(state)) {}
+  QWindow *window() const override { return static_cast<QWindow *>(object()); }
+  QAccessibleInterface *parent() const override {
+    return QAccessible::queryAccessibleInterface(qApp);
+  }
+  int childCount() const override {
+    auto s = state_.lock();
+    return s ? static_cast<int>(s->roots.size()) : 0;
+  }
+  QAccessibleInterface *child(int i) const override {
+    auto s = state_.lock();
+    if (!s || i < 0 || i >= static_cast<int>(s->roots.size()))
+      return nullptr;
+    return s->iface(s->roots[static_cast<size_t>(i)]);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    auto s = state_.lock();
+    const auto *c = dynamic_cast<const NodeAccessible *>(child);
+    std::uint32_t ci = 0;
+    if (!s || !c || !s->node(c->key(), &ci))
+      return -1;
+    auto it = std::find(s->roots.begin(), s->roots.end(), ci);
+    return it == s->roots.end() ? -1 : static_cast<int>(it - s->roots.begin());
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    auto s = state_.lock();
+    return s ? s->at_point(s->roots, window()->mapFromGlobal(QPoint(x, y))) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? window()->title() : QString();
+  }
+  QRect rect() const override { return window()->geometry(); }
+  QAccessible::Role role() const override { return QAccessible::Window; }
+  QAccessible::State state() const override {
+    QAccessible::State st;
+    st.active = window()->isActive();
+    return st;
+  }
+
+private:
+  std::weak_ptr<QtAccess::State> state_;
+};
+
+QAccessibleInterface *factory(const QString &, QObject *object) {
+  auto *w = qobject_cast<QWindow *>(object);
+  if (!w)
+    return nullptr;
+  auto it = windows().find(w);
+  if (it == windows().end())
+    return nullptr;
+  return new WindowAccessible(w, it->second);
+}
+
+// Tells every window when a reader starts or stops listening.
+class Activation final : public QAccessible::ActivationObserver {
+public:
+  std::vector<std::pair<QWindow *, std::function<void(bool)>>> listeners;
+  void accessibilityActiveChanged(bool active) override {
+    for (auto &[w, fn] : listeners)
+      fn(active);
+  }
+};
+
+Activation &activation() {
+  static Activation *a = [] {
+    auto *made = new Activation;
+    QAccessible::installActivationObserver(made);
+    return made;
+  }();
+  return *a;
+}
+
+void send(QAccessibleEvent &&e) { QAccessible::updateAccessibility(&e); }
+
+} // namespace
+
+QAccessibleInterface *QtAccess::State::iface(std::uint32_t node) {
+  const std::uint64_t key = tree.nodes[node].key;
+  if (auto it = ids.find(key); it != ids.end())
+    if (QAccessibleInterface *i = QAccessible::accessibleInterface(it->second))
+      return i;
+  auto *made = new NodeAccessible(windows()[window], key);
+  ids[key] = QAccessible::registerAccessibleInterface(made);
+  return made;
+}
+
+void install_access_factory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&factory);
+    return true;
+  }();
+  (void)installed;
+}
+
+QtAccess::QtAccess(QWindow &window, const PlatformWindowCallbacks &callbacks)
+    : state_(std::make_shared<State>()) {
+  install_access_factory();
+  state_->window = &window;
+  state_->callbacks = &callbacks;
+  windows()[&window] = state_;
+}
+
+QtAccess::~QtAccess() {
+  std::erase_if(activation().listeners, [&](auto &l) { return l.first == state_->window; });
+  windows().erase(state_->window);
+  for (auto &[key, id] : state_->ids)
+    QAccessible::deleteAccessibleInterface(id);
+}
+
+bool QtAccess::active() { return QAccessible::isActive(); }
+
+void QtAccess::on_active_changed(QWindow &window, std::function<void(bool)> changed) {
+  activation().listeners.emplace_back(&window, std::move(changed));
+}
+
+void QtAccess::update(const AccessTree &next) {
+  State &s = *state_;
+  AccessTree before = std::move(s.tree);
+  std::unordered_map<std::uint64_t, std::uint32_t> before_index = std::move(s.index);
+  s.tree = next;
+  s.index.clear();
+  s.roots.clear();
+  s.children.assign(s.tree.nodes.size(), {});
+  for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
+    const AccessNode &n = s.tree.nodes[i];
+    s.index.emplace(n.key, i);
+    (n.parent == ~0u ? s.roots : s.children[n.parent]).push_back(i);
+  }
+  // Interfaces of elements no longer drawn go.
+  for (auto it = s.ids.begin(); it != s.ids.end();) {
+    if (s.index.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    QAccessible::deleteAccessibleInterface(it->second);
+    it = s.ids.erase(it);
+  }
+  if (!QAccessible::isActive())
+    return;
+
+  // One event per change, found against the frame before.
+  for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
+    const AccessNode &n = s.tree.nodes[i];
+    auto was = before_index.find(n.key);
+    if (was == before_index.end()) {
+      // A dialog or a notice that appears is announced; other new elements are found by
+      // walking.
+      if (n.about.role == AccessRole::dialog || n.about.role == AccessRole::alert) {
+        send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
+        send(QAccessibleEvent(s.iface(i), QAccessible::ObjectShow));
+      }
+      continue;
+    }
+    const AccessNode &o = before.nodes[was->second];
+    QAccessible::State changed;
+    if (o.about.checked != n.about.checked)
+      changed.checked = true;
+    if (o.about.expanded != n.about.expanded)
+      changed.expanded = true;
+    if (o.about.disabled != n.about.disabled)
+      changed.disabled = true;
+    if (changed.checked || changed.expanded || changed.disabled)
+      send(QAccessibleStateChangeEvent(s.iface(i), changed));
+    // A tab switch is told by the tab that became selected, not also by the one that stopped
+    // being (Qt's bridge tells a selection as the item's selected state).
+    if (!o.about.selected && n.about.selected)
+      send(QAccessibleEvent(s.iface(i), QAccessible::SelectionAdd));
+    if (!n.about.value && o.about.name != n.about.name)
+      send(QAccessibleEvent(s.iface(i), QAccessible::NameChanged));
+    if (o.about.description != n.about.description)
+      send(QAccessibleEvent(s.iface(i), QAccessible::DescriptionChanged));
+    // What is typed is spoken from the focused field; a field it changes beside (a URL's query
+    // row) is read as it is when asked.
+    if (s.tree.input_owner == i && n.about.value && o.about.value &&
+        *o.about.value != *n.about.value) {
+      const QString a = shown_text(o.about), b = shown_text(n.about);
+      qsizetype p = 0;
+      while (p < a.size() && p < b.size() && a[p] == b[p])
+        ++p;
+      qsizetype e = 0;
+      while (e < a.size() - p && e < b.size() - p && a[a.size() - 1 - e] == b[b.size() - 1 - e])
+        ++e;
+      const QString removed = a.mid(p, a.size() - p - e), added = b.mid(p, b.size() - p - e);
+      const int at = static_cast<int>(p);
+      if (!removed.isEmpty() && !added.isEmpty())
+        send(QAccessibleTextUpdateEvent(s.iface(i), at, removed, added));
+      else if (!added.isEmpty())
+        send(QAccessibleTextInsertEvent(s.iface(i), at, added));
+      else
+        send(QAccessibleTextRemoveEvent(s.iface(i), at, removed));
+      s.caret_key = n.key;
+      s.caret = at + static_cast<int>(added.size());
+    }
+  }
+
+  const auto focused_key = [](const AccessTree &t) -> std::optional<std::uint64_t> {
+    if (!t.focused)
+      return std::nullopt;
+    return t.nodes[*t.focused].key;
+  };
+  if (s.tree.focused && focused_key(before) != focused_key(s.tree)) {
+    send(QAccessibleEvent(s.iface(*s.tree.focused), QAccessible::Focus));
+  }
+
+  // The caret of the focused field, when it moved without an edit.
+  if (s.tree.input_owner) {
+    const std::uint32_t i = *s.tree.input_owner;
+    InputHandler *h = s.input_of(i);
+    auto sel = h ? h->utf16_selection(true) : std::nullopt;
+    if (sel && s.tree.nodes[i].about.value) {
+      const int caret = static_cast<int>(sel->reversed ? sel->range.start : sel->range.end);
+      const bool moved = s.caret_key == s.tree.nodes[i].key && s.caret != caret;
+      s.caret_key = s.tree.nodes[i].key;
+      if (moved)
+        send(QAccessibleTextCursorEvent(s.iface(i), caret));
+      s.caret = caret;
+    }
+  }
+}
+
+} // namespace gui

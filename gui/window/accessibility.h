@@ -1,0 +1,86 @@
+#pragma once
+
+#include "gui/geometry/geometry.h"
+#include "gui/window/focus_handle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+// What an element is to a screen reader. Elements without one (frames, spacers) are not shown
+// to it; their described descendants are, under the nearest described ancestor.
+enum class AccessRole : std::uint8_t {
+  none,
+  push_button,
+  check_box,
+  page_tab,
+  page_tab_list,
+  menu,
+  menu_item,
+  text_field,
+  list,
+  list_item,
+  tree,
+  tree_item,
+  dialog,
+  status_bar,
+  alert,
+  // A part of the window with a name that groups controls (the sidebar, a response).
+  region,
+};
+
+// The description an element carries for readers.
+struct Accessibility {
+  AccessRole role = AccessRole::none;
+  // Empty: the text drawn inside the element, else its tooltip's first line.
+  std::string name = {};
+  // What the name does not say ("unsaved" on a tab with unsaved edits).
+  std::string description = {};
+  std::optional<bool> checked = {};  // a check box's mark
+  std::optional<bool> expanded = {}; // a folder row or a menu's trigger
+  bool selected = false;             // the active tab, the open request's row
+  bool disabled = false;
+  // A text field's text, its editing and lines.
+  std::optional<std::string> value = {};
+  bool multi_line = false;
+  bool read_only = false;
+  bool masked = false; // a secret: the text is not given
+};
+
+// One described element as the last frame drew it.
+struct AccessNode {
+  Accessibility about;
+  std::uint64_t key = 0; // the element's global id: the same element in every frame
+  std::uint32_t parent = ~0u;
+  Bounds bounds;     // in window coordinates
+  Bounds visible;    // the part its clips leave
+  bool shown = true; // not clipped away entirely
+  std::optional<FocusId> focus;
+  bool focused = false;
+};
+
+// Whether a screen reader listens to the windows (each frame says): views skip describing what
+// costs to copy (a field's text) when none does.
+bool readers_listening();
+void set_readers_listening(bool listening);
+
+// Roles a reader can press: the press is a click at the element's middle.
+inline bool pressable(AccessRole r) {
+  return r == AccessRole::push_button || r == AccessRole::check_box || r == AccessRole::page_tab ||
+         r == AccessRole::menu_item || r == AccessRole::list_item || r == AccessRole::tree_item;
+}
+
+// The described elements of a frame, parents before children; built only while a reader
+// listens.
+struct AccessTree {
+  std::vector<AccessNode> nodes;
+  // The node that holds the window's keyboard focus, or none.
+  std::optional<std::uint32_t> focused;
+  // Text fields show their caret through the focused input.
+  std::optional<std::uint32_t> input_owner;
+};
+
+} // namespace gui

@@ -1,0 +1,512 @@
+#!/usr/bin/python3
+"""The real window through the real accessibility bus, as a screen reader meets it.
+
+Run under `dbus-run-session` (the test's own session bus): it starts an X server, the
+accessibility bus, httpbin and the window on a copy of the window checks' collection, then walks
+the window's tree with pyatspi, presses Send through its action, and types and tabs with XTest
+while listening to the events a reader speaks from.
+
+usage: dbus-run-session -- /usr/bin/python3 accessibility_bus_test.py --probe PROBE --fixtures DIR
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+
+# Imported once the accessibility bus runs: the client looks for it when it loads.
+pyatspi = None
+
+APP_NAME = "dev.selvor.Selvor-Dev"
+URL_PLACEHOLDER = "https://api.example.com/v1/resource - or paste a curl command"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def pump(seconds):
+    """Lets the bus deliver what it holds for `seconds`."""
+    ctx = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while ctx.pending():
+            ctx.iteration(False)
+        time.sleep(0.01)
+
+
+class XTest:
+    """Keys and pointer presses as a person makes them, one X event at a time."""
+
+    def __init__(self, display):
+        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.t = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                             ctypes.c_ulong]
+        self.t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                ctypes.c_int, ctypes.c_ulong]
+        self.d = self.x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("no X display " + display)
+
+    def key(self, name, shift=False):
+        code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(name.encode()))
+        shift_code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(b"Shift_L"))
+        if shift:
+            self.t.XTestFakeKeyEvent(self.d, shift_code, 1, 0)
+        self.t.XTestFakeKeyEvent(self.d, code, 1, 0)
+        self.t.XTestFakeKeyEvent(self.d, code, 0, 0)
+        if shift:
+            self.t.XTestFakeKeyEvent(self.d, shift_code, 0, 0)
+        self.x.XFlush(self.d)
+
+    def click(self, x, y):
+        self.t.XTestFakeMotionEvent(self.d, -1, int(x), int(y), 0)
+        self.t.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.t.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.x.XFlush(self.d)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def walk(node):
+    out = [node]
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            out.extend(walk(child))
+    return out
+
+
+def states(node):
+    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+
+def describe(node):
+    return f"{node.getRoleName()} {node.name!r}"
+
+
+class Session:
+    def __init__(self, args, tmp):
+        self.tmp = tmp
+        self.procs = []
+        self.display = f":{random.randint(200, 30000)}"
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("QT_QPA_PLATFORM", None)
+        self.env = env
+        self.start(["Xvfb", self.display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"])
+        sock = f"/tmp/.X11-unix/X{self.display[1:]}"
+        self.wait(lambda: os.path.exists(sock), 20, "the X server did not start")
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        # httpbin under gunicorn, its access log telling what reached it.
+        self.port = free_port()
+        self.access_log = os.path.join(tmp, "access.log")
+        self.start(["/usr/bin/gunicorn", "--bind", f"127.0.0.1:{self.port}", "--workers", "1",
+                    "--access-logfile", self.access_log, "httpbin:app"])
+        self.wait(self.httpbin_up, 30, "httpbin did not start")
+        # The collection, its requests sent to httpbin.
+        collection = os.path.join(tmp, "collection")
+        shutil.copytree(os.path.join(args.fixtures, "window_checks"), collection)
+        for name in os.listdir(collection):
+            path = os.path.join(collection, name)
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                # A query gives the request page fields to Tab through (its Params rows).
+                f.write(text.replace("http://127.0.0.1:9/",
+                                     f"http://127.0.0.1:{self.port}/anything/")
+                        .replace('/health"', '/health?kind=ping"'))
+        self.url = f"http://127.0.0.1:{self.port}/anything/health?kind=ping"
+        scenario = os.path.join(tmp, "scenario.json")
+        with open(scenario, "w") as f:
+            json.dump({"size": "1040x720", "steps": [
+                {"wait_for": {"element": "onboarding-finish"}},
+                {"click": "onboarding-finish"},
+                {"wait_for": {"element": "import-page"}},
+                {"click": "onboarding-finish"},
+                {"wait_for": {"element": "url-field"}},
+                {"answer_dialog": "${COLLECTION}"},
+                {"keys": "ctrl-o"},
+                {"wait_for": {"status": "Opened linked collection"}},
+                {"pause": 600000},
+            ]}, f)
+        home = os.path.join(tmp, "home")
+        os.makedirs(home)
+        app_env = dict(self.env, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       ASAN_OPTIONS="detect_leaks=0")
+        self.app_log = os.path.join(tmp, "probe.log")
+        self.app = self.start([args.probe, "window", "run", scenario, "--data",
+                               os.path.join(tmp, "data"), "--shots", os.path.join(tmp, "shots"),
+                               "--var", "COLLECTION=" + collection], env=app_env,
+                              log=self.app_log)
+        os.environ["DISPLAY"] = self.display
+        self.x = XTest(self.display)
+
+    def start(self, cmd, env=None, log=None):
+        out = open(log, "w") if log else subprocess.DEVNULL
+        p = subprocess.Popen(cmd, env=env or self.env, stdout=out, stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    def httpbin_up(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                return True
+        except OSError:
+            return False
+
+    def wait(self, ready, seconds, why):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if ready():
+                return
+            pump(0.1)
+        raise Failure(why)
+
+    def stop(self):
+        for p in reversed(self.procs):
+            p.terminate()
+        for p in reversed(self.procs):
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def nodes(app):
+    app.clear_cache()
+    return walk(app)
+
+
+def find(session, pred, why, seconds=20):
+    """The first node of the window's tree `pred` accepts, waited for."""
+    found = []
+
+    def look():
+        app = application()
+        if app is None:
+            return False
+        try:
+            found[:] = [n for n in nodes(app) if pred(n)]
+        except GLib.Error:  # an element went while the tree was walked: walk it again
+            return False
+        return bool(found)
+
+    session.wait(look, seconds, why)
+    return found[0]
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def middle(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x + e.width / 2, e.y + e.height / 2
+
+
+def role(node):
+    return node.getRole()
+
+
+def run(session):
+    failures = []
+
+    def case(name, fn):
+        try:
+            fn()
+            print(f"ok   {name}")
+        except Exception as e:  # a failed check, or the bus answering with an error
+            failures.append(f"{name}: {e}")
+            print(f"FAIL {name}: {e}")
+
+    find(session, lambda n: role(n) == pyatspi.ROLE_ALERT and n.name == "Opened linked collection",
+         "the status notice of the opened collection never reached the bus", 60)
+
+    def sidebar_tree():
+        tree = find(session, lambda n: role(n) == pyatspi.ROLE_TREE, "no tree in the window")
+        check(tree.name == "Collections", f"the sidebar's tree is named {tree.name!r}")
+        items = [n for n in walk(tree) if n is not tree and n.getLocalizedRoleName() == "tree item"]
+        names = [(n.name, n.description) for n in items]
+        check(("window-checks", "") in names, f"no collection row among {names}")
+        check(any(n.startswith("/anything/health") and d == "Liveness" for n, d in names) and
+              ("/anything/notes", "Post note") in names,
+              f"the request rows are {names}")
+        header = next(n for n in items if n.name == "window-checks")
+        check({"expandable", "expanded"} <= states(header),
+              f"the open collection's row has {sorted(states(header))}")
+
+    case("sidebar tree items", sidebar_tree)
+
+    def open_request():
+        row = find(session, lambda n: n.name.startswith("/anything/health")
+                   and n.description == "Liveness",
+                   "no /health row")
+        row.queryAction().doAction(0)
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+                     and text_of(n) == session.url,
+                     "the URL field never showed the opened request's URL")
+        check("editable" in states(field), f"the URL field has {sorted(states(field))}")
+        tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and "selected" in states(n)
+                   and n.parent is not None
+                   and role(n.parent) == pyatspi.ROLE_PAGE_TAB_LIST
+                   and n.parent.name == "Tabs",
+                   "no selected tab in the tab list")
+        check(tab.description == "", f"a fresh tab says {tab.description!r}")
+        close = [c for c in walk(tab) if role(c) == pyatspi.ROLE_PUSH_BUTTON]
+        check([c.name for c in close] == ["Close tab"], f"the tab holds {[describe(c) for c in close]}")
+
+    case("a row's action opens its request in the URL field", open_request)
+
+    events = []
+
+    def listen(event):
+        src = event.source
+        try:
+            events.append((event.type, role(src), src.name, event.detail1, event.any_data))
+        except Exception:  # an element gone by the time it is asked
+            events.append((event.type, None, None, event.detail1, None))
+
+    pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused",
+                                           "object:text-changed", "object:text-caret-moved",
+                                           "object:state-changed:showing",
+                                           "object:state-changed", "object:selection-changed",
+                                           "object:property-change:accessible-name")
+
+    def send():
+        button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
+                      "no Send button")
+        action = button.queryAction()
+        check(action.getName(0).lower() == "press", f"Send's action is {action.getName(0)!r}")
+        events.clear()
+        action.doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
+             "the response's status never reached the bus", 30)
+        pump(0.5)
+        # The status changed to "Sending", then to the response's: one announcement each (the
+        # event carries no name: both are read as they are now).
+        arrived = [e for e in events if e[0] == "object:property-change:accessible-name"
+                   and e[1] == pyatspi.ROLE_STATUS_BAR]
+        check(1 <= len(arrived) <= 2 and arrived[-1][2] == "200 OK",
+              f"the response's arrival was announced as {arrived}")
+        # The frames that draw the arrival's animation tell nothing more.
+        events.clear()
+        pump(1.0)
+        again = [e for e in events if e[0] == "object:property-change:accessible-name"]
+        check(again == [], f"after the arrival the names changed as {again}")
+        with open(session.access_log) as f:
+            log = f.read()
+        check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
+
+    case("Send's action sends the request to httpbin", send)
+
+    def focused_texts():
+        return [(e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
+
+    def focus_by_tab():
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER,
+                     "no URL field")
+        session.x.click(*middle(field))
+        focused = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and "focused" in states(n),
+                       "a click on the URL field focused no text field")
+        check(focused.name == URL_PLACEHOLDER, f"a click on the URL field focused {describe(focused)}")
+        seen = []
+        for _ in range(2):
+            events.clear()
+            session.x.key("Tab")
+            pump(1.0)
+            moved = focused_texts()
+            check(len(moved) == 1, f"one Tab raised the focus events {moved}")
+            seen.append(moved[0])
+        check(seen[0] != URL_PLACEHOLDER and seen[0] != seen[1],
+              f"Tab from the URL field went to {seen}")
+        events.clear()
+        for _ in range(2):
+            session.x.key("Tab", shift=True)
+            pump(1.0)
+        check(focused_texts()[-1:] == [URL_PLACEHOLDER],
+              f"Shift+Tab twice came back to {focused_texts()}")
+
+    case("focus events as Tab moves through the request page", focus_by_tab)
+
+    def typing():
+        session.x.key("End")
+        pump(0.5)
+        events.clear()
+        for ch in "abc":
+            session.x.key(ch)
+            pump(0.4)
+        inserts = [e for e in events if e[0] == "object:text-changed:insert"]
+        check([(e[3], e[4]) for e in inserts] ==
+              [(len(session.url), "a"), (len(session.url) + 1, "b"), (len(session.url) + 2, "c")],
+              f"typing 'abc' raised {inserts}")
+        check(all(e[1] == pyatspi.ROLE_TEXT and e[2] == URL_PLACEHOLDER for e in inserts),
+              f"the inserts came from {inserts}")
+        # A typed letter is its insert alone: no caret move is announced beside it.
+        moves = [e for e in events if e[0] == "object:text-caret-moved"]
+        check(moves == [], f"typed letters also moved the caret as {moves}")
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+                     and text_of(n) == session.url + "abc", "the URL field lacks the typed word")
+        t = field.queryText()
+        check(t.caretOffset == len(session.url) + 3, f"the caret is at {t.caretOffset}")
+        events.clear()
+        session.x.key("Left")
+        pump(0.5)
+        moves = [e[3] for e in events if e[0] == "object:text-caret-moved"]
+        check(moves == [len(session.url) + 2], f"Left moved the caret as {moves}")
+        session.x.key("End")
+        pump(0.5)
+        events.clear()
+        session.x.key("BackSpace")
+        pump(0.5)
+        removes = [(e[3], e[4]) for e in events if e[0] == "object:text-changed:delete"]
+        check(removes == [(len(session.url) + 2, "c")], f"Backspace raised {removes}")
+        tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and "selected" in states(n)
+                   and n.parent.name == "Tabs" and n.description == "unsaved",
+                   "the edited tab never said it was unsaved")
+        check(tab.name, "the unsaved tab lost its name")
+
+    case("text events as a word is typed key by key", typing)
+
+    def notice():
+        tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.description == "unsaved",
+                   "no unsaved tab")
+        close = next(c for c in walk(tab) if c.name == "Close tab")
+        events.clear()
+        close.queryAction().doAction(0)
+        alert = find(session, lambda n: role(n) == pyatspi.ROLE_ALERT and "unsaved edits" in n.name,
+                     "closing an unsaved tab gave no notice")
+        pump(0.5)
+        spoken = [e for e in events if e[0] == "object:property-change:accessible-name"]
+        check([e[2] for e in spoken] == [alert.name], f"the notice was announced as {spoken}")
+
+    case("a status notice is announced once", notice)
+
+    def body_lines():
+        row = find(session, lambda n: n.name == "/anything/notes", "no /anything/notes row")
+        row.queryAction().doAction(0)
+        body_tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+                        and n.parent is not None and n.parent.name == "Request",
+                        "the request page has no Body tab")
+        events.clear()
+        body_tab.queryAction().doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+             and "selected" in states(n) and n.parent.name == "Request", "Body was not selected")
+        pump(0.5)
+        # A tab switch is told once, by the tab it selected.
+        switched = [(e[2], e[3]) for e in events if e[0] == "object:state-changed:selected"]
+        check(switched == [("Body", 1)], f"the switch to Body was told as {switched}")
+        editor = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT
+                      and "multi line" in states(n) and text_of(n).startswith("note line 1\n"),
+                      "the body editor is not a multi-line text field")
+        check("selected" in states(find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB
+                                         and n.name == "Body", "no Body tab")),
+              "the Body tab is not selected")
+        text = editor.queryText()
+        second = len("note line 1\n") + 3
+        line, start, end = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check((line, start) == ("note line 2\n", len("note line 1\n")),
+              f"the line at {second} is {(line, start, end)}")
+
+    case("a tab switch is told once; a multi-line editor gives its lines", body_lines)
+
+    def modal():
+        menu_button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                           and n.name == "Selvor", "no app menu button")
+        menu_button.queryAction().doAction(0)
+        item = find(session, lambda n: role(n) == pyatspi.ROLE_MENU_ITEM and n.name == "About Selvor"
+                    and n.parent is not None and n.parent.getLocalizedRoleName() == "popup menu",
+                    "the app menu showed no About Selvor item")
+        events.clear()
+        item.queryAction().doAction(0)
+        dialog = find(session, lambda n: role(n) == pyatspi.ROLE_DIALOG,
+                      "About Selvor showed no dialog")
+        check(dialog.name.startswith("Selvor "), f"the dialog is named {dialog.name!r}")
+        buttons = {b.name: b for b in walk(dialog) if role(b) == pyatspi.ROLE_PUSH_BUTTON}
+        check(set(buttons) == {"OK", "Copy"}, f"the dialog's buttons are {sorted(buttons)}")
+        pump(0.5)
+        shown = [e for e in events
+                 if e[0] == "object:state-changed:showing" and e[1] == pyatspi.ROLE_DIALOG]
+        check(len(shown) == 1, f"the dialog was announced as {shown}")
+        buttons["OK"].queryAction().doAction(0)
+        session.wait(lambda: not [n for n in nodes(application()) if role(n) == pyatspi.ROLE_DIALOG],
+                     10, "OK left the dialog open")
+
+    case("a modal is a dialog", modal)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--fixtures", required=True)
+    args = parser.parse_args()
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS", "").startswith("unix:") or \
+            "nonexistent" in os.environ["DBUS_SESSION_BUS_ADDRESS"]:
+        print("run under dbus-run-session", file=sys.stderr)
+        return 2
+    tmp = tempfile.mkdtemp(prefix="selvor-a11y-")
+    session = None
+    try:
+        session = Session(args, tmp)
+        global pyatspi
+        import pyatspi as client
+        pyatspi = client
+        failures = run(session)
+    except Failure as e:
+        failures = [str(e)]
+    finally:
+        if session:
+            session.stop()
+    if failures:
+        if session and os.path.exists(session.app_log):
+            with open(session.app_log) as f:
+                sys.stderr.write(f.read()[-4000:])
+        print("\n".join(failures), file=sys.stderr)
+        return 1
+    shutil.rmtree(tmp, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
