@@ -121,6 +121,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
   if (built) {
     if (auto window = app.window(*opened)) {
       guard_window_close(**window, built->downgrade(), app);
+      guard_unshown_focus(**window, built->downgrade());
       (void)built->update(
           [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.shell.root_focus.focus(**window); });
     }
