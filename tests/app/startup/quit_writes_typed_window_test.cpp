@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,23 +22,13 @@ TEST(QuitWritesTyped, EachWayOfQuittingWritesTheEditTypedJustBefore) {
   for (const char *way : {"ctrl-q", "close", "sigterm"}) {
     SCOPED_TRACE(way);
     support::TempDir dir;
-    const fs::path collection = dir.path() / "cases";
-    fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
-                 "opencollection/DEFRA__waste-regulator-case-management",
-             collection, fs::copy_options::recursive);
-    const auto git = support::run_command("cd '" + collection.string() +
-                                          "' && git init -q -b main && git add -A && git -c "
-                                          "user.name=Ada -c user.email=ada@example.com commit -q "
-                                          "-m base 2>&1");
-    ASSERT_EQ(git.status, 0) << git.out;
+    const fs::path collection = selvor::testing::committed_fixture_copy(
+        "DEFRA__waste-regulator-case-management", dir.path() / "cases");
+    ASSERT_FALSE(collection.empty());
     auto r = selvor::testing::run_scenario(
         fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "quit_writes_typed.json", dir.path(),
         " --var COLLECTION=" + collection.string() + " --var WAY=" + way);
-    if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-      fs::create_directories(fs::path(keep) / way);
-      fs::copy(dir.path() / "shots", fs::path(keep) / way,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
+    selvor::testing::keep_shots(dir.path(), way);
     EXPECT_EQ(r.status, 0) << r.out;
     // Read once the process has ended: no later start wrote it.
     EXPECT_EQ(git_in(collection, "status --porcelain --untracked-files=all"),

@@ -63,27 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.what); });
 
 // F2 after a press on a folder's header renames that folder, not the request open in the tab,
-// on a git copy of a real collection; the field goes at a click in the URL, and the name
-// typed then moves only that folder's files.
+// on a git copy of a real collection; the field goes at a press on another header, and the
+// name typed then moves only that folder's files.
 TEST(SidebarNameWindow, F2RenamesThePressedFolder) {
   support::TempDir dir;
-  const fs::path collection = dir.path() / "restful-booker";
-  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
-               "opencollection/NaomiMiyake__restful-booker-bruno",
-           collection, fs::copy_options::recursive);
-  const auto git =
-      support::run_command("cd '" + collection.string() +
-                           "' && git init -q -b main && git add -A && git -c user.name=Ada -c "
-                           "user.email=ada@example.com commit -q -m base 2>&1");
-  ASSERT_EQ(git.status, 0) << git.out;
+  const fs::path collection = selvor::testing::committed_fixture_copy(
+      "NaomiMiyake__restful-booker-bruno", dir.path() / "restful-booker");
+  ASSERT_FALSE(collection.empty());
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
                                              "f2_renames_pressed_folder.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / "f2_folder");
-    fs::copy(dir.path() / "shots", fs::path(keep) / "f2_folder",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), "f2_folder");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
