@@ -260,17 +260,9 @@ void Window::finish_frame() {
       }
     }
   }
-  // A focused input that was drawn is shown unless something drawn later lies over all of it.
-  unshown_focus_.reset();
-  if (focused_) {
-    const bool drawn = !path.empty();
-    const bool hidden = input_owner_ == focused_ && input_handler_ && [&] {
-      const auto b = input_handler_->input_bounds();
-      return b && covered(*b);
-    }();
-    if (!drawn || hidden)
-      unshown_focus_ = focused_;
-  }
+  // What the frame drew of the focus; whether it is covered is asked only when a key comes.
+  frame_focus_ = focused_;
+  frame_focus_drawn_ = !focused_ || !path.empty();
   if (path != focus_path_) {
     FocusChange change{focus_path_, path};
     focus_path_ = path;
@@ -718,6 +710,19 @@ bool Window::dispatch_action(const Action &action) {
   bool handled = dispatch_actions_along(focused_dispatch_path(), action);
   run_deferred();
   return handled;
+}
+
+bool Window::focus_shown() const {
+  // A focus moved since the last frame is judged by the next one.
+  if (!focused_ || focused_ != frame_focus_)
+    return true;
+  if (!frame_focus_drawn_)
+    return false;
+  // A focused input that was drawn is shown unless something drawn later lies over all of it.
+  if (input_owner_ != focused_ || !input_handler_)
+    return true;
+  const auto b = input_handler_->input_bounds();
+  return !b || !covered(*b);
 }
 
 bool Window::dispatch_key(const KeyDownEvent &e) {
