@@ -6,8 +6,8 @@ namespace selvor::platform {
 
 // A request to end the process (SIGTERM: a logout, a service manager, `kill`) runs
 // `on_request` on a thread of its own instead of ending the process at once; the last call
-// wins. After a call with an empty function such a request is ignored: the program is already
-// ending on its own.
+// wins. An empty function gives the request its default again: a second one while the program
+// ends on its own ends it at once.
 void on_termination_request(std::function<void()> on_request);
 
 } // namespace selvor::platform

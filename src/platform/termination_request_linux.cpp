@@ -37,25 +37,25 @@ void watch() {
   }
 }
 
-// The pipe, the watcher and the signal's handler, made once for the process.
-bool install() {
+// The pipe and the watcher, made once for the process.
+bool start_watcher() {
   if (::pipe2(wake_pipe, O_CLOEXEC) != 0)
     return false;
   std::thread(watch).detach();
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0;
+  return true;
 }
 
 } // namespace
 
 void on_termination_request(std::function<void()> on_request) {
-  static const bool installed = install();
-  (void)installed;
+  static const bool watching = start_watcher();
   std::lock_guard lock(handler_mutex);
-  handler = std::move(on_request);
+  handler = watching ? std::move(on_request) : nullptr;
+  struct sigaction action {};
+  action.sa_handler = handler ? on_signal : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  (void)::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace selvor::platform

@@ -223,7 +223,7 @@ void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &e
   // The quit hook keeps the root object alive: the window that showed it is gone by the time
   // the last window's close quits, and its state must still be saved.
   app.on_quit([entity]() -> gui::Task<void> {
-    // The app object goes when the quit ends: a later request finds nothing to quit.
+    // Quitting already: a second request to end the process ends it at once.
     platform::on_termination_request({});
     std::shared_ptr<CollectionStorageServices> storage;
     (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
