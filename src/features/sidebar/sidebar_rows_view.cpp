@@ -208,7 +208,9 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
           [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             if (!renaming)
-              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
+              update([&](SelvorApp &a, auto &) {
+                sidebar::press_header(a, {FieldKind::CollectionRename, id, id});
+              });
           })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = c.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
@@ -232,13 +234,15 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
   // A press in the rename field reaches the row too: while renaming the folder does not fold,
   // or each press that places the caret would fold or unfold it.
   return row
-      .on_mouse_down(
-          gui::MouseButton::left,
-          [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            if (!renaming)
-              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
-          })
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, cid = c.id, id = f.id,
+                      renaming](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       if (!renaming)
+                         update([&](SelvorApp &a, auto &) {
+                           sidebar::press_header(a, {FieldKind::FolderRename, cid, id});
+                         });
+                     })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
