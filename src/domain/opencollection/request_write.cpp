@@ -323,6 +323,8 @@ bool same_but_blank_rows(const RequestState &a, const RequestState &b) {
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
+  // The file as read: the patch compares each changed entry with it.
+  const YamlNode as_read = root;
   QueryRowsAgainstUrl old_query = QueryRowsAgainstUrl::agree;
   const auto old = in.existing
                        ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name,
@@ -452,8 +454,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
-    text = SELVOR_TRY(
-        patch_yaml_text(*in.existing, root, top, http_keys, in.collection_sequence_offset));
+    text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys,
+                                      in.collection_sequence_offset, &as_read));
     if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax) ||
         patch_kept_a_removed_key(text, root, top)) {
       text = SELVOR_TRY(render_document_text(root));
