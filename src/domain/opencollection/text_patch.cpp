@@ -539,6 +539,50 @@ private:
     return lines;
   }
 
+  // A text of several lines as a literal block under its key, its lines as deep as the old
+  // block's were: the writer would quote on one line a text whose lines end in a space or that
+  // holds a character it does not print, and a one-line edit of a script would rewrite it all.
+  // None where a block cannot hold the text as it is.
+  bool literal_entry(const YamlNode &old, const YamlNode &now, std::size_t start, std::size_t end,
+                     std::size_t column) {
+    const std::string &text = now.text;
+    if (!now.is_string() || text.find('\n') == std::string::npos || text.starts_with(' ') ||
+        text.starts_with('\n') || std::ranges::any_of(text, [](char c) {
+          const auto b = static_cast<unsigned char>(c);
+          return (b < 0x20 && c != '\n' && c != '\t') || b == 0x7F;
+        }))
+      return false;
+    auto at = place(old);
+    if (!at || at->first != start)
+      return false;
+    std::size_t depth = column + 2;
+    if (old.style == yaml::ScalarStyle::literal || old.style == yaml::ScalarStyle::folded)
+      for (std::size_t i = start + 1; i < end; ++i)
+        if (!is_blank(lines_[i])) {
+          depth = std::max(leading_spaces(lines_[i]), column + 1);
+          break;
+        }
+    std::size_t breaks = 0;
+    while (breaks < text.size() && text[text.size() - 1 - breaks] == '\n')
+      ++breaks;
+    const char *chomp = breaks == 0 ? "|-" : breaks == 1 ? "|" : "|+";
+    std::vector<std::string> out{lines_[start].substr(0, at->second) + chomp};
+    std::string_view body(text);
+    if (breaks > 0)
+      body.remove_suffix(1);
+    for (std::size_t from = 0;;) {
+      const std::size_t to = body.find('\n', from);
+      const std::string_view line =
+          body.substr(from, to == std::string_view::npos ? to : to - from);
+      out.push_back(line.empty() ? std::string() : std::string(depth, ' ') + std::string(line));
+      if (to == std::string_view::npos)
+        break;
+      from = to + 1;
+    }
+    edits_.push_back({start, end, std::move(out)});
+    return true;
+  }
+
   // An entry rendered anew in place of [start, end), its first line keeping what stood before
   // its key (a list item's dash).
   bool replace_entry(std::string_view key, const YamlNode &value, std::size_t start,
@@ -624,6 +668,8 @@ private:
           edits_.push_back({starts[i], starts[i] + 1, {std::move(*line)}});
           continue;
         }
+      if (entry.value.is_scalar() && literal_entry(entry.value, *value, starts[i], stop(i), column))
+        continue;
       if (!replace_entry(entry.key.text, *value, starts[i], stop(i), column))
         return false;
     }

@@ -100,8 +100,7 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
       {"a time-out of 1500 ms stays 1500 when another setting changes",
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
        [](RequestState &r) { r.settings.verify_ssl = false; },
-       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n  followRedirects: true\n"
-       "  maxRedirects: 10\n  encodeUrl: true\n"},
+       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n"},
       {"a double-quoted url keeps its quotes",
        "http:\n  method: GET\n  url: \"http://127.0.0.1:9/health\"\n",
        [](RequestState &r) { r.url = "http://127.0.0.1:9/ready?q=\"x\""; },
@@ -137,8 +136,7 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
          r.settings.timeout_secs = 2;
        },
        "info:\n  name: r\n\n# the request\nhttp:\n  method: GET\n  url: b\n\n# settings below\n"
-       "settings:\n  timeout: 2000\n  followRedirects: true\n  maxRedirects: 10\n"
-       "  verifySsl: true\n  encodeUrl: true\n# the end\n"},
+       "settings:\n  timeout: 2000\n# the end\n"},
       {"a comment above the url stays when the method above it is rewritten",
        "http:\n    method: GET\n    # the address\n\n    url: a\n",
        [](RequestState &r) { r.method = "POST"; },
@@ -188,6 +186,8 @@ TEST(RenderRequestFile, AnEditChangesOnlyItsEntrysLines) {
     void (*change)(RequestState &);
     // Each replaced by the next, in the file above.
     std::vector<std::pair<std::string, std::string>> edits;
+    // A file of its own instead.
+    std::string own = {};
   };
   const Case cases[] = {
       {"a before-request script added beside the tests script",
@@ -227,18 +227,24 @@ TEST(RenderRequestFile, AnEditChangesOnlyItsEntrysLines) {
       {"a url that no longer needs its quotes keeps them",
        [](RequestState &r) { r.url = "http://h/auth"; },
        {{"\"{{host}}/auth\"", "\"http://h/auth\""}}},
+      {"a script whose lines end in a space stays a block, as deep as it was",
+       [](RequestState &r) { r.runtime.scripts[0].code += "\nb();"; },
+       {{"      } \n", "      } \n      b();\n"}},
+       "http:\n  url: a\nruntime:\n  scripts:\n  - type: tests\n    code: |-\n"
+       "      if (x) { \n        y(\"\u2600\ufe0f\");\n      } \n"},
   };
   for (const auto &c : cases) {
     RequestFileInput in;
     in.name = "r";
     in.fallback_name = "r";
-    in.existing = file;
+    const std::string &text = c.own.empty() ? file : c.own;
+    in.existing = text;
     in.unstated_syntax = ScriptSyntax::bruno;
-    auto old = decode_existing_request(file, AuthState{}, "r", ScriptSyntax::bruno);
+    auto old = decode_existing_request(text, AuthState{}, "r", ScriptSyntax::bruno);
     ASSERT_TRUE(old) << c.what;
     in.request = old->second;
     c.change(in.request);
-    std::string expected = file;
+    std::string expected = text;
     for (const auto &[from, to] : c.edits) {
       const auto at = expected.find(from);
       ASSERT_NE(at, std::string::npos) << c.what << ": " << from;
