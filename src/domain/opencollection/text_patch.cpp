@@ -350,6 +350,29 @@ void keep_old_quotes(const std::vector<std::string> &old_lines,
   }
 }
 
+} // namespace
+
+std::optional<std::vector<std::string>> render_item_lines(const YamlNode &item, std::size_t dash,
+                                                          std::size_t offset) {
+  auto text = yaml::yaml_document_text(YamlNode::sequence_value({item}));
+  if (!text)
+    return std::nullopt;
+  std::string_view view = *text;
+  while (view.starts_with("---\n"))
+    view.remove_prefix(4);
+  auto lines = split_lines(rtrim(view.substr(0, view.find_last_not_of(" \t\r\n") + 1))).lines;
+  if (lines.empty() || !lines.front().starts_with("- "))
+    return std::nullopt;
+  if (offset > 0)
+    lines = indent_nested_sequences(lines, offset);
+  for (auto &line : lines)
+    if (!line.empty())
+      line.insert(0, dash, ' ');
+  return lines;
+}
+
+namespace {
+
 // How the file quotes the scalars that need quotes: double quotes when most of its quoted
 // scalars are, else single.
 void count_quotes(const YamlNode &node, std::size_t &single, std::size_t &double_) {
@@ -473,6 +496,13 @@ private:
     return std::pair(line, *column);
   }
 
+  // The file's quotes for a text that needs some, unless double quotes would need escapes.
+  ScalarQuotes quotes_for(std::string_view text) const {
+    return prefer_ == ScalarQuotes::double_ && text.find_first_of("\"\\") == std::string::npos
+               ? ScalarQuotes::double_
+               : ScalarQuotes::single;
+  }
+
   void restyle(std::vector<std::string> &rendered) const {
     if (prefer_ != ScalarQuotes::double_)
       return;
@@ -487,7 +517,8 @@ private:
       if (at == std::string::npos || at >= line.size() || line[at] != '\'')
         continue;
       auto now = read_inline_scalar(std::string_view(line).substr(at));
-      if (now && now->quotes == ScalarQuotes::single)
+      if (now && now->quotes == ScalarQuotes::single &&
+          quotes_for(now->text) == ScalarQuotes::double_)
         if (auto written = write_inline_scalar(now->text, ScalarQuotes::double_))
           line = line.substr(0, at) + *written;
     }
@@ -514,28 +545,16 @@ private:
     if (before->quotes != ScalarQuotes::plain && quotes_kept(*before, now.text))
       if (auto kept = write_inline_scalar(now.text, before->quotes))
         return head + *kept;
-    for (auto quotes : {ScalarQuotes::plain, prefer_})
+    for (auto quotes : {ScalarQuotes::plain, quotes_for(now.text)})
       if (auto written = write_inline_scalar(now.text, quotes))
         return head + *written;
     return std::nullopt;
   }
 
   std::optional<std::vector<std::string>> item_lines(const YamlNode &item, std::size_t dash) const {
-    auto text = yaml::yaml_document_text(YamlNode::sequence_value({item}));
-    if (!text)
-      return std::nullopt;
-    std::string_view view = *text;
-    while (view.starts_with("---\n"))
-      view.remove_prefix(4);
-    auto lines = split_lines(rtrim(view.substr(0, view.find_last_not_of(" \t\r\n") + 1))).lines;
-    if (lines.empty() || !lines.front().starts_with('-'))
-      return std::nullopt;
-    if (offset_ > 0)
-      lines = indent_nested_sequences(lines, offset_);
-    for (auto &line : lines)
-      if (!line.empty())
-        line.insert(0, dash, ' ');
-    restyle(lines);
+    auto lines = render_item_lines(item, dash, offset_);
+    if (lines)
+      restyle(*lines);
     return lines;
   }
 
@@ -546,8 +565,11 @@ private:
   bool literal_entry(const YamlNode &old, const YamlNode &now, std::size_t start, std::size_t end,
                      std::size_t column) {
     const std::string &text = now.text;
-    if (!now.is_string() || text.find('\n') == std::string::npos || text.starts_with(' ') ||
-        text.starts_with('\n') || std::ranges::any_of(text, [](char c) {
+    // One line stays in the block it was in.
+    const bool was_block =
+        old.style == yaml::ScalarStyle::literal || old.style == yaml::ScalarStyle::folded;
+    if (!now.is_string() || (!was_block && text.find('\n') == std::string::npos) || text.empty() ||
+        text.starts_with(' ') || text.starts_with('\n') || std::ranges::any_of(text, [](char c) {
           const auto b = static_cast<unsigned char>(c);
           return (b < 0x20 && c != '\n' && c != '\t') || b == 0x7F;
         }))
@@ -556,7 +578,7 @@ private:
     if (!at || at->first != start)
       return false;
     std::size_t depth = column + 2;
-    if (old.style == yaml::ScalarStyle::literal || old.style == yaml::ScalarStyle::folded)
+    if (was_block)
       for (std::size_t i = start + 1; i < end; ++i)
         if (!is_blank(lines_[i])) {
           depth = std::max(leading_spaces(lines_[i]), column + 1);

@@ -227,6 +227,11 @@ TEST(RenderRequestFile, AnEditChangesOnlyItsEntrysLines) {
       {"a url that no longer needs its quotes keeps them",
        [](RequestState &r) { r.url = "http://h/auth"; },
        {{"\"{{host}}/auth\"", "\"http://h/auth\""}}},
+      {"a one-line body typed to end in spaces stays in its block",
+       [](RequestState &r) { r.body = "{\"a\": 1}x  "; },
+       {{"      {\"a\": 1}\n", "      {\"a\": 1}x  \n"}},
+       "http:\n  method: POST\n  url: a\n  headers:\n    - name: X\n      value: \"1\"\n"
+       "  body:\n    type: json\n    data: |-\n      {\"a\": 1}\n"},
       {"a script whose lines end in a space stays a block, as deep as it was",
        [](RequestState &r) { r.runtime.scripts[0].code += "\nb();"; },
        {{"      } \n", "      } \n      b();\n"}},
