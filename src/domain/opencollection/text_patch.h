@@ -36,6 +36,11 @@ std::expected<std::string, Error> patch_yaml_text(
     const std::vector<std::string> &http_touched,
     std::optional<std::size_t> unstated_offset = std::nullopt, const YamlNode *old_root = nullptr);
 
+// One list item as the writer renders it, its dash `dash` spaces in and the sequences inside it
+// `offset` spaces in from their keys; none when it does not render as an item.
+std::optional<std::vector<std::string>> render_item_lines(const YamlNode &item, std::size_t dash,
+                                                          std::size_t offset = 0);
+
 // How far in from its key a text writes sequence items; none when it has no sequence.
 std::optional<std::size_t> text_sequence_offset(std::string_view text);
 

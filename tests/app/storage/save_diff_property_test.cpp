@@ -14,6 +14,7 @@
 #include "shell/tabs.h"
 #include "support/process.h"
 #include "support/run_command.h"
+#include "tests/app/storage/linked_lookup.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
@@ -543,25 +544,6 @@ const TierAction tier_actions[] = {
      [](Text &t) { t.erase_item(variable_chain(t.root()), 0); }},
 };
 
-const RequestItem *find_request(const std::vector<CollectionNode> &nodes,
-                                const std::function<bool(const RequestItem &)> &fits) {
-  for (const auto &node : nodes) {
-    if (const auto *item = std::get_if<RequestItem>(&node); item && fits(*item))
-      return item;
-    if (const auto *folder = std::get_if<FolderNode>(&node))
-      if (const auto *found = find_request(folder->children, fits))
-        return found;
-  }
-  return nullptr;
-}
-
-const LibraryCollection *linked_at(SelvorApp &app, const fs::path &folder) {
-  for (const auto &c : app.collections())
-    if (fs::path(c.linked_path) == folder)
-      return &c;
-  return nullptr;
-}
-
 // The folder-layout collections of the shared fixtures.
 std::vector<fs::path> collections() {
   const fs::path shared(SELVOR_SHARED_FIXTURES_DIR);
@@ -598,14 +580,14 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
     git(folder, "commit -q -m fixture");
     w.open(folder);
     w.flush();
-    ASSERT_NE(linked_at(w.app(), folder), nullptr);
+    ASSERT_NE(testing::linked_at(w.app(), folder), nullptr);
     ASSERT_EQ(git(folder, "status --porcelain --untracked-files=all"), "");
     int tab_number = 900;
     for (const RequestAction &action : actions) {
-      const LibraryCollection *c = linked_at(w.app(), folder);
+      const LibraryCollection *c = testing::linked_at(w.app(), folder);
       ASSERT_NE(c, nullptr);
       std::optional<Text> text;
-      const RequestItem *item = find_request(c->items, [&](const RequestItem &r) {
+      const RequestItem *item = testing::find_request(c->items, [&](const RequestItem &r) {
         if (!r.id.starts_with("oc-"))
           return false;
         text.emplace(support::read_text_file(folder / r.id.substr(3)));
@@ -640,7 +622,7 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
 
     for (const Tier &tier : tiers())
       for (const TierAction &action : tier_actions) {
-        const LibraryCollection *c = linked_at(w.app(), folder);
+        const LibraryCollection *c = testing::linked_at(w.app(), folder);
         ASSERT_NE(c, nullptr);
         const auto file = tier.file(folder, *c);
         if (!file)
@@ -672,8 +654,8 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
     EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "") << "after a global";
 
     // A send and a folder run whose scripts set nothing write nothing.
-    const LibraryCollection *c = linked_at(w.app(), folder);
-    const RequestItem *quiet = find_request(c->items, [&](const RequestItem &r) {
+    const LibraryCollection *c = testing::linked_at(w.app(), folder);
+    const RequestItem *quiet = testing::find_request(c->items, [&](const RequestItem &r) {
       return r.id.starts_with("oc-") &&
              !writes_variables(support::read_text_file(folder / r.id.substr(3)));
     });
@@ -688,7 +670,7 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
       w.flush();
       EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "") << "after a send";
     }
-    c = linked_at(w.app(), folder);
+    c = testing::linked_at(w.app(), folder);
     for (const auto &node : c->items) {
       const auto *f = std::get_if<FolderNode>(&node);
       if (!f || f->children.empty() || !f->id.starts_with("oc-folder-"))
