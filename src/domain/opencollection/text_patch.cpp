@@ -496,9 +496,11 @@ private:
     return std::pair(line, *column);
   }
 
-  // The file's quotes for a text that needs some, unless double quotes would need escapes.
+  // The file's quotes for a text that needs some, unless double quotes would need escapes; an
+  // empty text as the writer writes one, whatever the file's style.
   ScalarQuotes quotes_for(std::string_view text) const {
-    return prefer_ == ScalarQuotes::double_ && text.find_first_of("\"\\") == std::string::npos
+    return prefer_ == ScalarQuotes::double_ && !text.empty() &&
+                   text.find_first_of("\"\\") == std::string::npos
                ? ScalarQuotes::double_
                : ScalarQuotes::single;
   }
