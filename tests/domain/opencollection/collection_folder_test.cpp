@@ -399,7 +399,7 @@ TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {
   auto edited = write_scope_file(save);
   ASSERT_TRUE(edited && *edited);
   EXPECT_EQ(**edited, "opencollection: 1.0.0\ninfo:\n  name: Cases\n" + request_block +
-                          "variables:\n  - name: b\n    value: '2'\n");
+                          "variables:\n  - name: b\n    value: \"2\"\n");
   // Unchanged scripts and variables: nothing to write.
   save.variables = {{"a", "1", true, false, false, std::nullopt}};
   auto same = write_scope_file(save);
