@@ -247,8 +247,9 @@ TEST(LinkedEnvironmentFiles, ANewFileIsWrittenAsTheFolderWritesItsOwn) {
     apply(write_profile_tree(root, snapshot, {{"w", "Work"}}));
     EXPECT_EQ(read_text_file(linked / "environments" / "stage.yml"),
               std::string("name: Stage\nvariables:\n") + c.rows);
-    if (c.other)
+    if (c.other) {
       EXPECT_EQ(read_text_file(linked / "environments" / "dev.yml"), c.other);
+    }
   }
 }
 
