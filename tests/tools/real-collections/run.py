@@ -365,10 +365,13 @@ def bruno_side(folder, env, origin, iterations, work):
     count = ["--iteration-count", str(iterations)] if iterations else []
     r = run([BRU, "run", "-r", *env_args, *count, "--reporter-json", report], cwd=folder,
             timeout=600, env=env_vars)
-    if not os.path.exists(report):
-        raise RuntimeError(f"bru run failed in {folder}:\n{r.stdout}\n{r.stderr}")
+    try:
+        iterations_run = json.load(open(report, encoding="utf-8"))
+    except (OSError, ValueError):
+        raise RuntimeError(f"bru run failed in {folder} ({r.returncode}):\n{r.stdout[-3000:]}\n"
+                           f"{r.stderr[-3000:]}")
     results = []
-    for at, it in enumerate(json.load(open(report, encoding="utf-8"))):
+    for at, it in enumerate(iterations_run):
         for res in it["results"]:
             res.setdefault("iterationIndex", it.get("iterationIndex", at))
             results.append(res)
@@ -549,7 +552,12 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             diffs.append((f"noresponse {where}", f"tests run: {len(a['tests'])}",
                           f"error: {b['no_response']}"))
             continue
-        for i in range(max(len(a["tests"]), len(b["tests"]))):
+        ta_all, tb_all = [test_text(t) for t in a["tests"]], [test_text(t) for t in b["tests"]]
+        if ta_all != tb_all and sorted(ta_all) == sorted(tb_all):
+            # The same results in another order: one difference, not one for each place.
+            diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
+            ta_all = tb_all
+        for i in range(max(len(a["tests"]), len(b["tests"])) if ta_all != tb_all else 0):
             ta = a["tests"][i] if i < len(a["tests"]) else None
             tb = b["tests"][i] if i < len(b["tests"]) else None
             if test_text(ta) == test_text(tb):
@@ -557,7 +565,8 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             what = "script row" if script_rows_agree(ta, tb) else "test"
             diffs.append((f"{what} {where} {i + 1}", test_text(ta), test_text(tb)))
         if a["console"] != b["console"]:
-            diffs.append((f"console {where}", "\n".join(a["console"]), "\n".join(b["console"])))
+            order = "console order" if sorted(a["console"]) == sorted(b["console"]) else "console"
+            diffs.append((f"{order} {where}", "\n".join(a["console"]), "\n".join(b["console"])))
     pv = {(v["scope"], v["name"]): v for v in peer_vars if v["scope"] in scopes}
     ov = {(v["scope"], v["name"]): v for v in our_vars if v["scope"] in scopes}
     for k in list(pv) + [k for k in ov if k not in pv]:
@@ -622,6 +631,9 @@ def one_collection(c, iterations, probe, origin, work):
         ours = e.cmd[0] == probe
         return c["name"], 0, [(f"run {iterations or 1}", "ended" if ours else late,
                                late if ours else "not run")]
+    except RuntimeError as e:
+        # One side could not run the collection at all: one difference, with its output.
+        return c["name"], 0, [(f"run {iterations or 1}", "ended", str(e))]
 
 
 def compared(c, iterations, probe, origin, work):
