@@ -567,8 +567,9 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
         if a["console"] != b["console"]:
             order = "console order" if sorted(a["console"]) == sorted(b["console"]) else "console"
             diffs.append((f"{order} {where}", "\n".join(a["console"]), "\n".join(b["console"])))
-    pv = {(v["scope"], v["name"]): v for v in peer_vars if v["scope"] in scopes}
-    ov = {(v["scope"], v["name"]): v for v in our_vars if v["scope"] in scopes}
+    # A collection's variable without a key has no name in newman's report.
+    pv = {(v["scope"], v.get("name", "")): v for v in peer_vars if v["scope"] in scopes}
+    ov = {(v["scope"], v.get("name", "")): v for v in our_vars if v["scope"] in scopes}
     for k in list(pv) + [k for k in ov if k not in pv]:
         if var_text(pv.get(k)) != var_text(ov.get(k)):
             diffs.append((f"variable {k[0]} {k[1]}", var_text(pv.get(k)), var_text(ov.get(k))))
