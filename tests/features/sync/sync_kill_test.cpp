@@ -5,11 +5,13 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/window_shell_services.h"
 #include "app/startup/run_startup.h"
 #include "domain/sync/sync_git.h"
 #include "features/history/history_entries.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "shell/request_tab.h"
 
 #include "support/git_peers.h"
 #include "support/process.h"
@@ -486,6 +488,76 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   ASSERT_TRUE(objects) << objects.error();
   for (const std::string &clear : {std::string("SAMPLE-SECRET"), url + "staging"})
     EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
+}
+
+// One collection of one request, "r", made on A and taken by B from the branch; the
+// collection's id. B is a copy of A from before, so that its folders are its own.
+std::string shared_request(const fs::path &a, const fs::path &b, const std::string &url) {
+  add_history(a, 0);
+  fs::copy(a, b, fs::copy_options::recursive);
+  std::string collection;
+  with_program(a, [&](SelvorApp &app) {
+    new_collection(app);
+    LibraryCollection &c = collections_mut(app).back();
+    collection = c.id;
+    RequestItem item;
+    // A linked collection's request is named by its file.
+    item.id = "oc-r.yml";
+    item.name = "r";
+    item.request.url = "http://127.0.0.1:9/auth/signin";
+    item.saved_at_ms = 1767225600000;
+    c.items.emplace_back(item);
+    app.services.storage->save_profile_tree(app);
+  });
+  const fs::path log = a.parent_path() / "sync.log";
+  EXPECT_EQ(sync_now(a, log, {"--url", url}), 0) << support::read_text_file(log);
+  EXPECT_EQ(sync_now(b, log, {"merge", "--url", url}, "choose"), 0) << support::read_text_file(log);
+  return collection;
+}
+
+// The request of `collection` edited in a tab to `to` and saved as the window saves it.
+void save_in_tab(const fs::path &data, const std::string &collection, const std::string &to) {
+  with_program(data, [&](SelvorApp &app) {
+    const LibraryCollection *c = collection_with_id(app, collection);
+    ASSERT_NE(c, nullptr);
+    const auto *item = std::get_if<RequestItem>(&c->items.front());
+    ASSERT_NE(item, nullptr);
+    shell::RequestTab tab;
+    tab.id = "request-tab-900";
+    tab.request = item->request;
+    tab.request.url = to;
+    tab.collection_id = c->id;
+    tab.saved_request_id = item->id;
+    app.shell.tabs.request_tabs.push_back(tab);
+    app.services.window_shell->save_request_to_collection(app, tab.id);
+  });
+}
+
+// Two machines save the same request a little apart; after two syncs each, in either order of
+// the saves, both hold the later save and nothing flips back.
+TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
+  register_selvor_actions();
+  struct Row {
+    const char *name;
+    bool a_saves_first;
+  };
+  for (const Row &row : {Row{"A saves first", true}, Row{"B saves first", false}}) {
+    SCOPED_TRACE(row.name);
+    auto peer = support::GitDaemonPeer::start();
+    support::TempDir dir;
+    const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+    const std::string collection = shared_request(a, b, peer->url());
+    const fs::path &earlier = row.a_saves_first ? a : b, &later = row.a_saves_first ? b : a;
+    save_in_tab(earlier, collection, "http://127.0.0.1:9/auth/signin/h2");
+    std::this_thread::sleep_for(5ms);
+    save_in_tab(later, collection, "http://127.0.0.1:9/auth/signin/h1");
+    for (int round = 0; round < 2; ++round)
+      for (const fs::path &data : {a, b})
+        ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+    for (const fs::path &data : {a, b})
+      EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/h1")
+          << data.filename();
+  }
 }
 
 // The process that answers for the keyring on this test's session bus; 0 when none does.
