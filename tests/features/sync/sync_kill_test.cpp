@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvor::sync {
@@ -558,6 +559,35 @@ TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
       EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/h1")
           << data.filename();
   }
+}
+
+// git killed inside `worktree add` leaves the worktree locked with a HEAD of zeros, its folder
+// in the killed run's scratch; the next sync prunes it, makes its worktree again and pushes.
+TEST(SyncProcesses, ASyncAfterOneKilledInsideWorktreeAddPrunesTheStuckWorktree) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  const std::string collection = shared_request(a, b, peer->url());
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const fs::path dead_run = a / "local" / "tmp" / "sync" / "999999-0123456789ab";
+  fs::create_directories(dead_run / "selvor-sync-base-0");
+  for (const fs::path &f : {dead_run.parent_path(), dead_run})
+    ::chmod(f.c_str(), 0700);
+  support::write_text_file(dead_run / "owner.lock", "");
+  const fs::path stuck = sync_clone_dir(a) / ".git" / "worktrees" / "selvor-sync-base-0";
+  fs::create_directories(stuck);
+  support::write_text_file(stuck / "locked", "initializing");
+  support::write_text_file(stuck / "gitdir",
+                           (dead_run / "selvor-sync-base-0" / ".git").string() + "\n");
+  support::write_text_file(stuck / "commondir", "../..\n");
+  support::write_text_file(stuck / "HEAD", std::string(40, '0') + "\n");
+  save_in_tab(a, collection, "http://127.0.0.1:9/auth/signin/after-kill");
+  ASSERT_EQ(sync_now(a, log), 0) << support::read_text_file(log);
+  EXPECT_FALSE(fs::exists(stuck));
+  EXPECT_FALSE(fs::exists(dead_run));
+  ASSERT_EQ(sync_now(b, log), 0) << support::read_text_file(log);
+  EXPECT_EQ(read_back(b, collection).requests["r"], "http://127.0.0.1:9/auth/signin/after-kill");
 }
 
 // The process that answers for the keyring on this test's session bus; 0 when none does.
