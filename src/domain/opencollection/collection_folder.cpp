@@ -687,6 +687,14 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     note_auth_problems(file.request, item_root / key / "folder.yml", warnings);
   }
   std::vector<SkippedFile> repeated_keys;
+  // A repeated key the record does not read passes its reading, yet the file cannot be
+  // written back: said now, not first by a save that leaves it as it is.
+  if (auto tree = yaml::parse_yaml_text(*root_text)) {
+    if (auto ok = yaml::check_document_tree(*tree); !ok) {
+      repeated_keys.push_back(
+          {root_file.string(), "a key is repeated: " + ok.error().text() + "; it is not read"});
+    }
+  }
   auto groups = SELVOR_TRY(read_candidates(walk, context, warnings, repeated_keys));
   std::erase_if(groups, [](const FolderRequests &g) { return !g.any; });
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
