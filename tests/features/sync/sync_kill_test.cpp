@@ -289,6 +289,24 @@ std::string heads(const fs::path &bare) {
   return run_sync_git(bare, {"for-each-ref", "--format=%(objectname) %(refname)"}).value_or("");
 }
 
+// B is A's profile as it was before a collection was made on A (filled by `fill`, then saved),
+// so that B gets it from the branch into folders of its own; the collection's id.
+std::string
+collection_made_after_copy(const fs::path &a, const fs::path &b,
+                           const std::function<void(SelvorApp &, LibraryCollection &)> &fill) {
+  add_history(a, 0);
+  fs::copy(a, b, fs::copy_options::recursive);
+  std::string collection;
+  with_program(a, [&](SelvorApp &app) {
+    new_collection(app);
+    LibraryCollection &c = collections_mut(app).back();
+    collection = c.id;
+    fill(app, c);
+    app.services.storage->save_profile_tree(app);
+  });
+  return collection;
+}
+
 // Edits on two data folders of one profile, synced in turn until nothing more is pushed: both
 // read back equal, and each row ends as the merge rules say. A (collections, history, an
 // environment with a secret) encrypts and pushes first; B connects, merges and unlocks. The
@@ -303,37 +321,31 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
                  secret = dir.path() / "password.txt";
   support::write_text_file(secret, "correct horse\n");
   const std::string url = "http://127.0.0.1:9/";
-  add_history(a, 0);
-  // B is the same profile before the collection was made: it gets it from the branch.
-  fs::copy(a, b, fs::copy_options::recursive);
-  std::string collection;
-  with_program(a, [&](SelvorApp &app) {
-    new_collection(app);
-    LibraryCollection &c = collections_mut(app).back();
-    collection = c.id;
-    c.name = "Orders";
-    for (int n = 1; n <= 6; ++n) {
-      RequestItem item;
-      item.id = fmt::format("0190b000-0000-7000-8000-{:012}", n);
-      item.name = "r" + std::to_string(n);
-      item.request.url = url + "r" + std::to_string(n);
-      item.saved_at_ms = 1767225600000;
-      item.order = n * 1000;
-      c.items.emplace_back(item);
-    }
-    CollectionEnvironment staging;
-    staging.name = "Staging";
-    staging.variables = {{.key = "base_url", .value = url + "staging", .kind = {}},
-                         {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
-    c.environments.push_back(staging);
-    RequestItem favorite;
-    favorite.id = "0190c000-0000-7000-8000-000000000001";
-    favorite.name = "favorite";
-    favorite.request.url = url + "favorite";
-    favorite.saved_at_ms = 1767225600000;
-    app.favorites.push_back(favorite);
-    app.services.storage->save_profile_tree(app);
-  });
+  const std::string collection =
+      collection_made_after_copy(a, b, [&](SelvorApp &app, LibraryCollection &c) {
+        c.name = "Orders";
+        for (int n = 1; n <= 6; ++n) {
+          RequestItem item;
+          item.id = fmt::format("0190b000-0000-7000-8000-{:012}", n);
+          item.name = "r" + std::to_string(n);
+          item.request.url = url + "r" + std::to_string(n);
+          item.saved_at_ms = 1767225600000;
+          item.order = n * 1000;
+          c.items.emplace_back(item);
+        }
+        CollectionEnvironment staging;
+        staging.name = "Staging";
+        staging.variables = {
+            {.key = "base_url", .value = url + "staging", .kind = {}},
+            {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
+        c.environments.push_back(staging);
+        RequestItem favorite;
+        favorite.id = "0190c000-0000-7000-8000-000000000001";
+        favorite.name = "favorite";
+        favorite.request.url = url + "favorite";
+        favorite.saved_at_ms = 1767225600000;
+        app.favorites.push_back(favorite);
+      });
   auto synced = [&](const fs::path &data, std::vector<std::string> more = {},
                     const std::string &verb = "now") {
     // More than one run asks for: each git that reaches the remote asks both.
@@ -491,25 +503,19 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
 }
 
-// One collection of one request, "r", made on A and taken by B from the branch; the
-// collection's id. B is a copy of A from before, so that its folders are its own.
+// One collection of one request, "r", made on A and taken by B from the branch, both synced
+// once; the collection's id.
 std::string shared_request(const fs::path &a, const fs::path &b, const std::string &url) {
-  add_history(a, 0);
-  fs::copy(a, b, fs::copy_options::recursive);
-  std::string collection;
-  with_program(a, [&](SelvorApp &app) {
-    new_collection(app);
-    LibraryCollection &c = collections_mut(app).back();
-    collection = c.id;
-    RequestItem item;
-    // A linked collection's request is named by its file.
-    item.id = "oc-r.yml";
-    item.name = "r";
-    item.request.url = "http://127.0.0.1:9/auth/signin";
-    item.saved_at_ms = 1767225600000;
-    c.items.emplace_back(item);
-    app.services.storage->save_profile_tree(app);
-  });
+  const std::string collection =
+      collection_made_after_copy(a, b, [](SelvorApp &, LibraryCollection &c) {
+        RequestItem item;
+        // A linked collection's request is named by its file.
+        item.id = "oc-r.yml";
+        item.name = "r";
+        item.request.url = "http://127.0.0.1:9/auth/signin";
+        item.saved_at_ms = 1767225600000;
+        c.items.emplace_back(item);
+      });
   const fs::path log = a.parent_path() / "sync.log";
   EXPECT_EQ(sync_now(a, log, {"--url", url}), 0) << support::read_text_file(log);
   EXPECT_EQ(sync_now(b, log, {"merge", "--url", url}, "choose"), 0) << support::read_text_file(log);
