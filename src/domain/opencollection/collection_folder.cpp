@@ -475,9 +475,11 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     const fs::path &path = entry.path();
     const std::string name = path.filename().string();
     if (entry.is_symlink(entry_ec)) {
-      // Said only where it stands for a request file or a folder the walk would have read.
+      // Said only where it stands for a request file or a folder the walk would have read, or
+      // for what may have been one: a link whose target is gone.
       const bool hidden = name == "environments" || name == "node_modules" || name.starts_with('.');
-      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec)))
+      const bool dangling = !fs::exists(entry.status(entry_ec));
+      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec) || dangling))
         skip(walk, path, std::string(link_left_out));
       continue;
     }

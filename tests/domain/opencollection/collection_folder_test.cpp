@@ -712,8 +712,9 @@ TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
 }
 
 // What the reader cannot use is said and left as it is: an emptied collection or folder file
-// (defaulted, never written over), a link (not followed, its target never read), a huge bad
-// value (quoted only in part, and only that file skipped).
+// (defaulted, never written over), a link (not followed, its target never read, also when its
+// target is gone, whatever its name), a huge bad value (quoted only in part, and only that file
+// skipped).
 TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   support::TempDir outside;
   support::write_text_file(outside.path() / "secret.txt", "secret-content\n");
@@ -726,6 +727,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   });
   fs::create_symlink(outside.path() / "secret.txt", folder.path / "passwd.yml");
   fs::create_directory_symlink(outside.path(), folder.path / "sub" / "out");
+  fs::create_directory_symlink(outside.path() / "gone", folder.path / "sub" / "moved-away");
   auto contents = read_collection_folder(folder.path);
   ASSERT_TRUE(contents) << contents.error();
   EXPECT_EQ(contents->request_count, 2u);
@@ -743,9 +745,10 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
             "the file is empty: the folder is named after itself and has no settings of its own");
   EXPECT_EQ(skipped["passwd.yml"], link);
   EXPECT_EQ(skipped["sub/out"], link);
+  EXPECT_EQ(skipped["sub/moved-away"], link);
   EXPECT_TRUE(skipped["big.yml"].starts_with("invalid type: string \"xxx")) << skipped["big.yml"];
   EXPECT_NE(skipped["big.yml"].find("…\""), std::string::npos) << skipped["big.yml"];
-  EXPECT_EQ(skipped.size(), 5u);
+  EXPECT_EQ(skipped.size(), 6u);
   EXPECT_EQ(contents->collections[0].name, fs::canonical(folder.path).filename().string());
 
   auto written = write_collection_folder(fs::canonical(folder.path), contents->collections[0]);
@@ -781,6 +784,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
       fs::canonical(outside.path()).lexically_relative(fs::canonical(named.path / "sub")),
       named.path / "sub" / "rel");
   ASSERT_TRUE(fs::is_directory(named.path / "sub" / "rel"));
+  fs::create_directory_symlink(outside.path() / "gone", named.path / "sub" / "moved-away");
   const auto [open_status, rows] =
       support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
                            named.path.string() + "' 2>&1");
@@ -789,6 +793,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/rel: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/moved-away: " + link), std::string::npos) << rows;
 }
 
 } // namespace
