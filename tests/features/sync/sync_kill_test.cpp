@@ -506,16 +506,15 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
 // One collection of one request, "r", made on A and taken by B from the branch, both synced
 // once; the collection's id.
 std::string shared_request(const fs::path &a, const fs::path &b, const std::string &url) {
-  const std::string collection =
-      collection_made_after_copy(a, b, [](SelvorApp &, LibraryCollection &c) {
-        RequestItem item;
-        // A linked collection's request is named by its file.
-        item.id = "oc-r.yml";
-        item.name = "r";
-        item.request.url = "http://127.0.0.1:9/auth/signin";
-        item.saved_at_ms = 1767225600000;
-        c.items.emplace_back(item);
-      });
+  std::string collection = collection_made_after_copy(a, b, [](SelvorApp &, LibraryCollection &c) {
+    RequestItem item;
+    // A linked collection's request is named by its file.
+    item.id = "oc-r.yml";
+    item.name = "r";
+    item.request.url = "http://127.0.0.1:9/auth/signin";
+    item.saved_at_ms = 1767225600000;
+    c.items.emplace_back(item);
+  });
   const fs::path log = a.parent_path() / "sync.log";
   EXPECT_EQ(sync_now(a, log, {"--url", url}), 0) << support::read_text_file(log);
   EXPECT_EQ(sync_now(b, log, {"merge", "--url", url}, "choose"), 0) << support::read_text_file(log);
