@@ -1,0 +1,64 @@
+// What a new user meets in the real window, one walk a scenario: the small collection of the
+// window checks is a git copy, so a walk that saves shows exactly which files changed.
+#include "support/peers.h"
+#include "support/process.h"
+#include "support/run_command.h"
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace selvor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Walk {
+  const char *scenario;
+  const char *why;
+};
+
+void git(const fs::path &folder, const std::string &args) {
+  const std::string cmd = "git -C '" + folder.string() +
+                          "' -c user.name=t -c user.email=t@example.com " + args + " 2>&1";
+  auto [status, out] = support::run_command(cmd);
+  ASSERT_EQ(status, 0) << cmd << "\n" << out;
+}
+
+class WindowWalk : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(WindowWalk, Passes) {
+  const Walk &walk = GetParam();
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  git(collection, "init -q");
+  git(collection, "add -A");
+  git(collection, "commit -q -m fixture");
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / walk.scenario, dir.path(),
+                        " --var COLLECTION=" + collection.string() +
+                            " --var HTTPBIN=" + support::HttpbinPeer::shared().url("") +
+                            " --var FIXTURES=" + std::string(SELVOR_FIXTURES_DIR));
+  ASSERT_EQ(r.status, 0) << walk.why << "\n" << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+const Walk walks[] = {
+    {"timeout_unit.json", "the Timeout field names its unit; 5 seconds is saved as 5000 ms"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, WindowWalk, ::testing::ValuesIn(walks), [](const auto &info) {
+  std::string name = info.param.scenario;
+  name = name.substr(0, name.find('.'));
+  std::string out;
+  for (char c : name)
+    if (c != '_')
+      out += c;
+  return out;
+});
+
+} // namespace
+} // namespace selvor::testing
