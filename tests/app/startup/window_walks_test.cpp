@@ -49,6 +49,7 @@ TEST_P(WindowWalk, Passes) {
 const Walk walks[] = {
     {"timeout_unit.json", "the Timeout field names its unit; 5 seconds is saved as 5000 ms"},
     {"history_rows_query.json", "history rows of one path read apart by their query"},
+    {"import_curl_file.json", "a file of curl commands says that curl comes in by paste"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, WindowWalk, ::testing::ValuesIn(walks), [](const auto &info) {
