@@ -49,6 +49,7 @@ TEST_P(WindowWalk, Passes) {
 const Walk walks[] = {
     {"timeout_unit.json", "the Timeout field names its unit; 5 seconds is saved as 5000 ms"},
     {"history_rows_query.json", "history rows of one path read apart by their query"},
+    {"oauth2_token_hint.json", "the OAuth 2.0 hint names the button beside it"},
     {"import_curl_file.json", "a file of curl commands says that curl comes in by paste"},
 };
 
