@@ -51,6 +51,7 @@ const Walk walks[] = {
     {"history_rows_query.json", "history rows of one path read apart by their query"},
     {"oauth2_token_hint.json", "the OAuth 2.0 hint names the button beside it"},
     {"import_curl_file.json", "a file of curl commands says that curl comes in by paste"},
+    {"import_one_summary.json", "two operations of one summary keep it as their name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, WindowWalk, ::testing::ValuesIn(walks), [](const auto &info) {
