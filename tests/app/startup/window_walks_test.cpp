@@ -52,6 +52,7 @@ const Walk walks[] = {
     {"oauth2_token_hint.json", "the OAuth 2.0 hint names the button beside it"},
     {"import_curl_file.json", "a file of curl commands says that curl comes in by paste"},
     {"import_one_summary.json", "two operations of one summary keep it as their name"},
+    {"runner_failures_average.json", "failures to connect give no average response time"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, WindowWalk, ::testing::ValuesIn(walks), [](const auto &info) {
