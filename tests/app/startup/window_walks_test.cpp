@@ -53,6 +53,7 @@ const Walk walks[] = {
     {"import_curl_file.json", "a file of curl commands says that curl comes in by paste"},
     {"import_one_summary.json", "two operations of one summary keep it as their name"},
     {"runner_failures_average.json", "failures to connect give no average response time"},
+    {"ctrl_enter_request_page.json", "Ctrl+Enter sends from any field of the request page"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, WindowWalk, ::testing::ValuesIn(walks), [](const auto &info) {
