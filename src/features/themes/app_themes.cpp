@@ -29,13 +29,7 @@ std::vector<std::filesystem::path> AppThemes::user_theme_folders() {
 }
 
 void make_theme_text_readable(ThemeColors &t) {
-  const std::array surfaces{t.background,
-                            t.app_background,
-                            t.panel_background,
-                            t.title_bar_background,
-                            t.status_bar_background,
-                            t.elevated_surface_background,
-                            composite_over(t.element_background, t.panel_background)};
+  const auto surfaces = text_surfaces(t);
   constexpr float readable = 4.5f;
   t.text = readable_toward(t.text, t.text, surfaces, readable);
   for (ThemeRgba ThemeColors::*m :
