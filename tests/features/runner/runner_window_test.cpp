@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -33,6 +34,35 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   for (auto shot : {"10-runner-order.png", "13-runner-order-scrolled.png", "17-runner-midway.png",
                     "19-runner-stopped.png", "23-runner-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
+}
+
+// Rerun takes Stop's place as a run ends: a click a moment late leaves the finished run (and
+// its DELETE) alone; a click after a look reruns.
+TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  const auto collection = dir.path() / "collection";
+  fs::create_directories(collection / "cleanup");
+  support::write_text_file(collection / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
+  support::write_text_file(collection / "cleanup/folder.yml",
+                           "info:\n  name: cleanup\n  type: folder\n");
+  // A slow request first, so that Stop is on the page a while before the DELETE.
+  support::write_text_file(collection / "cleanup/wait.yml",
+                           "info:\n  name: wait\n  type: http\n  seq: 1\nhttp:\n  method: "
+                           "GET\n  url: \"" +
+                               httpbin->url("/delay/1") + "\"\n");
+  support::write_text_file(collection / "cleanup/remove.yml",
+                           "info:\n  name: remove\n  type: http\n  seq: 2\nhttp:\n  method: "
+                           "DELETE\n  url: \"" +
+                               httpbin->url("/delete") + "\"\n");
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/runner_late_stop.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "runner_late_stop",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(r.status, 0) << r.out;
 }
 
 // Beside the environment panel at the window's first size the summary wraps whole figures
