@@ -2,6 +2,7 @@
 // about files of this computer, the filter tabs and the scroll areas.
 #include "features/request/send/local_files.h"
 #include "features/runner/run_results.h"
+#include "features/runner/run_start.h"
 #include "features/runner/runner_tabs.h"
 #include "features/themes/theme_services.h"
 #include "gui/scene/scene.h"

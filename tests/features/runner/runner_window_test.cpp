@@ -12,16 +12,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A collection named Runner under `dir` with one folder, its requests left to the test.
+fs::path runner_collection(const support::TempDir &dir, const std::string &folder) {
+  const auto collection = dir.path() / "collection";
+  fs::create_directories(collection / folder);
+  support::write_text_file(collection / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
+  support::write_text_file(collection / folder / "folder.yml",
+                           "info:\n  name: " + folder + "\n  type: folder\n");
+  return collection;
+}
+
 // The folder menu's Run opens the runner on the folder; a run of 1,000 requests shows its rows
 // as they come, Stop keeps what was recorded, and a clicked row opens its request and response.
 TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
-  const auto collection = dir.path() / "collection";
-  fs::create_directories(collection / "load");
-  support::write_text_file(collection / "opencollection.yml",
-                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
-  support::write_text_file(collection / "load/folder.yml", "info:\n  name: load\n  type: folder\n");
+  const auto collection = runner_collection(dir, "load");
   for (int i = 1; i <= 1000; ++i)
     support::write_text_file(
         collection / fmt::format("load/r{:04}.yml", i),
@@ -41,12 +48,7 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
 TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
-  const auto collection = dir.path() / "collection";
-  fs::create_directories(collection / "cleanup");
-  support::write_text_file(collection / "opencollection.yml",
-                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
-  support::write_text_file(collection / "cleanup/folder.yml",
-                           "info:\n  name: cleanup\n  type: folder\n");
+  const auto collection = runner_collection(dir, "cleanup");
   // A slow request first, so that Stop is on the page a while before the DELETE.
   support::write_text_file(collection / "cleanup/wait.yml",
                            "info:\n  name: wait\n  type: http\n  seq: 1\nhttp:\n  method: "
