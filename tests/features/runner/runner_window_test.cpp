@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A collection named Runner under `dir` with one folder, its requests left to the test.
 fs::path runner_collection(const support::TempDir &dir, const std::string &folder) {
-  const auto collection = dir.path() / "collection";
+  auto collection = dir.path() / "collection";
   fs::create_directories(collection / folder);
   support::write_text_file(collection / "opencollection.yml",
                            "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
