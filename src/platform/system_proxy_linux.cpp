@@ -2,10 +2,12 @@
 
 #include "platform/shared_library.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <expected>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace selvor::platform {
 
@@ -20,7 +22,17 @@ struct ProxyLibrary {
   ProxyFactory *factory = nullptr;
   // One lookup at a time: the factory keeps its modules' state between calls.
   std::mutex lock;
+  // A lookup reads the desktop's settings each time, some tens of microseconds: a run of many
+  // sends to one address asks once in a few seconds. Bounded by clearing it when full.
+  struct Answer {
+    std::string proxy;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::unordered_map<std::string, Answer> recent;
 };
+
+constexpr auto answer_kept = std::chrono::seconds(5);
+constexpr std::size_t answers_kept = 256;
 
 ProxyLibrary *proxy_library() {
   static ProxyLibrary *loaded = []() -> ProxyLibrary * {
@@ -58,6 +70,10 @@ std::string system_proxy_for(const std::string &url) {
   if (!p)
     return {};
   std::lock_guard guard(p->lock);
+  const auto now = std::chrono::steady_clock::now();
+  if (auto known = p->recent.find(url);
+      known != p->recent.end() && now - known->second.at < answer_kept)
+    return known->second.proxy;
   char **proxies = p->get_proxies(p->factory, url.c_str());
   if (!proxies)
     return {};
@@ -74,6 +90,9 @@ std::string system_proxy_for(const std::string &url) {
     std::free(*at);
   }
   std::free(proxies);
+  if (p->recent.size() >= answers_kept)
+    p->recent.clear();
+  p->recent.insert_or_assign(url, ProxyLibrary::Answer{found, now});
   return found;
 }
 
