@@ -2,6 +2,7 @@
 
 #include "domain/template/template.h"
 #include "input/field_id.h"
+#include "input/javascript_colours.h"
 #include "input/syntax_highlight.h"
 #include "input/text_boundaries.h"
 
@@ -57,8 +58,8 @@ std::vector<StyledRange> placeholder_highlights(std::string_view text, const Var
 std::pair<uint64_t, uint64_t> syntax_layer_key(uint64_t version, HighlightLanguage language,
                                                const FieldTheme &theme) {
   Hash h;
-  uint8_t script = language == HighlightLanguage::Script ? 1 : 0;
-  h.add(&script, 1);
+  auto lang = static_cast<uint8_t>(language);
+  h.add(&lang, 1);
   for (auto &c : theme.syntax) {
     uint32_t rgba = c.to_rgba();
     h.add(&rgba, sizeof rgba);
@@ -93,11 +94,25 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
   if (input.syntax_layer_key != key) {
     input.syntax_layer_key = key;
     std::vector<StyledRange> syntax;
-    each_line(input.text, [&](size_t start, std::string_view line) {
-      for (auto &s : highlight_syntax(static_cast<uint8_t>(d.language), line))
+    auto add = [&](size_t start, const std::vector<SyntaxSpan> &spans) {
+      for (auto &s : spans)
         syntax.push_back(
             coloured(start + s.start, start + s.end, theme.syntax[static_cast<size_t>(s.kind)]));
-    });
+    };
+    if (d.language != HighlightLanguage::JavaScript)
+      input.javascript_colours.reset();
+    if (d.language == HighlightLanguage::JavaScript) {
+      if (!input.javascript_colours)
+        input.javascript_colours = std::make_shared<JavaScriptColours>();
+      add(0, input.javascript_colours->spans(input.text));
+    } else if (d.language == HighlightLanguage::Script) {
+      // A comment or a template runs on over the lines: the whole text in one pass.
+      add(0, highlight_syntax(SyntaxFormat::Script, input.text));
+    } else {
+      each_line(input.text, [&](size_t start, std::string_view line) {
+        add(start, highlight_syntax(static_cast<uint8_t>(d.language), line));
+      });
+    }
     input.set_highlight_layer(0, std::move(syntax), cx);
   }
 

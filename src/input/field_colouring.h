@@ -32,9 +32,10 @@ struct FieldTheme {
   }
 };
 
-// The two languages the field views colour with: JSON (0) and script (4); prose such as a
-// commit message (8) is not coloured.
-enum class HighlightLanguage : std::uint8_t { Json = 0, Script = 4, Text = 8 };
+// The languages the field views colour with: JSON (0) and Scrivel (4) by the scanner, a
+// script in the JavaScript syntax of Postman or Bruno from its parse; prose such as a commit
+// message (8) is not coloured.
+enum class HighlightLanguage : std::uint8_t { Json = 0, Script = 4, Text = 8, JavaScript = 9 };
 
 // One run per placeholder: the accent colour when it resolves, the error colour when not.
 std::vector<StyledRange> placeholder_highlights(std::string_view text, const VariableContext &scope,

@@ -1,6 +1,7 @@
 #include "input/field_colouring.h"
 #include "input/field_view.h"
 #include "input/input_text_layout.h"
+#include "input/syntax_highlight.h"
 
 #include "field_window.h"
 #include "input_fixture.h"
@@ -73,6 +74,28 @@ TEST(FieldColouring, TheSyntaxLayerIsRebuiltOnlyWhenTextOrColoursChange) {
     apply_editor_layers(in, cx, d, t);
   });
   EXPECT_FALSE(f.get().highlights.at(0).empty());
+}
+
+// Before, each line was coloured alone: the second line of the comment came out plain.
+TEST(FieldColouring, AScriptIsColouredFromItsWholeText) {
+  FieldTheme t = theme();
+  const std::string text = "/* one\n   two */ x";
+  for (auto language : {HighlightLanguage::Script, HighlightLanguage::JavaScript}) {
+    InputFixture f;
+    EditorDecorations d;
+    d.language = language;
+    f.edit([&](TextInput &in, TextInput::Cx &cx) {
+      in.set_text(text, cx);
+      apply_editor_layers(in, cx, d, t);
+    });
+    const auto &syntax = f.get().highlights.at(0);
+    ASSERT_FALSE(syntax.empty());
+    EXPECT_EQ(syntax[0].start, 0u);
+    EXPECT_EQ(syntax[0].end, text.find(" x"));
+    EXPECT_EQ(syntax[0].style.color->to_rgba(),
+              t.syntax[static_cast<size_t>(SpanKind::Comment)].to_rgba());
+    EXPECT_EQ(f.get().javascript_colours != nullptr, language == HighlightLanguage::JavaScript);
+  }
 }
 
 TEST(FieldColouring, SearchMatchesAndDiagnosticLines) {
