@@ -93,8 +93,9 @@ std::string postman_script(size_t tests) {
 }
 
 // Each round types a character in the middle of the script and deletes it again, colouring
-// and drawing after both, as a frame of the script editor does.
-void BM_TypeInAPostmanScriptAndColour(benchmark::State &state) {
+// and drawing after both, as a frame of the script editor does; with `idle`, the work the
+// frame leaves for after it (the script's parse) runs too before the next key.
+void type_in_a_postman_script(benchmark::State &state, bool idle) {
   gui::TestApp t;
   TextInputOptions options;
   options.mode = InputMode::full;
@@ -121,16 +122,31 @@ void BM_TypeInAPostmanScriptAndColour(benchmark::State &state) {
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at, "a", cx); });
     colour();
     w.draw();
+    if (idle)
+      t.run_until_parked();
     (void)field.update(
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at + 1, "", cx); });
     colour();
     w.draw();
+    if (idle)
+      t.run_until_parked();
   }
   state.counters["bytes"] = static_cast<double>(field.read().text.size());
 }
 
+void BM_TypeInAPostmanScriptAndColour(benchmark::State &state) {
+  type_in_a_postman_script(state, false);
+}
+void BM_TypeInAPostmanScriptAndColourThenIdle(benchmark::State &state) {
+  type_in_a_postman_script(state, true);
+}
+
 // A script of a screen and one of 2,000 tests (some 400 kB).
 BENCHMARK(BM_TypeInAPostmanScriptAndColour)->Arg(5)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeInAPostmanScriptAndColourThenIdle)
+    ->Arg(5)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

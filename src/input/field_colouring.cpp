@@ -1,6 +1,7 @@
 #include "input/field_colouring.h"
 
 #include "domain/template/template.h"
+#include "gui/exec/foreground_executor.h"
 #include "input/field_id.h"
 #include "input/javascript_colours.h"
 #include "input/syntax_highlight.h"
@@ -104,7 +105,18 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
     if (d.language == HighlightLanguage::JavaScript) {
       if (!input.javascript_colours)
         input.javascript_colours = std::make_shared<JavaScriptColours>();
-      add(0, input.javascript_colours->spans(input.text));
+      auto colours = input.javascript_colours;
+      add(0, colours->spans(input.text));
+      // The parse of an edit comes after the key's frame; its colours in the next one.
+      if (colours->ask_reparse())
+        cx.app().foreground().post([weak = cx.weak_self(), colours] {
+          (void)weak.update([&](TextInput &in, TextInput::Cx &c) {
+            if (in.javascript_colours == colours && colours->reparse()) {
+              in.syntax_layer_key.reset();
+              c.notify();
+            }
+          });
+        });
     } else if (d.language == HighlightLanguage::Script) {
       // A comment or a template runs on over the lines: the whole text in one pass.
       add(0, highlight_syntax(SyntaxFormat::Script, input.text));

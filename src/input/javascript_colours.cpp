@@ -99,6 +99,9 @@ struct JavaScriptColours::State {
   std::string text;           // what the tree was parsed from
   std::vector<uint8_t> kinds; // one per byte of text
   std::vector<Capture> captures;
+  bool stale = false; // edited since the last parse
+  bool asked = false; // a reparse is asked for
+  size_t dirty_lo = 0, dirty_hi = 0;
 
   State() { ts_parser_set_language(parser, tree_sitter_javascript()); }
   ~State() {
@@ -161,32 +164,54 @@ struct JavaScriptColours::State {
     }
   }
 
-  void update(std::string_view next) {
-    if (!tree) {
-      tree =
-          ts_parser_parse_string(parser, nullptr, next.data(), static_cast<uint32_t>(next.size()));
-      text.assign(next);
-      kinds.assign(next.size(), plain);
-      paint(0, static_cast<uint32_t>(next.size()));
-      return;
-    }
-    // The edit: what lies between the common head and the common tail.
-    size_t head = 0, most = std::min(text.size(), next.size());
-    while (head < most && text[head] == next[head])
-      ++head;
-    size_t tail = 0;
-    while (tail < most - head && text[text.size() - 1 - tail] == next[next.size() - 1 - tail])
-      ++tail;
+  void parse_whole(std::string_view next) {
+    tree = ts_parser_parse_string(parser, nullptr, next.data(), static_cast<uint32_t>(next.size()));
+    text.assign(next);
+    kinds.assign(next.size(), plain);
+    paint(0, static_cast<uint32_t>(next.size()));
+  }
+
+  // Takes in an edit at once: the tree is told of it and the colours around it move with the
+  // text, the bytes typed taking the colour they fall inside (a string's, a comment's); the
+  // parse waits for reparse().
+  void splice(std::string_view next) {
+    auto [old_head, next_head] = std::mismatch(text.begin(), text.end(), next.begin(), next.end());
+    size_t head = static_cast<size_t>(old_head - text.begin());
+    size_t most = std::min(text.size(), next.size()) - head;
+    auto [old_tail, next_tail] = std::mismatch(text.rbegin(), text.rbegin() + most, next.rbegin());
+    size_t tail = static_cast<size_t>(old_tail - text.rbegin());
+    (void)next_head;
+    (void)next_tail;
     size_t old_end = text.size() - tail, new_end = next.size() - tail;
     TSInputEdit edit{static_cast<uint32_t>(head),    static_cast<uint32_t>(old_end),
                      static_cast<uint32_t>(new_end), point_at(text, head),
                      point_at(text, old_end),        point_at(next, new_end)};
     ts_tree_edit(tree, &edit);
+    uint8_t inside = head > 0 && old_end < kinds.size() && kinds[head - 1] == kinds[old_end]
+                         ? kinds[head - 1]
+                         : plain;
+    kinds.erase(kinds.begin() + static_cast<std::ptrdiff_t>(head),
+                kinds.begin() + static_cast<std::ptrdiff_t>(old_end));
+    kinds.insert(kinds.begin() + static_cast<std::ptrdiff_t>(head), new_end - head, inside);
+    text.assign(next);
+    // What the parse must colour again, in the text's new places.
+    auto moved = [&](size_t at) {
+      return at >= old_end ? at - old_end + new_end : std::min(at, new_end);
+    };
+    dirty_lo = stale ? std::min(moved(dirty_lo), head) : head;
+    dirty_hi = stale ? std::max(moved(dirty_hi), new_end) : new_end;
+    stale = true;
+  }
+
+  bool reparse() {
+    if (!stale)
+      return false;
+    stale = false;
     TSTree *fresh =
-        ts_parser_parse_string(parser, tree, next.data(), static_cast<uint32_t>(next.size()));
+        ts_parser_parse_string(parser, tree, text.data(), static_cast<uint32_t>(text.size()));
     uint32_t count = 0;
     TSRange *changed = ts_tree_get_changed_ranges(tree, fresh, &count);
-    auto lo = static_cast<uint32_t>(head), hi = static_cast<uint32_t>(new_end);
+    auto lo = static_cast<uint32_t>(dirty_lo), hi = static_cast<uint32_t>(dirty_hi);
     for (uint32_t i = 0; i < count; ++i) {
       lo = std::min(lo, changed[i].start_byte);
       hi = std::max(hi, changed[i].end_byte);
@@ -194,12 +219,9 @@ struct JavaScriptColours::State {
     free(changed); // NOLINT: the parser's C allocation
     ts_tree_delete(tree);
     tree = fresh;
-    kinds.erase(kinds.begin() + static_cast<std::ptrdiff_t>(head),
-                kinds.begin() + static_cast<std::ptrdiff_t>(old_end));
-    kinds.insert(kinds.begin() + static_cast<std::ptrdiff_t>(head), new_end - head, plain);
-    text.assign(next);
-    auto [a, b] = whole_statements(lo, std::min<uint32_t>(hi, static_cast<uint32_t>(next.size())));
+    auto [a, b] = whole_statements(lo, std::min<uint32_t>(hi, static_cast<uint32_t>(text.size())));
     paint(a, b);
+    return true;
   }
 };
 
@@ -208,8 +230,10 @@ JavaScriptColours::~JavaScriptColours() = default;
 
 std::vector<SyntaxSpan> JavaScriptColours::spans(std::string_view text) {
   State &s = *state_;
-  if (!s.tree || text != s.text)
-    s.update(text);
+  if (!s.tree)
+    s.parse_whole(text);
+  else if (text != s.text)
+    s.splice(text);
   std::vector<SyntaxSpan> out;
   const std::vector<uint8_t> &k = s.kinds;
   for (size_t i = 0; i < k.size();) {
@@ -221,6 +245,19 @@ std::vector<SyntaxSpan> JavaScriptColours::spans(std::string_view text) {
     i = j;
   }
   return out;
+}
+
+bool JavaScriptColours::stale() const { return state_->stale; }
+
+bool JavaScriptColours::ask_reparse() {
+  bool first = state_->stale && !state_->asked;
+  state_->asked = state_->asked || first;
+  return first;
+}
+
+bool JavaScriptColours::reparse() {
+  state_->asked = false;
+  return state_->reparse();
 }
 
 } // namespace selvor::input

@@ -139,6 +139,9 @@ TEST(JavaScriptColours, AnEditedTextIsColouredAsAFreshOne) {
   std::string text;
   auto check = [&] {
     JavaScriptColours fresh;
+    kept.spans(text); // the edit taken in; the parse comes after
+    kept.reparse();
+    EXPECT_FALSE(kept.stale());
     ASSERT_EQ(kept.spans(text), fresh.spans(text)) << text;
   };
   for (char c : script) { // typed as a person does, a key at a time
