@@ -93,8 +93,8 @@ std::string postman_script(size_t tests) {
 }
 
 // Each round types a character in the middle of the script and deletes it again, colouring
-// and drawing after both, as a frame of the script editor does; with `idle`, the work the
-// frame leaves for after it (the script's parse) runs too before the next key.
+// and drawing after both, as a frame of the script editor does; with `idle`, what the editor
+// leaves for a pause in the typing (the script's parse) runs too before the next key.
 void type_in_a_postman_script(benchmark::State &state, bool idle) {
   gui::TestApp t;
   TextInputOptions options;
@@ -122,14 +122,18 @@ void type_in_a_postman_script(benchmark::State &state, bool idle) {
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at, "a", cx); });
     colour();
     w.draw();
-    if (idle)
+    if (idle) {
+      t.advance_clock(javascript_parse_pause);
       t.run_until_parked();
+    }
     (void)field.update(
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at + 1, "", cx); });
     colour();
     w.draw();
-    if (idle)
+    if (idle) {
+      t.advance_clock(javascript_parse_pause);
       t.run_until_parked();
+    }
   }
   state.counters["bytes"] = static_cast<double>(field.read().text.size());
 }

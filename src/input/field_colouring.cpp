@@ -107,9 +107,11 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
         input.javascript_colours = std::make_shared<JavaScriptColours>();
       auto colours = input.javascript_colours;
       add(0, colours->spans(input.text));
-      // The parse of an edit comes after the key's frame; its colours in the next one.
-      if (colours->ask_reparse())
-        cx.app().foreground().post([weak = cx.weak_self(), colours] {
+      // The parse of the edits comes a moment after the first of them, off the keys' frames:
+      // typing goes on at the scanner's pace, the colours the parse changes follow.
+      if (colours->ask_reparse()) {
+        gui::ForegroundExecutor &fg = cx.app().foreground();
+        fg.post_at(fg.now() + javascript_parse_pause, [weak = cx.weak_self(), colours] {
           (void)weak.update([&](TextInput &in, TextInput::Cx &c) {
             if (in.javascript_colours == colours && colours->reparse()) {
               in.syntax_layer_key.reset();
@@ -117,6 +119,7 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
             }
           });
         });
+      }
     } else if (d.language == HighlightLanguage::Script) {
       // A comment or a template runs on over the lines: the whole text in one pass.
       add(0, highlight_syntax(SyntaxFormat::Script, input.text));

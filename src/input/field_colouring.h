@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/template/variable_context.h"
+#include "gui/exec/clock.h"
 #include "gui/geometry/color.h"
 #include "input/field_id.h"
 #include "input/text_input.h"
@@ -49,6 +50,9 @@ struct EditorDecorations {
   std::optional<size_t> current_match;
   std::vector<size_t> diagnostic_lines;
 };
+
+// How long after an edit a JavaScript script is parsed again: edits in between wait for it.
+inline constexpr gui::Duration javascript_parse_pause = std::chrono::milliseconds(100);
 
 // The key of the syntax layer: the text's version and a hash of the language and every
 // syntax colour, so that a change of any of them colours the text again.
