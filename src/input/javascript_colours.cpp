@@ -99,8 +99,9 @@ struct JavaScriptColours::State {
   std::string text;           // what the tree was parsed from
   std::vector<uint8_t> kinds; // one per byte of text
   std::vector<Capture> captures;
-  bool stale = false; // edited since the last parse
-  bool asked = false; // a reparse is asked for
+  std::vector<uint8_t> before; // the repainted stretch as it was
+  bool stale = false;          // edited since the last parse
+  bool asked = false;          // a reparse is asked for
   size_t dirty_lo = 0, dirty_hi = 0;
 
   State() { ts_parser_set_language(parser, tree_sitter_javascript()); }
@@ -220,8 +221,9 @@ struct JavaScriptColours::State {
     ts_tree_delete(tree);
     tree = fresh;
     auto [a, b] = whole_statements(lo, std::min<uint32_t>(hi, static_cast<uint32_t>(text.size())));
+    before.assign(kinds.begin() + a, kinds.begin() + b);
     paint(a, b);
-    return true;
+    return !std::equal(before.begin(), before.end(), kinds.begin() + a);
   }
 };
 

@@ -27,7 +27,7 @@ public:
   bool stale() const;
   // True once per stale spell: whoever gets it arranges the reparse.
   bool ask_reparse();
-  // Parses the edits in; false when there were none.
+  // Parses the edits in; true when that changed a colour.
   bool reparse();
 
 private:

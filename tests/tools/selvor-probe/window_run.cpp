@@ -331,9 +331,11 @@ std::string check_condition(gui::Window &w, const json &c) {
           size_t at = t->layout->text().find(want), end = 0;
           if (at == std::string::npos)
             continue;
-          for (const gui::TextRun &run : t->layout->runs())
-            if ((end += run.len) > at)
+          for (const gui::TextRun &run : t->layout->runs()) {
+            end += run.len;
+            if (end > at)
               return run.color;
+          }
         }
         return std::nullopt;
       };
