@@ -90,57 +90,54 @@ struct Capture {
   uint8_t kind;
 };
 
-} // namespace
+// A tree freed with the parser's own call when its last holder lets it go.
+using Tree = std::shared_ptr<TSTree>;
+Tree own(TSTree *t) { return Tree(t, ts_tree_delete); }
 
-struct JavaScriptColours::State {
+// Widens [lo, hi) to whole top-level statements, so that every match a byte of it takes part
+// in lies inside: a pattern's nodes all sit in one statement.
+std::pair<uint32_t, uint32_t> whole_statements(TSTree *tree, uint32_t size, uint32_t lo,
+                                               uint32_t hi) {
+  TSNode root = ts_tree_root_node(tree);
+  uint32_t a = lo, b = hi;
+  TSTreeCursor c = ts_tree_cursor_new(root);
+  if (ts_tree_cursor_goto_first_child(&c)) {
+    do {
+      TSNode n = ts_tree_cursor_current_node(&c);
+      uint32_t s = ts_node_start_byte(n), e = ts_node_end_byte(n);
+      if (s > hi)
+        break;
+      if (e >= lo) {
+        a = std::min(a, s);
+        b = std::max(b, e);
+      }
+    } while (ts_tree_cursor_goto_next_sibling(&c));
+  }
+  ts_tree_cursor_delete(&c);
+  return {a, std::min(b, size)};
+}
+
+// A parser with its query cursor, used by one parse at a time.
+struct Parser {
   TSParser *parser = ts_parser_new();
   TSQueryCursor *cursor = ts_query_cursor_new();
-  TSTree *tree = nullptr;
-  std::string text;           // what the tree was parsed from
-  std::vector<uint8_t> kinds; // one per byte of text
   std::vector<Capture> captures;
-  std::vector<uint8_t> before; // the repainted stretch as it was
-  bool stale = false;          // edited since the last parse
-  bool asked = false;          // a reparse is asked for
-  size_t dirty_lo = 0, dirty_hi = 0;
 
-  State() { ts_parser_set_language(parser, tree_sitter_javascript()); }
-  ~State() {
-    if (tree)
-      ts_tree_delete(tree);
+  Parser() { ts_parser_set_language(parser, tree_sitter_javascript()); }
+  ~Parser() {
     ts_query_cursor_delete(cursor);
     ts_parser_delete(parser);
   }
+  Parser(const Parser &) = delete;
+  Parser &operator=(const Parser &) = delete;
 
-  // Widens [lo, hi) to whole top-level statements, so that every match a byte of it takes
-  // part in lies inside: a pattern's nodes all sit in one statement.
-  std::pair<uint32_t, uint32_t> whole_statements(uint32_t lo, uint32_t hi) const {
-    TSNode root = ts_tree_root_node(tree);
-    uint32_t a = lo, b = hi;
-    TSTreeCursor c = ts_tree_cursor_new(root);
-    if (ts_tree_cursor_goto_first_child(&c)) {
-      do {
-        TSNode n = ts_tree_cursor_current_node(&c);
-        uint32_t s = ts_node_start_byte(n), e = ts_node_end_byte(n);
-        if (s > hi)
-          break;
-        if (e >= lo) {
-          a = std::min(a, s);
-          b = std::max(b, e);
-        }
-      } while (ts_tree_cursor_goto_next_sibling(&c));
-    }
-    ts_tree_cursor_delete(&c);
-    return {a, std::min<uint32_t>(b, static_cast<uint32_t>(kinds.size()))};
-  }
-
-  // Colours [lo, hi) again from the tree: the captures touching it, outer nodes before inner
+  // The colours of [lo, hi) from the tree: the captures touching it, outer nodes before inner
   // ones and earlier patterns before later ones, each painting over what came before.
-  void paint(uint32_t lo, uint32_t hi) {
+  std::vector<uint8_t> paint(TSTree *tree, uint32_t lo, uint32_t hi) {
     const Query &q = highlight_query();
-    std::fill(kinds.begin() + lo, kinds.begin() + hi, plain);
+    std::vector<uint8_t> out(hi > lo ? hi - lo : 0, plain);
     if (!q.query || lo >= hi)
-      return;
+      return out;
     captures.clear();
     ts_query_cursor_set_byte_range(cursor, lo, hi);
     ts_query_cursor_exec(cursor, q.query, ts_tree_root_node(tree));
@@ -161,20 +158,50 @@ struct JavaScriptColours::State {
     for (const Capture &c : captures) {
       uint32_t a = std::max(c.start, lo), b = std::min(c.end, hi);
       if (a < b)
-        std::fill(kinds.begin() + a, kinds.begin() + b, c.kind);
+        std::fill(out.begin() + (a - lo), out.begin() + (b - lo), c.kind);
     }
+    return out;
   }
+};
+
+// Where an offset of the text before an edit lies after it.
+uint32_t moved(uint32_t at, const TSInputEdit &e) {
+  return at >= e.old_end_byte ? at - e.old_end_byte + e.new_end_byte : std::min(at, e.new_end_byte);
+}
+
+} // namespace
+
+// What a parse gives back: the tree of the text it was given and the colours of the stretch
+// it coloured again.
+struct JavaScriptParse {
+  Tree tree;
+  uint32_t lo = 0;
+  std::vector<uint8_t> kinds;
+};
+
+struct JavaScriptColours::State {
+  // The parser a parse runs with, wherever it runs; a parse holds it, so that it outlives
+  // these colours.
+  std::shared_ptr<Parser> parser = std::make_shared<Parser>();
+  Tree tree;                            // of text, told of every edit since its parse
+  std::string text;                     // what the colours are of
+  std::vector<uint8_t> kinds;           // one per byte of text
+  bool stale = false;                   // edited since the last parse began
+  bool asked = false;                   // a parse is asked for
+  bool running = false;                 // a parse has begun and not come back
+  std::vector<TSInputEdit> edits_since; // the edits made while a parse runs
+  uint32_t dirty_lo = 0, dirty_hi = 0;
 
   void parse_whole(std::string_view next) {
-    tree = ts_parser_parse_string(parser, nullptr, next.data(), static_cast<uint32_t>(next.size()));
+    auto size = static_cast<uint32_t>(next.size());
+    tree = own(ts_parser_parse_string(parser->parser, nullptr, next.data(), size));
     text.assign(next);
-    kinds.assign(next.size(), plain);
-    paint(0, static_cast<uint32_t>(next.size()));
+    kinds = parser->paint(tree.get(), 0, size);
   }
 
   // Takes in an edit at once: the tree is told of it and the colours around it move with the
   // text, the bytes typed taking the colour they fall inside (a string's, a comment's); the
-  // parse waits for reparse().
+  // parse comes later.
   void splice(std::string_view next) {
     auto [old_head, next_head] = std::mismatch(text.begin(), text.end(), next.begin(), next.end());
     size_t head = static_cast<size_t>(old_head - text.begin());
@@ -187,7 +214,9 @@ struct JavaScriptColours::State {
     TSInputEdit edit{static_cast<uint32_t>(head),    static_cast<uint32_t>(old_end),
                      static_cast<uint32_t>(new_end), point_at(text, head),
                      point_at(text, old_end),        point_at(next, new_end)};
-    ts_tree_edit(tree, &edit);
+    ts_tree_edit(tree.get(), &edit);
+    if (running)
+      edits_since.push_back(edit);
     uint8_t inside = head > 0 && old_end < kinds.size() && kinds[head - 1] == kinds[old_end]
                          ? kinds[head - 1]
                          : plain;
@@ -196,34 +225,62 @@ struct JavaScriptColours::State {
     kinds.insert(kinds.begin() + static_cast<std::ptrdiff_t>(head), new_end - head, inside);
     text.assign(next);
     // What the parse must colour again, in the text's new places.
-    auto moved = [&](size_t at) {
-      return at >= old_end ? at - old_end + new_end : std::min(at, new_end);
-    };
-    dirty_lo = stale ? std::min(moved(dirty_lo), head) : head;
-    dirty_hi = stale ? std::max(moved(dirty_hi), new_end) : new_end;
+    dirty_lo = stale ? std::min(moved(dirty_lo, edit), edit.start_byte) : edit.start_byte;
+    dirty_hi = stale ? std::max(moved(dirty_hi, edit), edit.new_end_byte) : edit.new_end_byte;
     stale = true;
   }
 
-  bool reparse() {
-    if (!stale)
-      return false;
+  ParseJob start() {
+    asked = false;
+    if (!stale || running)
+      return {};
     stale = false;
-    TSTree *fresh =
-        ts_parser_parse_string(parser, tree, text.data(), static_cast<uint32_t>(text.size()));
-    uint32_t count = 0;
-    TSRange *changed = ts_tree_get_changed_ranges(tree, fresh, &count);
-    auto lo = static_cast<uint32_t>(dirty_lo), hi = static_cast<uint32_t>(dirty_hi);
-    for (uint32_t i = 0; i < count; ++i) {
-      lo = std::min(lo, changed[i].start_byte);
-      hi = std::max(hi, changed[i].end_byte);
+    running = true;
+    // The parse gets a tree and a text of its own: the editor's go on taking edits meanwhile.
+    return [parser = parser, old = own(ts_tree_copy(tree.get())), text = text, lo = dirty_lo,
+            hi = dirty_hi]() -> std::shared_ptr<JavaScriptParse> {
+      auto size = static_cast<uint32_t>(text.size());
+      auto out = std::make_shared<JavaScriptParse>();
+      out->tree = own(ts_parser_parse_string(parser->parser, old.get(), text.data(), size));
+      uint32_t count = 0;
+      TSRange *changed = ts_tree_get_changed_ranges(old.get(), out->tree.get(), &count);
+      uint32_t a = lo, b = hi;
+      for (uint32_t i = 0; i < count; ++i) {
+        a = std::min(a, changed[i].start_byte);
+        b = std::max(b, changed[i].end_byte);
+      }
+      free(changed); // NOLINT: the parser's C allocation
+      auto [from, to] = whole_statements(out->tree.get(), size, a, std::min(b, size));
+      out->lo = from;
+      out->kinds = parser->paint(out->tree.get(), from, to);
+      return out;
+    };
+  }
+
+  bool finish(const std::shared_ptr<JavaScriptParse> &parsed) {
+    running = false;
+    if (!parsed)
+      return false;
+    uint32_t lo = parsed->lo, hi = lo + static_cast<uint32_t>(parsed->kinds.size());
+    tree = parsed->tree;
+    if (!edits_since.empty()) {
+      // The text moved on under the parse: its tree is told of the edits and kept, its
+      // colours are dropped and the stretch they cover is coloured by the next parse.
+      for (const TSInputEdit &e : edits_since) {
+        ts_tree_edit(tree.get(), &e);
+        lo = moved(lo, e);
+        hi = moved(hi, e);
+      }
+      edits_since.clear();
+      dirty_lo = std::min(dirty_lo, lo);
+      dirty_hi = std::max(dirty_hi, hi);
+      return false;
     }
-    free(changed); // NOLINT: the parser's C allocation
-    ts_tree_delete(tree);
-    tree = fresh;
-    auto [a, b] = whole_statements(lo, std::min<uint32_t>(hi, static_cast<uint32_t>(text.size())));
-    before.assign(kinds.begin() + a, kinds.begin() + b);
-    paint(a, b);
-    return !std::equal(before.begin(), before.end(), kinds.begin() + a);
+    auto at = kinds.begin() + lo;
+    if (std::equal(parsed->kinds.begin(), parsed->kinds.end(), at))
+      return false;
+    std::copy(parsed->kinds.begin(), parsed->kinds.end(), at);
+    return true;
   }
 };
 
@@ -252,14 +309,21 @@ std::vector<SyntaxSpan> JavaScriptColours::spans(std::string_view text) {
 bool JavaScriptColours::stale() const { return state_->stale; }
 
 bool JavaScriptColours::ask_reparse() {
-  bool first = state_->stale && !state_->asked;
-  state_->asked = state_->asked || first;
+  State &s = *state_;
+  bool first = s.stale && !s.asked && !s.running;
+  s.asked = s.asked || first;
   return first;
 }
 
+ParseJob JavaScriptColours::start_parse() { return state_->start(); }
+
+bool JavaScriptColours::finish_parse(const std::shared_ptr<JavaScriptParse> &parsed) {
+  return state_->finish(parsed);
+}
+
 bool JavaScriptColours::reparse() {
-  state_->asked = false;
-  return state_->reparse();
+  ParseJob job = start_parse();
+  return job && finish_parse(job());
 }
 
 } // namespace selvor::input

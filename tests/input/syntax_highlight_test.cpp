@@ -169,4 +169,44 @@ TEST(JavaScriptColours, AnEditedTextIsColouredAsAFreshOne) {
   }
 }
 
+// A parse runs while the text goes on changing: the edits made meanwhile are told to the tree
+// it gives back, and once the next parse is in, the colours are those of a fresh parse.
+TEST(JavaScriptColours, AnEditMadeWhileAParseRunsEndsColouredAsAFreshOne) {
+  struct Case {
+    std::string text, parsed, meanwhile;
+  };
+  const Case cases[] = {
+      // The parse opens a comment over the rest; meanwhile it is closed again.
+      {"let a = 1;\nlet b = 'x';\n", "/*let a = 1;\nlet b = 'x';\n",
+       "/*let a = 1;*/\nlet b = 'x';\n"},
+      // Meanwhile a template is opened before the stretch the parse coloured again.
+      {"x = 1;\n// note\ny = 2;\n", "x = 1;\n// note\ny = 'two';\n",
+       "`x = 1;\n// note\ny = 'two';\n"},
+      // Meanwhile the stretch the parse coloured again is deleted.
+      {"f(1);\ng('a');\nh(2);\n", "f(1);\ng(\"a\");\nh(2);\n", "f(1);\nh(2);\n"},
+      // Meanwhile all the text is replaced.
+      {"a = /\"/;\n", "a = /\"/; b = '';\n", "c"},
+  };
+  for (const Case &c : cases) {
+    JavaScriptColours kept;
+    (void)kept.spans(c.text);
+    (void)kept.spans(c.parsed);
+    ParseJob job = kept.start_parse();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(kept.start_parse()) << "one parse at a time";
+    (void)kept.spans(c.meanwhile);
+    EXPECT_FALSE(kept.ask_reparse()) << "the next parse waits for this one";
+    auto parsed = job();
+    (void)kept.finish_parse(parsed);
+    EXPECT_TRUE(kept.stale());
+    EXPECT_TRUE(kept.ask_reparse());
+    (void)kept.reparse();
+    EXPECT_FALSE(kept.stale());
+    JavaScriptColours fresh;
+    EXPECT_EQ(pieces_of(kept.spans(c.meanwhile), c.meanwhile),
+              pieces_of(fresh.spans(c.meanwhile), c.meanwhile))
+        << c.meanwhile;
+  }
+}
+
 } // namespace
