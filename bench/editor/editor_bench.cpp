@@ -94,7 +94,9 @@ std::string postman_script(size_t tests) {
 
 // Each round types a character in the middle of the script and deletes it again, colouring
 // and drawing after both, as a frame of the script editor does; with `idle`, what the editor
-// leaves for a pause in the typing (the script's parse) runs too before the next key.
+// leaves for a pause in the typing (the script's parse) runs too before the next key. That
+// parse runs on a worker, which here is the test's own thread: its time is left out, so the
+// figure is what the editor's thread spends on the keys and on drawing the parse's colours.
 void type_in_a_postman_script(benchmark::State &state, bool idle) {
   gui::TestApp t;
   TextInputOptions options;
@@ -113,6 +115,17 @@ void type_in_a_postman_script(benchmark::State &state, bool idle) {
     (void)field.update(
         [&](TextInput &in, TextInput::Cx &cx) { apply_editor_layers(in, cx, deco, theme); });
   };
+  auto pause = [&] {
+    state.PauseTiming();
+    t.advance_clock(javascript_parse_pause);
+    t.run_until_parked();
+    state.ResumeTiming();
+    // What the parse coloured anew is coloured and drawn on the editor's thread.
+    if (!field.read().syntax_layer_key) {
+      colour();
+      w.draw();
+    }
+  };
   colour();
   t.run_until_parked();
   w.draw();
@@ -122,18 +135,14 @@ void type_in_a_postman_script(benchmark::State &state, bool idle) {
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at, "a", cx); });
     colour();
     w.draw();
-    if (idle) {
-      t.advance_clock(javascript_parse_pause);
-      t.run_until_parked();
-    }
+    if (idle)
+      pause();
     (void)field.update(
         [&](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(at, at + 1, "", cx); });
     colour();
     w.draw();
-    if (idle) {
-      t.advance_clock(javascript_parse_pause);
-      t.run_until_parked();
-    }
+    if (idle)
+      pause();
   }
   state.counters["bytes"] = static_cast<double>(field.read().text.size());
 }
