@@ -1,7 +1,10 @@
 #include "input/field_colouring.h"
 
 #include "domain/template/template.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
 #include "input/field_id.h"
+#include "input/javascript_colours.h"
 #include "input/syntax_highlight.h"
 #include "input/text_boundaries.h"
 
@@ -57,8 +60,8 @@ std::vector<StyledRange> placeholder_highlights(std::string_view text, const Var
 std::pair<uint64_t, uint64_t> syntax_layer_key(uint64_t version, HighlightLanguage language,
                                                const FieldTheme &theme) {
   Hash h;
-  uint8_t script = language == HighlightLanguage::Script ? 1 : 0;
-  h.add(&script, 1);
+  auto lang = static_cast<uint8_t>(language);
+  h.add(&lang, 1);
   for (auto &c : theme.syntax) {
     uint32_t rgba = c.to_rgba();
     h.add(&rgba, sizeof rgba);
@@ -67,6 +70,41 @@ std::pair<uint64_t, uint64_t> syntax_layer_key(uint64_t version, HighlightLangua
   }
   return {version, h.h};
 }
+
+namespace {
+
+void parse_after_a_pause(TextInput::Cx &cx, std::shared_ptr<JavaScriptColours> colours);
+
+// Takes in the parse's result on this thread, and parses again what was typed meanwhile.
+gui::Task<void> take_parse(gui::WeakEntity<TextInput> weak,
+                           std::shared_ptr<JavaScriptColours> colours,
+                           gui::Task<std::shared_ptr<JavaScriptParse>> work) {
+  auto parsed = co_await work;
+  (void)weak.update([&](TextInput &in, TextInput::Cx &cx) {
+    if (in.javascript_colours != colours)
+      return;
+    if (colours->finish_parse(parsed)) {
+      in.syntax_layer_key.reset();
+      cx.notify();
+    }
+    if (colours->ask_reparse())
+      parse_after_a_pause(cx, colours);
+  });
+}
+
+void parse_after_a_pause(TextInput::Cx &cx, std::shared_ptr<JavaScriptColours> colours) {
+  gui::ForegroundExecutor &fg = cx.app().foreground();
+  fg.post_at(fg.now() + javascript_parse_pause, [weak = cx.weak_self(), colours] {
+    (void)weak.update([&](TextInput &in, TextInput::Cx &c) {
+      if (in.javascript_colours != colours)
+        return;
+      if (ParseJob job = colours->start_parse())
+        take_parse(weak, colours, c.app().background().spawn(std::move(job))).detach();
+    });
+  });
+}
+
+} // namespace
 
 void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecorations &d,
                          const FieldTheme &theme) {
@@ -93,11 +131,31 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
   if (input.syntax_layer_key != key) {
     input.syntax_layer_key = key;
     std::vector<StyledRange> syntax;
-    each_line(input.text, [&](size_t start, std::string_view line) {
-      for (auto &s : highlight_syntax(static_cast<uint8_t>(d.language), line))
+    auto add = [&](size_t start, const std::vector<SyntaxSpan> &spans) {
+      for (auto &s : spans)
         syntax.push_back(
             coloured(start + s.start, start + s.end, theme.syntax[static_cast<size_t>(s.kind)]));
-    });
+    };
+    if (d.language != HighlightLanguage::JavaScript)
+      input.javascript_colours.reset();
+    if (d.language == HighlightLanguage::JavaScript) {
+      if (!input.javascript_colours)
+        input.javascript_colours = std::make_shared<JavaScriptColours>();
+      auto colours = input.javascript_colours;
+      add(0, colours->spans(input.text));
+      // The parse of the edits comes a moment after the first of them, off the keys' frames
+      // and off this thread: typing goes on at the scanner's pace, the colours the parse
+      // changes follow.
+      if (colours->ask_reparse())
+        parse_after_a_pause(cx, std::move(colours));
+    } else if (d.language == HighlightLanguage::Script) {
+      // A comment or a template runs on over the lines: the whole text in one pass.
+      add(0, highlight_syntax(SyntaxFormat::Script, input.text));
+    } else {
+      each_line(input.text, [&](size_t start, std::string_view line) {
+        add(start, highlight_syntax(static_cast<uint8_t>(d.language), line));
+      });
+    }
     input.set_highlight_layer(0, std::move(syntax), cx);
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/template/variable_context.h"
+#include "gui/exec/clock.h"
 #include "gui/geometry/color.h"
 #include "input/field_id.h"
 #include "input/text_input.h"
@@ -32,9 +33,10 @@ struct FieldTheme {
   }
 };
 
-// The two languages the field views colour with: JSON (0) and script (4); prose such as a
-// commit message (8) is not coloured.
-enum class HighlightLanguage : std::uint8_t { Json = 0, Script = 4, Text = 8 };
+// The languages the field views colour with: JSON (0) and Scrivel (4) by the scanner, a
+// script in the JavaScript syntax of Postman or Bruno from its parse; prose such as a commit
+// message (8) is not coloured.
+enum class HighlightLanguage : std::uint8_t { Json = 0, Script = 4, Text = 8, JavaScript = 9 };
 
 // One run per placeholder: the accent colour when it resolves, the error colour when not.
 std::vector<StyledRange> placeholder_highlights(std::string_view text, const VariableContext &scope,
@@ -48,6 +50,9 @@ struct EditorDecorations {
   std::optional<size_t> current_match;
   std::vector<size_t> diagnostic_lines;
 };
+
+// How long after an edit a JavaScript script is parsed again: edits in between wait for it.
+inline constexpr gui::Duration javascript_parse_pause = std::chrono::milliseconds(100);
 
 // The key of the syntax layer: the text's version and a hash of the language and every
 // syntax colour, so that a change of any of them colours the text again.

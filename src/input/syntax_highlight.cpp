@@ -26,8 +26,9 @@ struct Scanner {
     if (b > a)
       out.push_back({a, b, k});
   }
-  // A quoted run from i (the quote); backslash escapes when asked. Returns its end.
-  size_t quoted(char q, bool escapes) const {
+  // A quoted run from i (the quote); backslash escapes when asked; one that may not span
+  // lines ends at the line's end. Returns its end.
+  size_t quoted(char q, bool escapes, bool one_line = false) const {
     size_t k = i + 1;
     while (k < t.size()) {
       if (escapes && t[k] == '\\') {
@@ -36,6 +37,8 @@ struct Scanner {
       }
       if (t[k] == q)
         return k + 1;
+      if (one_line && t[k] == '\n')
+        return k;
       ++k;
     }
     return t.size();
@@ -219,7 +222,8 @@ Spans script(std::string_view text) {
     char c = text[s.i];
     char n = s.at(s.i + 1);
     if (c == '"' || c == '\'' || c == '`') {
-      size_t e = std::min(s.quoted(c, true), text.size());
+      // Only a template runs on over the lines of a text of many.
+      size_t e = std::min(s.quoted(c, true, c != '`'), text.size());
       s.span(s.i, e, SpanKind::String);
       s.i = e;
     } else if (c == '/' && n == '*') {
@@ -228,8 +232,9 @@ Spans script(std::string_view text) {
       s.span(s.i, e, SpanKind::Comment);
       s.i = e;
     } else if (c == '/' && n == '/') {
-      s.span(s.i, text.size(), SpanKind::Comment);
-      s.i = text.size();
+      size_t e = std::min(text.find('\n', s.i), text.size());
+      s.span(s.i, e, SpanKind::Comment);
+      s.i = e;
     } else if (std::string_view("!%&()*+,-./:;<=>?[]{|}").find(c) != std::string_view::npos) {
       s.span(s.i, s.i + 1, SpanKind::Punctuation);
       ++s.i;

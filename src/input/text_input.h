@@ -22,6 +22,7 @@ class Window;
 namespace selvor::input {
 
 class BlinkManager;
+class JavaScriptColours;
 struct InputTextLayout;
 
 enum class InputMode : std::uint8_t { single_line, auto_height, full };
@@ -140,6 +141,8 @@ public:
   std::map<uint8_t, std::vector<StyledRange>> highlights;
   // The key of the syntax layer's last computation, kept for the view that sets it.
   std::optional<std::pair<uint64_t, uint64_t>> syntax_layer_key;
+  // The parse a JavaScript script is coloured from, kept between edits.
+  std::shared_ptr<JavaScriptColours> javascript_colours;
 
   // Links to the window.
   gui::FocusHandle focus_handle = gui::FocusHandle::create();

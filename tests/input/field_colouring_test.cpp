@@ -1,11 +1,14 @@
 #include "input/field_colouring.h"
 #include "input/field_view.h"
 #include "input/input_text_layout.h"
+#include "input/syntax_highlight.h"
 
 #include "field_window.h"
 #include "input_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +76,58 @@ TEST(FieldColouring, TheSyntaxLayerIsRebuiltOnlyWhenTextOrColoursChange) {
     apply_editor_layers(in, cx, d, t);
   });
   EXPECT_FALSE(f.get().highlights.at(0).empty());
+}
+
+// Before, each line was coloured alone: the second line of the comment came out plain.
+TEST(FieldColouring, AScriptIsColouredFromItsWholeText) {
+  FieldTheme t = theme();
+  const std::string text = "/* one\n   two */ x";
+  for (auto language : {HighlightLanguage::Script, HighlightLanguage::JavaScript}) {
+    InputFixture f;
+    EditorDecorations d;
+    d.language = language;
+    f.edit([&](TextInput &in, TextInput::Cx &cx) {
+      in.set_text(text, cx);
+      apply_editor_layers(in, cx, d, t);
+    });
+    const auto &syntax = f.get().highlights.at(0);
+    ASSERT_FALSE(syntax.empty());
+    EXPECT_EQ(syntax[0].start, 0u);
+    EXPECT_EQ(syntax[0].end, text.find(" x"));
+    EXPECT_EQ(syntax[0].style.color->to_rgba(),
+              t.syntax[static_cast<size_t>(SpanKind::Comment)].to_rgba());
+    EXPECT_EQ(f.get().javascript_colours != nullptr, language == HighlightLanguage::JavaScript);
+  }
+}
+
+// An edit of a JavaScript script is drawn at once with its colours moved along; the parse
+// that colours what it changed comes after the pause.
+TEST(FieldColouring, AJavaScriptEditIsParsedAfterAPause) {
+  FieldTheme t = theme();
+  InputFixture f;
+  EditorDecorations d;
+  d.language = HighlightLanguage::JavaScript;
+  auto colour = [&](std::function<void(TextInput &, TextInput::Cx &)> fn) {
+    f.edit([&](TextInput &in, TextInput::Cx &cx) {
+      fn(in, cx);
+      apply_editor_layers(in, cx, d, t);
+    });
+  };
+  auto comment_end = [&]() -> size_t {
+    const auto &syntax = f.get().highlights.at(0);
+    auto comment = t.syntax[static_cast<size_t>(SpanKind::Comment)].to_rgba();
+    return !syntax.empty() && syntax[0].start == 0 && syntax[0].style.color->to_rgba() == comment
+               ? syntax[0].end
+               : 0;
+  };
+  colour([](TextInput &in, TextInput::Cx &cx) { in.set_text("x = 1;\n", cx); });
+  EXPECT_EQ(comment_end(), 0u);
+  colour([](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "// ", cx); });
+  EXPECT_EQ(comment_end(), 0u); // not parsed yet
+  f.app.advance_clock(javascript_parse_pause);
+  f.app.run_until_parked();
+  colour([](TextInput &, TextInput::Cx &) {});
+  EXPECT_EQ(comment_end(), f.get().text.find('\n')); // the line is a comment now
 }
 
 TEST(FieldColouring, SearchMatchesAndDiagnosticLines) {

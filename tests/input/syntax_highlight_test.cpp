@@ -1,3 +1,4 @@
+#include "input/javascript_colours.h"
 #include "input/syntax_highlight.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,11 @@ namespace {
 using namespace selvor::input;
 
 // Spans written as "kind:text" pieces, so that a case reads like the coloured text.
-std::vector<std::string> pieces(SyntaxFormat f, std::string_view text) {
+std::vector<std::string> pieces_of(const std::vector<SyntaxSpan> &spans, std::string_view text) {
   static const char *names[] = {"key", "str", "num", "kw", "p", "com", "tag", "head"};
   std::vector<std::string> out;
   uint64_t last = 0;
-  for (auto &s : highlight_syntax(f, text)) {
+  for (auto &s : spans) {
     EXPECT_GE(s.start, last) << "overlap in " << text;
     EXPECT_LE(s.end, text.size());
     last = s.end;
@@ -21,6 +22,10 @@ std::vector<std::string> pieces(SyntaxFormat f, std::string_view text) {
                   std::string(text.substr(s.start, s.end - s.start)));
   }
   return out;
+}
+
+std::vector<std::string> pieces(SyntaxFormat f, std::string_view text) {
+  return pieces_of(highlight_syntax(f, text), text);
 }
 
 using P = std::vector<std::string>;
@@ -82,6 +87,126 @@ TEST(SyntaxHighlight, FormatsFromEightOnAreUncoloured) {
   EXPECT_TRUE(highlight_syntax(uint8_t{8}, "{\"a\": 1}").empty());
   EXPECT_TRUE(highlight_syntax(uint8_t{200}, "<a>").empty());
   EXPECT_TRUE(highlight_syntax(SyntaxFormat::Json, "").empty());
+}
+
+// A script's text in one pass: a comment or a template runs on over its lines, a quoted
+// string or a line comment ends with its line.
+TEST(SyntaxHighlight, AScriptOfManyLinesIsScannedWhole) {
+  struct Case {
+    std::string text;
+    P want;
+  };
+  const Case cases[] = {
+      {"/* a\n b */ x", {"com:/* a\n b */"}},
+      {"let t = `one\ntwo`;", {"kw:let", "p:=", "str:`one\ntwo`", "p:;"}},
+      {"s = \"open\nlet q", {"p:=", "str:\"open", "kw:let"}},
+      {"// note\nlet", {"com:// note", "kw:let"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(pieces(SyntaxFormat::Script, c.text), c.want) << c.text;
+}
+
+TEST(JavaScriptColours, ColoursFromTheParseOfTheWholeText) {
+  struct Case {
+    std::string text;
+    P want;
+  };
+  const Case cases[] = {
+      {"/* one\n   two */ x = 1;", {"com:/* one\n   two */", "p:=", "num:1", "p:;"}},
+      {"let t = `one\ntwo ${n}`;",
+       {"kw:let", "p:=", "str:`one\ntwo ", "p:${", "p:}", "str:`", "p:;"}},
+      // The quote in the regex opens no string: the line's own string is the only one.
+      {"const r = /\"/; s = 'q';",
+       {"kw:const", "p:=", "p:/", "str:\"", "p:/;", "p:=", "str:'q'", "p:;"}},
+      {"pm.test(\"ok\", function () { return this.a; });",
+       {"p:.", "p:(", "str:\"ok\"", "p:,", "kw:function", "p:()", "p:{", "kw:return", "kw:this",
+        "p:.", "key:a", "p:;", "p:});"}},
+  };
+  for (const auto &c : cases) {
+    JavaScriptColours colours;
+    EXPECT_EQ(pieces_of(colours.spans(c.text), c.text), c.want) << c.text;
+  }
+}
+
+// Edits anywhere, among them one that opens a comment over the rest and one that closes it:
+// after each, the kept parse gives what a parse of the text from nothing gives.
+TEST(JavaScriptColours, AnEditedTextIsColouredAsAFreshOne) {
+  const std::string script = "const a = {b: [1, 'two', `t\n${x}`]};\n"
+                             "// note\n"
+                             "pm.test(\"s\", () => { pm.expect(a.b).to.eql(/x\"/g); });\n"
+                             "let last = 3 / 4;\n";
+  JavaScriptColours kept;
+  std::string text;
+  auto check = [&] {
+    JavaScriptColours fresh;
+    kept.spans(text); // the edit taken in; the parse comes after
+    kept.reparse();
+    EXPECT_FALSE(kept.stale());
+    ASSERT_EQ(kept.spans(text), fresh.spans(text)) << text;
+  };
+  for (char c : script) { // typed as a person does, a key at a time
+    text.push_back(c);
+    check();
+  }
+  struct Edit {
+    size_t at, erase;
+    std::string insert;
+  };
+  const Edit edits[] = {
+      {0, 0, "/*"},
+      {script.size() / 2, 0, "*/"},
+      {0, 2, ""},
+      {script.size() / 2 - 2, 2, ""},
+      {10, 0, "`"},
+      {11, 0, "\n"},
+      {10, 2, ""},
+      {text.size() - 5, 5, ""},
+      {0, text.size(), "x"},
+  };
+  for (const Edit &e : edits) {
+    text.replace(std::min(e.at, text.size()), e.erase, e.insert);
+    check();
+  }
+}
+
+// A parse runs while the text goes on changing: the edits made meanwhile are told to the tree
+// it gives back, and once the next parse is in, the colours are those of a fresh parse.
+TEST(JavaScriptColours, AnEditMadeWhileAParseRunsEndsColouredAsAFreshOne) {
+  struct Case {
+    std::string text, parsed, meanwhile;
+  };
+  const Case cases[] = {
+      // The parse opens a comment over the rest; meanwhile it is closed again.
+      {"let a = 1;\nlet b = 'x';\n", "/*let a = 1;\nlet b = 'x';\n",
+       "/*let a = 1;*/\nlet b = 'x';\n"},
+      // Meanwhile a template is opened before the stretch the parse coloured again.
+      {"x = 1;\n// note\ny = 2;\n", "x = 1;\n// note\ny = 'two';\n",
+       "`x = 1;\n// note\ny = 'two';\n"},
+      // Meanwhile the stretch the parse coloured again is deleted.
+      {"f(1);\ng('a');\nh(2);\n", "f(1);\ng(\"a\");\nh(2);\n", "f(1);\nh(2);\n"},
+      // Meanwhile all the text is replaced.
+      {"a = /\"/;\n", "a = /\"/; b = '';\n", "c"},
+  };
+  for (const Case &c : cases) {
+    JavaScriptColours kept;
+    (void)kept.spans(c.text);
+    (void)kept.spans(c.parsed);
+    ParseJob job = kept.start_parse();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(kept.start_parse()) << "one parse at a time";
+    (void)kept.spans(c.meanwhile);
+    EXPECT_FALSE(kept.ask_reparse()) << "the next parse waits for this one";
+    auto parsed = job();
+    (void)kept.finish_parse(parsed);
+    EXPECT_TRUE(kept.stale());
+    EXPECT_TRUE(kept.ask_reparse());
+    (void)kept.reparse();
+    EXPECT_FALSE(kept.stale());
+    JavaScriptColours fresh;
+    EXPECT_EQ(pieces_of(kept.spans(c.meanwhile), c.meanwhile),
+              pieces_of(fresh.spans(c.meanwhile), c.meanwhile))
+        << c.meanwhile;
+  }
 }
 
 } // namespace

@@ -115,7 +115,8 @@ gui::AnyElement scripts_editor_pane_view(const ScriptsEditorInputs &in, const Sh
                           theme, update);
   const auto &found = diagnostics_of(in.code, syntax);
   input::EditorDecorations deco;
-  deco.language = input::HighlightLanguage::Script;
+  deco.language = syntax == ScriptSyntax::scrivel ? input::HighlightLanguage::Script
+                                                  : input::HighlightLanguage::JavaScript;
   deco.scope = in.scope.get();
   args.completions = in.completions;
   for (const auto &d : found)

@@ -9,6 +9,7 @@
 #include "scrivel/types/display.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace selvor::script {
 
@@ -115,8 +116,155 @@ NativeResult skip_test(const CallContext &ctx, CallArgs a) {
   return unit_result();
 }
 
+// The words of a failed `test(name, condition)`. The condition came in as its value only, so
+// its text is read back from the script at the call and the operands of a comparison that
+// are plain paths (res.status, body.items[0].id) are looked up again, which runs nothing.
+namespace condition_text {
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The byte offset of a position (line from 1, column in characters from 1).
+std::optional<std::size_t> offset_of(std::string_view code, scrivel::Position p) {
+  if (p.is_none())
+    return std::nullopt;
+  std::size_t at = 0;
+  for (unsigned line = 1; line < p.line; ++line) {
+    at = code.find('\n', at);
+    if (at == std::string_view::npos)
+      return std::nullopt;
+    ++at;
+  }
+  for (unsigned column = 1; column < p.column && at < code.size() && code[at] != '\n'; ++column)
+    do
+      ++at;
+    while (at < code.size() && (static_cast<unsigned char>(code[at]) & 0xC0) == 0x80);
+  return at;
+}
+
+// Past a quoted text or a comment starting at i, else i itself.
+std::size_t skip_quoted(std::string_view t, std::size_t i) {
+  char c = t[i];
+  if (c == '"' || c == '\'' || c == '`') {
+    for (std::size_t k = i + 1; k < t.size(); ++k) {
+      if (t[k] == '\\')
+        ++k;
+      else if (t[k] == c)
+        return k + 1;
+    }
+    return t.size();
+  }
+  if (t.substr(i, 2) == "//")
+    return std::min(t.find('\n', i), t.size());
+  if (t.substr(i, 2) == "/*") {
+    std::size_t e = t.find("*/", i + 2);
+    return e == std::string_view::npos ? t.size() : e + 2;
+  }
+  return i;
+}
+
+// The text of the call's second argument: the call's name, "(", the name's argument, ",".
+std::optional<std::string_view> second_argument(std::string_view code, std::size_t at) {
+  while (at < code.size() && (word_char(code[at]) || code[at] == ' '))
+    ++at;
+  if (at >= code.size() || code[at] != '(')
+    return std::nullopt;
+  std::size_t depth = 0, comma = 0;
+  for (std::size_t i = at + 1; i < code.size();) {
+    if (std::size_t past = skip_quoted(code, i); past != i) {
+      i = past;
+      continue;
+    }
+    char c = code[i];
+    if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    else if ((c == ')' || c == ']' || c == '}') && depth > 0)
+      --depth;
+    else if (c == ')' || (c == ',' && depth == 0)) {
+      if (comma)
+        return c == ')' ? std::optional(trim_name(code.substr(comma + 1, i - comma - 1)))
+                        : std::nullopt;
+      comma = i;
+    }
+    ++i;
+  }
+  return std::nullopt;
+}
+
+// The value a plain path names (a variable, then .field and [index] steps), or none.
+std::optional<Dynamic> path_value(const CallContext &ctx, std::string_view path) {
+  std::size_t i = 0;
+  while (i < path.size() && word_char(path[i]))
+    ++i;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(path[0])))
+    return std::nullopt;
+  std::optional<Dynamic> root = ctx.find_variable(path.substr(0, i));
+  if (!root)
+    return std::nullopt;
+  const Dynamic *v = &read_through(*root);
+  while (i < path.size()) {
+    std::string_view key;
+    std::optional<std::size_t> index;
+    if (path[i] == '.') {
+      std::size_t s = ++i;
+      while (i < path.size() && word_char(path[i]))
+        ++i;
+      key = path.substr(s, i - s);
+    } else if (path[i] == '[') {
+      std::size_t e = path.find(']', i);
+      if (e == std::string_view::npos)
+        return std::nullopt;
+      std::string_view inside = path.substr(i + 1, e - i - 1);
+      i = e + 1;
+      if (inside.size() >= 2 && inside.front() == '"' && inside.back() == '"')
+        key = inside.substr(1, inside.size() - 2);
+      else if (!inside.empty() && std::all_of(inside.begin(), inside.end(), [](char c) {
+                 return std::isdigit(static_cast<unsigned char>(c));
+               }))
+        index = std::stoul(std::string(inside));
+      else
+        return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    if (index && v->is(Kind::array) && *index < v->as_array().size())
+      v = &read_through(v->as_array()[*index]);
+    else if (!index && !key.empty() && v->is(Kind::map) && v->as_map().find(key))
+      v = &read_through(*v->as_map().find(key));
+    else
+      return std::nullopt;
+  }
+  return v->clone();
+}
+
+// " res.status == 201 (res.status is 404)": the condition and the values of its paths.
+std::string detail(const CallContext &ctx, std::string_view code) {
+  auto at = offset_of(code, ctx.pos);
+  auto condition = at ? second_argument(code, *at) : std::nullopt;
+  if (!condition || condition->empty() || *condition == "false" ||
+      condition->find('\n') != std::string_view::npos)
+    return {};
+  std::vector<std::string_view> operands{*condition};
+  for (std::string_view op : {"===", "!==", "==", "!=", "<=", ">=", "<", ">"})
+    if (std::size_t k = condition->find(op); k != std::string_view::npos) {
+      operands = {trim_name(condition->substr(0, k)), trim_name(condition->substr(k + op.size()))};
+      break;
+    }
+  std::string values;
+  for (std::string_view operand : operands)
+    if (auto v = path_value(ctx, operand))
+      values +=
+          (values.empty() ? "" : ", ") + std::string(operand) + " is " + scrivel::debug_text(*v);
+  return ": " + std::string(*condition) + (values.empty() ? "" : " (" + values + ")");
+}
+
+} // namespace condition_text
+
 NativeResult test_passed(const CallContext &ctx, CallArgs a) {
-  append_row(ctx, row(arg_text(a, 0), a[1]->as_bool(), "assertion failed"));
+  const bool passed = a[1]->as_bool();
+  std::string error = "assertion failed";
+  if (auto &h = run_handles(ctx); !passed && h.setup->syntax == ScriptSyntax::scrivel)
+    error += condition_text::detail(ctx, h.code);
+  append_row(ctx, row(arg_text(a, 0), passed, std::move(error)));
   return unit_result();
 }
 

@@ -5,6 +5,7 @@
 #include "scrivel/func/native_fn.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace selvor::script {
@@ -20,6 +21,8 @@ struct RunHandles {
   std::shared_ptr<ScriptEventLoop> loop;
   std::shared_ptr<const ScriptRunSetup> setup;
   std::shared_ptr<RequestSender> sender;
+  // The text of the script running, for the words of a failed check.
+  std::string code;
 
   bool js_reads() const noexcept { return setup->syntax != ScriptSyntax::scrivel; }
 };

@@ -308,6 +308,7 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   auto program = compile_run_text(*run.engine, code, run.scope, syntax, supply);
   if (!program)
     return std::move(program.error());
+  run.handles->code.assign(code);
   ScriptEventLoop &loop = *run.handles->loop;
   auto drain_loop = [&]() -> EvalErrorPtr {
     auto drain = run.engine->compile("js_drain_event_loop();");

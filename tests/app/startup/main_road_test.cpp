@@ -537,6 +537,14 @@ TEST(MainRoad, AWrappedScriptLineKeepsItsWordsWhole) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A Bruno script is coloured from its whole text: a comment and a template over two lines keep
+// their colour on the second, and a regex literal's quote opens no string.
+TEST(MainRoad, AScriptIsColouredFromItsWholeText) {
+  auto r = selvor::testing::run_window_check("script_colours.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // Ctrl+L selects the URL inside the field and from elsewhere; the keys that follow replace it.
 TEST(MainRoad, CtrlLSelectsTheUrlAndNoKeyIsLost) {
   auto r = selvor::testing::run_window_check("url_ctrl_l.json");

@@ -321,6 +321,36 @@ std::string check_condition(gui::Window &w, const json &c) {
           return fmt::format("element {} draws \"{}\" cut short", id, drawn);
       }
     }
+    // Pairs of texts drawn inside the element in one colour ("same": true) or in two: how
+    // the first character of each is coloured.
+    if (c.contains("colours")) {
+      auto colour_of = [&](const std::string &want) -> std::optional<gui::Hsla> {
+        for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>()) {
+          if (!t->layout || !r->bounds.contains(t->origin))
+            continue;
+          size_t at = t->layout->text().find(want), end = 0;
+          if (at == std::string::npos)
+            continue;
+          for (const gui::TextRun &run : t->layout->runs()) {
+            end += run.len;
+            if (end > at)
+              return run.color;
+          }
+        }
+        return std::nullopt;
+      };
+      for (const json &pair : c["colours"]) {
+        const std::string a = pair["a"].get<std::string>(), b = pair["b"].get<std::string>();
+        auto ca = colour_of(a), cb = colour_of(b);
+        if (!ca || !cb)
+          return "element " + id + " draws no \"" + (ca ? b : a) + "\"";
+        const bool same = pair.value("same", true);
+        if ((ca->to_rgba() == cb->to_rgba()) != same)
+          return fmt::format("element {} draws \"{}\" in #{:08x} and \"{}\" in #{:08x}", id, a,
+                             ca->to_rgba(), b, cb->to_rgba());
+      }
+      return {};
+    }
     // Some text drawn inside the element holds this, as cut to fit ("…" and all).
     if (c.contains("draws")) {
       const std::string want = c["draws"].get<std::string>();

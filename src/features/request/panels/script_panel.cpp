@@ -109,7 +109,8 @@ gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpda
   const input::FieldTheme theme = editor_theme(c);
   auto args = editor_args(field(kind), in.editor, code, theme, update);
   input::EditorDecorations deco;
-  deco.language = input::HighlightLanguage::Script;
+  deco.language = syntax == ScriptSyntax::scrivel ? input::HighlightLanguage::Script
+                                                  : input::HighlightLanguage::JavaScript;
   deco.scope = in.editor.scope.get();
   deco.diagnostic_lines = in.diagnostic_lines;
   auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
