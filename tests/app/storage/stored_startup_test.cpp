@@ -1443,6 +1443,48 @@ TEST_F(StoredStartup, AWorkspaceSwitchRestoresResponsesAndKeepsNothingOfTheOther
   EXPECT_EQ(back->last_response->display_text(), "{\n  \"kept\": 1\n}");
 }
 
+// Deleting a workspace takes its folder in the data folder with it, once nothing but what the
+// program wrote was there: the folder it linked stays byte for byte, and a file the user put
+// into a workspace's folder keeps that folder.
+TEST_F(StoredStartup, ADeletedWorkspaceTakesItsFolderAndNothingOfTheUsers) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", linked, fs::copy_options::recursive);
+  const auto linked_files = files_below(linked);
+  const fs::path w2 = workspace_folder_path(data(), "w2");
+  put(w2 / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w2","name":"Two","order":2000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().active_workspace_id, "w2");
+  ASSERT_TRUE(std::any_of(app().collections().begin(), app().collections().end(),
+                          [](const LibraryCollection &c) { return c.id == "lnk"; }));
+  shell::delete_workspace(app(), "w2");
+  save_and_flush();
+  EXPECT_EQ(app().status_message, "Deleted workspace \"Two\"");
+  EXPECT_FALSE(fs::exists(w2)) << "the deleted workspace's folder stays";
+  EXPECT_FALSE(fs::exists(session_document_path(data(), "w2")));
+  EXPECT_EQ(files_below(linked), linked_files);
+  EXPECT_TRUE(fs::exists(workspace_folder_path(data(), "w1") / "workspace.json"));
+
+  shell::create_workspace(app(), "Three");
+  ASSERT_TRUE(settle());
+  const std::string three = *app().active_workspace_id;
+  shell::switch_workspace(app(), "w1");
+  ASSERT_TRUE(settle());
+  const fs::path w3 = workspace_folder_path(data(), three);
+  ASSERT_TRUE(fs::exists(w3 / "workspace.json"));
+  put(w3 / "notes.txt", "mine");
+  shell::delete_workspace(app(), three);
+  save_and_flush();
+  EXPECT_FALSE(fs::exists(w3 / "workspace.json"));
+  EXPECT_EQ(text_of(w3 / "notes.txt"), "mine");
+}
+
 // The environment panel's name field renames the environment it edits, saved at once: in a
 // linked collection under git the file moves with its bytes (only its name line changes), and
 // git sees one rename and nothing else. A name that is empty, taken or no file name keeps the
