@@ -373,8 +373,9 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
     tab_responses_task(weak, std::move(read)).detach();
   }
   std::vector<std::pair<std::string, std::string>> kept;
-  (void)entity.update(
-      [&](SelvorApp &a, gui::Context<SelvorApp> &) { kept = storage::history_kept_responses(a); });
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    kept = storage::history_kept_responses(a.history);
+  });
   if (!kept.empty()) {
     auto read = app.background().spawn([storage = services.storage, kept = std::move(kept)] {
       return storage::read_history_marks(*storage, kept);

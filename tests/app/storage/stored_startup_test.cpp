@@ -1485,6 +1485,39 @@ TEST_F(StoredStartup, ADeletedWorkspaceTakesItsFolderAndNothingOfTheUsers) {
   EXPECT_EQ(text_of(w3 / "notes.txt"), "mine");
 }
 
+// The rows of a workspace's history show how their sends ended ("201 \u00b7 ...") after a
+// restart, whichever workspace they are in: a switch reads them as the start does.
+TEST_F(StoredStartup, HistoryRowsOfEveryWorkspaceKeepTheirStatusAfterARestart) {
+  seed();
+  start();
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ResponseRecord response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.ok = true;
+  response.body = "{}";
+  response.size_bytes = response.body.size();
+  const std::string entry = storage::add_history_request(app(), "Sent");
+  app().history.front().response_id = app().services.storage->keep_response(response);
+  ASSERT_TRUE(app().history.front().response_id);
+  save_and_flush();
+  shell::switch_workspace(app(), "w1");
+  ASSERT_TRUE(settle());
+  stop();
+
+  start();
+  ASSERT_EQ(app().active_workspace_id, "w1");
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ASSERT_FALSE(app().history.empty());
+  ASSERT_EQ(app().history.front().id, entry);
+  const auto mark = app().sends.last_responses.find(last_response_key("", entry));
+  ASSERT_NE(mark, app().sends.last_responses.end()) << "the row reads only its age";
+  EXPECT_EQ(last_response_text(mark->second), "201");
+}
+
 // The environment panel's name field renames the environment it edits, saved at once: in a
 // linked collection under git the file moves with its bytes (only its name line changes), and
 // git sees one rename and nothing else. A name that is empty, taken or no file name keeps the
