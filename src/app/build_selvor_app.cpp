@@ -41,6 +41,18 @@ bool names_workspace(const std::vector<WorkspaceEntry> &list,
 
 } // namespace
 
+shell::RequestTab restored_request_tab(SessionTab &saved) {
+  shell::RequestTab tab;
+  tab.id = saved.id;
+  tab.request = std::move(saved.request);
+  tab.collection_id = saved.collection_id;
+  tab.saved_request_id = saved.restored_saved_request_id();
+  tab.response_id = saved.response_id;
+  if (!tab.collection_id && tab.request == sample_tab_request())
+    tab.opened_with = tab.request;
+  return tab;
+}
+
 std::optional<std::uint64_t> request_tab_number(std::string_view id) {
   constexpr std::string_view prefix = "request-tab-";
   if (id.size() < prefix.size() || !id.starts_with(prefix))
@@ -84,18 +96,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   SessionDocument &session = p.session;
 
   // 1. Tabs.
-  for (auto &t : session.tabs) {
-    shell::RequestTab tab;
-    tab.id = t.id;
-    tab.request = std::move(t.request);
-    tab.collection_id = t.collection_id;
-    tab.saved_request_id = t.restored_saved_request_id();
-    tab.response_id = t.response_id;
-    // The starter tab comes back as it was opened: no unsaved mark, no question on closing.
-    if (!tab.collection_id && tab.request == sample_tab_request())
-      tab.opened_with = tab.request;
-    a.shell.tabs.request_tabs.push_back(std::move(tab));
-  }
+  for (auto &t : session.tabs)
+    a.shell.tabs.request_tabs.push_back(restored_request_tab(t));
   if (a.shell.tabs.request_tabs.empty() && p.starter_tab) {
     shell::RequestTab tab;
     tab.id = "request-tab-1";

@@ -9,6 +9,7 @@
 #include "app/storage/linked_reload.h"
 #include "core/storage/apply_plan.h"
 #include "core/storage/stored_responses.h"
+#include "domain/codegen/sample_requests.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
@@ -27,6 +28,7 @@
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 #include "shell/project_picker.h"
+#include "shell/tab_edits.h"
 #include "shell/tabs.h"
 #include "shell/workspace_switcher.h"
 #include "support/process.h"
@@ -1516,6 +1518,26 @@ TEST_F(StoredStartup, HistoryRowsOfEveryWorkspaceKeepTheirStatusAfterARestart) {
   const auto mark = app().sends.last_responses.find(last_response_key("", entry));
   ASSERT_NE(mark, app().sends.last_responses.end()) << "the row reads only its age";
   EXPECT_EQ(last_response_text(mark->second), "201");
+}
+
+// The starter tab of a first start comes back from another workspace as untouched as it left:
+// no unsaved mark, no question on closing.
+TEST_F(StoredStartup, TheStarterTabComesBackFromAnotherWorkspaceUntouched) {
+  start();
+  ASSERT_TRUE(wait_for([&] { return !app().collections_loading; }));
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  ASSERT_FALSE(shell::tab_has_unsaved_edits(app(), app().shell.tabs.request_tabs[0]));
+  const std::string first = *app().active_workspace_id;
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::create_workspace(app(), "Two");
+  ASSERT_TRUE(settle());
+  ASSERT_NE(app().active_workspace_id, first);
+  shell::switch_workspace(app(), first);
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  const auto &tab = app().shell.tabs.request_tabs[0];
+  EXPECT_EQ(tab.request, sample_tab_request());
+  EXPECT_FALSE(shell::tab_has_unsaved_edits(app(), tab)) << "the untouched tab reads unsaved";
 }
 
 // The environment panel's name field renames the environment it edits, saved at once: in a
