@@ -6,6 +6,7 @@
 #include "domain/persistence/data_layout.h"
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
+#include "features/themes/theme_watch.h"
 #include "shell/status_texts.h"
 #include "shell/tabs.h"
 
@@ -181,6 +182,11 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.themes = std::move(essentials.themes);
   a.status_message = essentials.load_failure_message.value_or(layout::idle_status_text());
   a.status_is_error = false;
+  // A theme file that did not read is said as when one is dropped in while the window is open.
+  if (!essentials.load_failure_message && !a.themes.skipped.empty()) {
+    a.status_message = theme_skip_status(a.themes.skipped.front());
+    a.status_is_error = true;
+  }
   return a;
 }
 

@@ -84,7 +84,9 @@ gui::Task<void> history_marks_task(gui::WeakEntity<SelvorApp> weak,
 gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<ThemeList> rebuilt) {
   auto list = co_await rebuilt;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    if (merge_theme_entries(app.themes, std::move(list.entries)))
+    const bool same_skipped = app.themes.skipped == list.skipped;
+    app.themes.skipped = std::move(list.skipped);
+    if (merge_theme_entries(app.themes, std::move(list.entries)) || !same_skipped)
       cx.notify();
     startup_trace_mark("themes merged");
   });
