@@ -6,6 +6,7 @@
 #include "domain/persistence/data_layout.h"
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
+#include "features/themes/theme_watch.h"
 #include "shell/status_texts.h"
 #include "shell/tabs.h"
 
@@ -40,6 +41,18 @@ bool names_workspace(const std::vector<WorkspaceEntry> &list,
 }
 
 } // namespace
+
+shell::RequestTab restored_request_tab(SessionTab &saved) {
+  shell::RequestTab tab;
+  tab.id = saved.id;
+  tab.request = std::move(saved.request);
+  tab.collection_id = saved.collection_id;
+  tab.saved_request_id = saved.restored_saved_request_id();
+  tab.response_id = saved.response_id;
+  if (!tab.collection_id && tab.request == sample_tab_request())
+    tab.opened_with = tab.request;
+  return tab;
+}
 
 std::optional<std::uint64_t> request_tab_number(std::string_view id) {
   constexpr std::string_view prefix = "request-tab-";
@@ -84,18 +97,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   SessionDocument &session = p.session;
 
   // 1. Tabs.
-  for (auto &t : session.tabs) {
-    shell::RequestTab tab;
-    tab.id = t.id;
-    tab.request = std::move(t.request);
-    tab.collection_id = t.collection_id;
-    tab.saved_request_id = t.restored_saved_request_id();
-    tab.response_id = t.response_id;
-    // The starter tab comes back as it was opened: no unsaved mark, no question on closing.
-    if (!tab.collection_id && tab.request == sample_tab_request())
-      tab.opened_with = tab.request;
-    a.shell.tabs.request_tabs.push_back(std::move(tab));
-  }
+  for (auto &t : session.tabs)
+    a.shell.tabs.request_tabs.push_back(restored_request_tab(t));
   if (a.shell.tabs.request_tabs.empty() && p.starter_tab) {
     shell::RequestTab tab;
     tab.id = "request-tab-1";
@@ -179,6 +182,11 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.themes = std::move(essentials.themes);
   a.status_message = essentials.load_failure_message.value_or(layout::idle_status_text());
   a.status_is_error = false;
+  // A theme file that did not read is said as when one is dropped in while the window is open.
+  if (!essentials.load_failure_message && !a.themes.skipped.empty()) {
+    a.status_message = theme_skip_status(a.themes.skipped.front());
+    a.status_is_error = true;
+  }
   return a;
 }
 

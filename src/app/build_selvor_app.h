@@ -17,6 +17,10 @@ struct AppFiles {
 SelvorApp build_selvor_app(gui::App &app, StartupEssentials essentials, AppServices services,
                            const AppFiles &files);
 
+// A tab of the saved session as the strip shows it again. The starter tab comes back as it was
+// opened: no unsaved mark, no question on closing.
+shell::RequestTab restored_request_tab(SessionTab &saved);
+
 // The largest n among the ids "request-tab-" n; none for any other id.
 std::optional<std::uint64_t> request_tab_number(std::string_view id);
 

@@ -47,7 +47,10 @@ std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> 
   return out;
 }
 
-void read_tab_responses(CollectionStorageServices &storage, ProfileTree &loaded) {
+void read_kept_responses(CollectionStorageServices &storage, LoadedWorkspace &workspace) {
+  ProfileTree &loaded = workspace.data;
+  workspace.history_marks =
+      storage::read_history_marks(storage, storage::history_kept_responses(loaded.history));
   for (const SessionTab &tab : loaded.session.tabs) {
     if (!tab.response_id)
       continue;
@@ -68,6 +71,7 @@ bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uin
   app.pending_workspace_id.reset();
   app.active_workspace_id = target;
   app.services.window_shell->apply_loaded_workspace(app, std::move(loaded.data));
+  storage::remember_history_marks(app, loaded.history_marks);
   app.services.storage->save_profile_tree(app);
   if (auto message = persistence::load_failures_message(loaded.problems)) {
     set_status(app, *message, true);

@@ -2,10 +2,12 @@
 
 #include "app/services/load_problems.h"
 #include "core/profile_tree.h"
+#include "domain/response/last_response_mark.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -26,13 +28,15 @@ std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> 
 struct LoadedWorkspace {
   ProfileTree data;
   LoadProblems problems;
+  // How the kept responses of its history ended, by entry id: the rows' "200 \u00b7" marks.
+  std::vector<std::pair<std::string, LastResponseMark>> history_marks;
 };
 
 class CollectionStorageServices;
 
-// Reads the stored responses of the loaded session's tabs into `loaded.tab_responses`, each
-// once, ready to show; off the main thread.
-void read_tab_responses(CollectionStorageServices &storage, ProfileTree &loaded);
+// Reads the stored responses of the loaded session's tabs into `data.tab_responses`, each
+// once, ready to show, and the marks of its history's kept responses; off the main thread.
+void read_kept_responses(CollectionStorageServices &storage, LoadedWorkspace &loaded);
 
 // Completes a background switch to `target` started with `token`: nothing when a newer switch
 // or another path took over; otherwise the loaded data goes in, the profile is saved and the

@@ -56,12 +56,7 @@ void restore_tabs(SelvorApp &app, SessionDocument &session,
   t.request_tabs.clear();
   std::uint64_t highest = 0;
   for (SessionTab &saved : session.tabs) {
-    RequestTab tab;
-    tab.id = saved.id;
-    tab.request = std::move(saved.request);
-    tab.collection_id = saved.collection_id;
-    tab.saved_request_id = saved.restored_saved_request_id();
-    tab.response_id = saved.response_id;
+    RequestTab tab = restored_request_tab(saved);
     // The response the tab showed, as a restart shows it again.
     if (tab.response_id)
       for (const auto &[id, response] : responses)

@@ -168,7 +168,7 @@ void switch_workspace(SelvorApp &app, const std::string &id) {
     LoadedWorkspace loaded;
     if (!storage->reload_workspace(id, loaded.data, loaded.problems))
       return std::nullopt;
-    read_tab_responses(*storage, loaded.data);
+    read_kept_responses(*storage, loaded);
     return loaded;
   });
   install_switch(app.shell.self, id, token, std::move(load)).detach();
@@ -199,7 +199,7 @@ bool switch_workspace_now(SelvorApp &app, const std::string &id) {
     set_status(app, std::string(cannot_read), true);
     return false;
   }
-  read_tab_responses(*storage, loaded.data);
+  read_kept_responses(*storage, loaded);
   // The same completion as a background switch, under a token of its own.
   app.workspace_switching = true;
   const std::uint64_t token = ++app.workspace_switch_token;

@@ -167,11 +167,44 @@ TEST(BuildSelvorApp, ProfileGivesTheStartingFields) {
   }
 }
 
+// A theme file that did not read at the start is said in the window in red, as one dropped
+// while it is open; a data folder that did not read says that first.
+TEST(BuildSelvorApp, AThemeFileSkippedAtTheStartIsTheFirstStatus) {
+  struct Case {
+    std::optional<std::string> load_failure;
+    std::vector<std::string> skipped;
+    const char *status;
+    bool error;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       {"skipping theme file /t/broken.json: expected value at line 1 column 2",
+        "skipping theme file /t/worse.json: empty"},
+       "Skipping theme file /t/broken.json: expected value at line 1 column 2",
+       true},
+      {"Could not read settings.json",
+       {"skipping theme file /t/broken.json: x"},
+       "Could not read settings.json",
+       false},
+  };
+  for (const Case &c : cases) {
+    gui::TestApp test;
+    StartupEssentials e;
+    e.load_failure_message = c.load_failure;
+    e.themes.skipped = c.skipped;
+    const SelvorApp a =
+        build_selvor_app(test.app(), std::move(e), default_app_services(), AppFiles{});
+    EXPECT_EQ(a.status_message, c.status);
+    EXPECT_EQ(a.status_is_error, c.error) << c.status;
+    EXPECT_EQ(a.themes.skipped, c.skipped) << "the settings page lists them";
+  }
+}
+
 TEST(ChooseTheme, FallsBackForDisplayAndKeepsTheSettingsName) {
-  ThemeList list{{{"Ayu Dark", {}, {}}, {"One Dark", {}, {}}, {"Gruvbox", {}, {}}}, 0};
+  ThemeList list{{{"Ayu Dark", {}, {}}, {"One Dark", {}, {}}, {"Gruvbox", {}, {}}}, 0, {}};
   EXPECT_EQ(choose_theme_index(list, "Gruvbox"), 2u);
   EXPECT_EQ(choose_theme_index(list, "Mid-edit Theme"), 1u);
-  ThemeList without{{{"Ayu Dark", {}, {}}}, 0};
+  ThemeList without{{{"Ayu Dark", {}, {}}}, 0, {}};
   EXPECT_EQ(choose_theme_index(without, "Gone"), 0u);
 }
 

@@ -84,7 +84,9 @@ gui::Task<void> history_marks_task(gui::WeakEntity<SelvorApp> weak,
 gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<ThemeList> rebuilt) {
   auto list = co_await rebuilt;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    if (merge_theme_entries(app.themes, std::move(list.entries)))
+    const bool same_skipped = app.themes.skipped == list.skipped;
+    app.themes.skipped = std::move(list.skipped);
+    if (merge_theme_entries(app.themes, std::move(list.entries)) || !same_skipped)
       cx.notify();
     startup_trace_mark("themes merged");
   });
@@ -373,8 +375,9 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
     tab_responses_task(weak, std::move(read)).detach();
   }
   std::vector<std::pair<std::string, std::string>> kept;
-  (void)entity.update(
-      [&](SelvorApp &a, gui::Context<SelvorApp> &) { kept = storage::history_kept_responses(a); });
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    kept = storage::history_kept_responses(a.history);
+  });
   if (!kept.empty()) {
     auto read = app.background().spawn([storage = services.storage, kept = std::move(kept)] {
       return storage::read_history_marks(*storage, kept);

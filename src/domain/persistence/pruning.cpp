@@ -74,6 +74,8 @@ void prune_data_folder(TreeWritePlan &plan, const fs::path &root, const std::str
       continue;
     if (!safe_ids.contains(n)) {
       plan_folder_removal(plan, e.path);
+      // The folder goes too once its files have: a file the user left there keeps it.
+      plan.drop_when_empty.push_back(e.path);
       for (const auto &gone :
            {session_document_path(root, n), response_refs_document_path(root, n)}) {
         std::error_code ec;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@ inline constexpr std::string_view default_theme_name = "One Dark";
 struct ThemeList {
   std::vector<ThemeEntry> entries;
   std::size_t selected = 0;
+  // The lines about theme files left out when the list was read ("skipping theme file ...").
+  std::vector<std::string> skipped;
 };
 
 // Where a line about a skipped theme file goes (standard error unless told otherwise).

@@ -110,9 +110,10 @@ HistoryMarks read_history_marks(CollectionStorageServices &storage,
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> history_kept_responses(const SelvorApp &app) {
+std::vector<std::pair<std::string, std::string>>
+history_kept_responses(const std::vector<RequestItem> &history) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const RequestItem &item : app.history)
+  for (const RequestItem &item : history)
     if (item.response_id)
       out.emplace_back(item.id, *item.response_id);
   return out;

@@ -42,7 +42,8 @@ using HistoryMarks = std::vector<std::pair<std::string, LastResponseMark>>;
 HistoryMarks read_history_marks(CollectionStorageServices &storage,
                                 const std::vector<std::pair<std::string, std::string>> &kept);
 // The (entry id, response id) of every history entry that kept its response.
-std::vector<std::pair<std::string, std::string>> history_kept_responses(const SelvorApp &app);
+std::vector<std::pair<std::string, std::string>>
+history_kept_responses(const std::vector<RequestItem> &history);
 // Gives the rows their marks; a row sent again meanwhile keeps its newer one.
 void remember_history_marks(SelvorApp &app, const HistoryMarks &marks);
 

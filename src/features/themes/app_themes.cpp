@@ -47,8 +47,14 @@ ThemeList AppThemes::builtin_theme_families(const std::vector<std::filesystem::p
   ThemeList list = selvor::builtin_theme_families(docs, {});
   for (ThemeEntry &entry : list.entries)
     make_theme_text_readable(entry.colors);
+  // A file left out is said in the window too, not only on standard error.
+  std::vector<std::string> skipped;
   for (const auto &folder : folders)
-    load_theme_folder(list, folder);
+    load_theme_folder(list, folder, [&](std::string_view line) {
+      theme_diagnostics_to_stderr(line);
+      skipped.emplace_back(line);
+    });
+  list.skipped = std::move(skipped);
   return list;
 }
 

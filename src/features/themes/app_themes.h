@@ -57,7 +57,7 @@ public:
   const GalleryState &gallery() const { return gallery_; }
 
   // The data root's "themes" folder, where gallery extensions are installed.
-  std::filesystem::path themes_folder() const;
+  std::filesystem::path themes_folder() const override;
 
 private:
   std::optional<std::filesystem::path> data_root_;

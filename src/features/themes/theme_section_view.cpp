@@ -135,8 +135,27 @@ gui::AnyElement render_theme_section(const ThemeSectionInputs &in, bool rows_fol
                      .text_color(c.text_placeholder)
                      .child(gui::text("Any Vennic-format theme works. Install more from Vennic's "
                                       "gallery, drop files into the app's themes folder, or reuse "
-                                      "~/.config/vennic/themes.")))
-          .child(std::move(row));
+                                      "~/.config/vennic/themes.")));
+  // The folder is named whole: a user types or pastes it into a file manager.
+  if (!in.themes_folder.empty())
+    inner.child(gui::div()
+                    .id("settings-themes-folder")
+                    .mt(2)
+                    .text_size(11.5f)
+                    .line_height(gui::LineHeight::px(16))
+                    .text_color(c.text_muted)
+                    .child(gui::text("Themes folder: " + in.themes_folder)));
+  if (!in.skipped.empty()) {
+    auto lines = gui::div().id("settings-themes-skipped").flex_col().mt(4);
+    for (const std::string &line : in.skipped)
+      lines.child(gui::div()
+                      .text_size(11.5f)
+                      .line_height(gui::LineHeight::px(16))
+                      .text_color(c.error)
+                      .child(gui::text(line)));
+    inner.child(std::move(lines));
+  }
+  inner.child(std::move(row));
   auto block = gui::div().id("settings-theme-picker").flex_col().px(32).child(std::move(inner));
   if (rows_follow)
     block.child(gui::div().w_full().h(1).bg(c.border_variant));

@@ -6,6 +6,7 @@
 #include "shell/view_update.h"
 
 #include <string>
+#include <vector>
 
 namespace selvor::ui {
 
@@ -14,6 +15,10 @@ struct ThemeSectionInputs {
   ThemeColors colors;
   std::string name;
   bool dark = false;
+  // Where dropped theme files are read (empty: not said), and the status lines of the files
+  // there that did not read.
+  std::string themes_folder;
+  std::vector<std::string> skipped;
 };
 ThemeSectionInputs theme_section_inputs(const SelvorApp &app);
 

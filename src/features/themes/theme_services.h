@@ -51,6 +51,8 @@ public:
   virtual std::vector<std::filesystem::path> user_theme_folders() = 0;
   // The built-in families and the themes of the folders, "One Dark" selected (else index 0).
   virtual ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &folders) = 0;
+  // The data folder's own themes folder, where a dropped theme file is read; empty when none.
+  virtual std::filesystem::path themes_folder() const { return {}; }
   virtual void open_theme_selector(SelvorApp &app) = 0;
   virtual void cancel_theme_selection(SelvorApp &app) = 0;
   virtual void confirm_theme_selection(SelvorApp &app) = 0;

@@ -62,7 +62,7 @@ bool is_theme_file_change(const fs::path &path, const std::vector<fs::path> &fol
 }
 
 void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entity,
-                              const std::shared_ptr<ThemeServices> &,
+                              const std::shared_ptr<ThemeServices> &themes,
                               const std::vector<fs::path> &folders) {
   std::vector<fs::path> watched;
   // The data folder's own themes folder is made, so that the first file dropped there shows
@@ -82,22 +82,18 @@ void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entit
   std::weak_ptr<ThemeFolderWatch> weak_state = state;
   auto weak = entity.downgrade();
   gui::ForegroundExecutor *main = &app.foreground();
-  auto rebuild = [weak, weak_state, folders] {
+  // Read as at the start, built-in colours made readable and all.
+  auto rebuild = [weak, weak_state, folders, themes] {
     auto live = weak_state.lock();
-    if (!live)
+    if (!live || !themes)
       return;
     live->pending = false;
-    // A file the user just saved that does not read is said in the window, not only on stderr.
-    std::vector<std::string> skipped;
-    ThemeList list =
-        builtin_theme_families(embedded_theme_documents(), folders, [&](std::string_view line) {
-          theme_diagnostics_to_stderr(line);
-          skipped.emplace_back(line);
-        });
+    ThemeList list = themes->builtin_theme_families(folders);
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      // A file the user just saved that does not read is said in the window, not only on stderr.
+      if (!list.skipped.empty())
+        set_status(a, theme_skip_status(list.skipped.front()), true);
       replace_themes_keeping_choice(a, std::move(list));
-      if (!skipped.empty())
-        set_status(a, theme_skip_status(skipped.front()), true);
       cx.notify();
     });
   };

@@ -9,6 +9,7 @@
 #include "features/themes/theme_selector.h"
 #include "features/themes/theme_selector_view.h"
 #include "features/themes/theme_services.h"
+#include "features/themes/theme_watch.h"
 #include "shell/field_text.h"
 #include "shell/onboarding.h"
 #include "shell/switcher_frame.h"
@@ -17,8 +18,17 @@ namespace selvor::ui {
 
 ThemeSectionInputs theme_section_inputs(const SelvorApp &app) {
   const ThemeColors &t = theme_colors(app);
-  return {t, shell::current_theme_name(app),
-          app.themes.selected < app.themes.entries.size() && t.appearance == ThemeAppearance::dark};
+  ThemeSectionInputs in{t,
+                        shell::current_theme_name(app),
+                        app.themes.selected < app.themes.entries.size() &&
+                            t.appearance == ThemeAppearance::dark,
+                        {},
+                        {}};
+  if (app.services.themes)
+    in.themes_folder = app.services.themes->themes_folder().string();
+  for (const std::string &line : app.themes.skipped)
+    in.skipped.push_back(theme_skip_status(line));
+  return in;
 }
 
 gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {

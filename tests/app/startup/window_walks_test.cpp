@@ -44,6 +44,7 @@ TEST_P(WindowWalk, Passes) {
                         " --var COLLECTION=" + collection.string() +
                             " --var HTTPBIN=" + support::HttpbinPeer::shared().url("") +
                             " --var FIXTURES=" + std::string(SELVOR_FIXTURES_DIR));
+  keep_shots(dir.path(), walk.scenario);
   ASSERT_EQ(r.status, 0) << walk.why << "\n" << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
@@ -56,6 +57,11 @@ const Walk walks[] = {
     {"import_one_summary.json", "two operations of one summary keep it as their name"},
     {"runner_failures_average.json", "failures to connect give no average response time"},
     {"ctrl_enter_request_page.json", "Ctrl+Enter sends from any field of the request page"},
+    {"workspace_delete_folder.json",
+     "a deleted workspace's folder goes; the folder it linked is left as it was"},
+    {"history_other_workspace.json",
+     "a second workspace's history rows keep their status after a restart"},
+    {"starter_tab_round_trip.json", "the starter tab comes back from another workspace unmarked"},
 };
 
 // In One Light the sidebar search's placeholder read at 3.3:1 (#898A8C on #FAFAFA): its darkest

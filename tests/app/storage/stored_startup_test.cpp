@@ -9,6 +9,7 @@
 #include "app/storage/linked_reload.h"
 #include "core/storage/apply_plan.h"
 #include "core/storage/stored_responses.h"
+#include "domain/codegen/sample_requests.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
@@ -27,6 +28,7 @@
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 #include "shell/project_picker.h"
+#include "shell/tab_edits.h"
 #include "shell/tabs.h"
 #include "shell/workspace_switcher.h"
 #include "support/process.h"
@@ -1441,6 +1443,101 @@ TEST_F(StoredStartup, AWorkspaceSwitchRestoresResponsesAndKeepsNothingOfTheOther
   ASSERT_TRUE(back->last_response);
   EXPECT_EQ(back->last_response->status, 200);
   EXPECT_EQ(back->last_response->display_text(), "{\n  \"kept\": 1\n}");
+}
+
+// Deleting a workspace takes its folder in the data folder with it, once nothing but what the
+// program wrote was there: the folder it linked stays byte for byte, and a file the user put
+// into a workspace's folder keeps that folder.
+TEST_F(StoredStartup, ADeletedWorkspaceTakesItsFolderAndNothingOfTheUsers) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", linked, fs::copy_options::recursive);
+  const auto linked_files = files_below(linked);
+  const fs::path w2 = workspace_folder_path(data(), "w2");
+  put(w2 / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w2","name":"Two","order":2000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().active_workspace_id, "w2");
+  ASSERT_TRUE(std::any_of(app().collections().begin(), app().collections().end(),
+                          [](const LibraryCollection &c) { return c.id == "lnk"; }));
+  shell::delete_workspace(app(), "w2");
+  save_and_flush();
+  EXPECT_EQ(app().status_message, "Deleted workspace \"Two\"");
+  EXPECT_FALSE(fs::exists(w2)) << "the deleted workspace's folder stays";
+  EXPECT_FALSE(fs::exists(session_document_path(data(), "w2")));
+  EXPECT_EQ(files_below(linked), linked_files);
+  EXPECT_TRUE(fs::exists(workspace_folder_path(data(), "w1") / "workspace.json"));
+
+  shell::create_workspace(app(), "Three");
+  ASSERT_TRUE(settle());
+  const std::string three = *app().active_workspace_id;
+  shell::switch_workspace(app(), "w1");
+  ASSERT_TRUE(settle());
+  const fs::path w3 = workspace_folder_path(data(), three);
+  ASSERT_TRUE(fs::exists(w3 / "workspace.json"));
+  put(w3 / "notes.txt", "mine");
+  shell::delete_workspace(app(), three);
+  save_and_flush();
+  EXPECT_FALSE(fs::exists(w3 / "workspace.json"));
+  EXPECT_EQ(text_of(w3 / "notes.txt"), "mine");
+}
+
+// The rows of a workspace's history show how their sends ended ("201 \u00b7 ...") after a
+// restart, whichever workspace they are in: a switch reads them as the start does.
+TEST_F(StoredStartup, HistoryRowsOfEveryWorkspaceKeepTheirStatusAfterARestart) {
+  seed();
+  start();
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ResponseRecord response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.ok = true;
+  response.body = "{}";
+  response.size_bytes = response.body.size();
+  const std::string entry = storage::add_history_request(app(), "Sent");
+  app().history.front().response_id = app().services.storage->keep_response(response);
+  ASSERT_TRUE(app().history.front().response_id);
+  save_and_flush();
+  shell::switch_workspace(app(), "w1");
+  ASSERT_TRUE(settle());
+  stop();
+
+  start();
+  ASSERT_EQ(app().active_workspace_id, "w1");
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ASSERT_FALSE(app().history.empty());
+  ASSERT_EQ(app().history.front().id, entry);
+  const auto mark = app().sends.last_responses.find(last_response_key("", entry));
+  ASSERT_NE(mark, app().sends.last_responses.end()) << "the row reads only its age";
+  EXPECT_EQ(last_response_text(mark->second), "201");
+}
+
+// The starter tab of a first start comes back from another workspace as untouched as it left:
+// no unsaved mark, no question on closing.
+TEST_F(StoredStartup, TheStarterTabComesBackFromAnotherWorkspaceUntouched) {
+  start();
+  ASSERT_TRUE(wait_for([&] { return !app().collections_loading; }));
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  ASSERT_FALSE(shell::tab_has_unsaved_edits(app(), app().shell.tabs.request_tabs[0]));
+  const std::string first = *app().active_workspace_id;
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+  shell::create_workspace(app(), "Two");
+  ASSERT_TRUE(settle());
+  ASSERT_NE(app().active_workspace_id, first);
+  shell::switch_workspace(app(), first);
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  const auto &tab = app().shell.tabs.request_tabs[0];
+  EXPECT_EQ(tab.request, sample_tab_request());
+  EXPECT_FALSE(shell::tab_has_unsaved_edits(app(), tab)) << "the untouched tab reads unsaved";
 }
 
 // The environment panel's name field renames the environment it edits, saved at once: in a

@@ -61,6 +61,29 @@ TEST(ThemeSection, ShowsTheThemeInUseAndOpensTheSelector) {
   EXPECT_EQ(f.text("settings-theme-appearance"), "Light");
 }
 
+// The block says where the themes folder is, and which of its files did not read; the list
+// read from the folders keeps those lines.
+TEST(ThemeSection, NamesTheThemesFolderAndTheFilesThatDidNotRead) {
+  Appearance f;
+  f.app().services.themes = std::make_shared<shell::ShellThemes>(f.dir.path());
+  f.redraw();
+  const std::filesystem::path themes = f.dir.path() / "themes";
+  EXPECT_EQ(f.text("settings-themes-folder"), "Themes folder: " + themes.string());
+  EXPECT_EQ(f.text("settings-themes-skipped"), "");
+  std::filesystem::create_directories(themes);
+  support::write_text_file(themes / "broken.json", "{broken");
+  f.app().themes = AppThemes(f.dir.path()).builtin_theme_families({themes});
+  ASSERT_EQ(f.app().themes.skipped.size(), 1u);
+  EXPECT_TRUE(f.app().themes.skipped[0].starts_with("skipping theme file " +
+                                                    (themes / "broken.json").string() + ": "))
+      << f.app().themes.skipped[0];
+  EXPECT_TRUE(find_theme(f.app().themes, "One Dark")) << "the other themes are still there";
+  f.redraw();
+  EXPECT_TRUE(f.text("settings-themes-skipped")
+                  .starts_with("Skipping theme file " + (themes / "broken.json").string() + ": "))
+      << f.text("settings-themes-skipped");
+}
+
 TEST(ThemeSection, AnEmptyListShowsTheDefaultNameAndTheFallbackColours) {
   Appearance f;
   f.app().themes = {};

@@ -89,5 +89,20 @@ TEST(ThemeWatch, ABrokenFileDroppedWhileOpenIsSaidInTheWindow) {
   ASSERT_EQ(run.status, 0) << run.out;
 }
 
+// A theme file already broken when the window opens is said in the window as one dropped in
+// later is, and the Appearance page names the themes folder and the file that did not read.
+TEST(ThemeWatch, ABrokenFileAtTheStartIsSaidInTheWindow) {
+  namespace fs = std::filesystem;
+  support::TempDir dir;
+  const fs::path themes = dir.path() / ".local/share/selvor-qarn/themes";
+  fs::create_directories(dir.path() / "data");
+  support::write_text_file(themes / "broken.json", "{broken");
+  const auto run = testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "theme_broken_at_start.json",
+                                         dir.path(), " --var THEMES=" + themes.string());
+  testing::keep_shots(dir.path(), "theme_broken_at_start");
+  ASSERT_EQ(run.status, 0) << run.out;
+}
+
 } // namespace
 } // namespace selvor

@@ -432,6 +432,18 @@ std::string check_condition(gui::Window &w, const json &c) {
     }
     return text_test(r->text, "element " + id);
   }
+  // {"folder", "entries"}: how many entries the folder holds, none when it is not there.
+  if (c.contains("folder")) {
+    const fs::path folder = c["folder"].get<std::string>();
+    std::error_code ec;
+    long entries = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      ++entries;
+    const long wanted = c.value("entries", 0L);
+    if (entries != wanted)
+      return fmt::format("{} holds {} entries, not {}", folder.string(), entries, wanted);
+    return {};
+  }
   if (c.contains("file")) {
     bool ok = false;
     std::string text = read_file(c["file"].get<std::string>(), ok);
@@ -439,7 +451,7 @@ std::string check_condition(gui::Window &w, const json &c) {
       return "could not read " + c["file"].get<std::string>();
     return text_test(text, c["file"].get<std::string>());
   }
-  return "the condition names no status, element, absent or file";
+  return "the condition names no status, element, absent, folder or file";
 }
 
 // The key presses that type `text`, one per character.
