@@ -86,6 +86,42 @@ TEST(RequestUrl, UrlWithQuery) {
   }
 }
 
+// An edit of the query rows rewrites the URL field as written: only the pair that changed is
+// encoded again, and a {{variable}} stays one.
+TEST(RequestUrl, UrlAfterQueryRowsEdit) {
+  struct Case {
+    std::string_view url;
+    std::vector<KeyValue> params;
+    bool encode;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"https://h/a/{{id}}/v?country={{country}}",
+       {row("country", "{{country}}2")},
+       true,
+       "https://h/a/{{id}}/v?country={{country}}2"},
+      {"{{base}}/p?$select=Group", {row("$select", "Group2")}, true, "{{base}}/p?$select=Group2"},
+      {"https://h/p?$top=&f=a eq '1'",
+       {row("$top", ""), row("f", "a eq '1'"), row("n", "x y")},
+       true,
+       "https://h/p?$top=&f=a eq '1'&n=x+y"},
+      {"https://h/p?flag&a=1", {row("flag", ""), row("a", "12")}, true, "https://h/p?flag&a=12"},
+      {"https://h/p?a=1", {row("a", "1"), row("b", "{{v}} w")}, true, "https://h/p?a=1&b={{v}}+w"},
+      {"https://h/p?a=1", {row("a", "1 2")}, false, "https://h/p?a=1 2"},
+      {"https://h/p?a=1&b=2", {row("a", "1", false), row("b", "2")}, true, "https://h/p?b=2"},
+      {"h.example/x?a=1", {}, true, "h.example/x"},
+      {"https://h/p#f", {row("a", "1")}, true, "https://h/p?a=1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.url));
+    RequestState r;
+    r.url = c.url;
+    r.params = c.params;
+    r.settings.encode_url = c.encode;
+    EXPECT_EQ(url_after_query_rows_edit(r), c.expected);
+  }
+}
+
 TEST(RequestUrl, PathParameterRowsFollowTheUrl) {
   const std::vector<KeyValue> existing = {row("id", "7", false), row("gone", "x")};
   const auto rows = sync_path_params("/users/:id/posts/:postId/:id?x=:q", existing);
