@@ -24,6 +24,7 @@
 #include "tests/app/storage/linked_lookup.h"
 #include "tests/features/sidebar/started_window.h"
 #include "tests/features/sync/sync_test_window.h"
+#include "tests/shell/field_targets_window.h"
 
 #include <gtest/gtest.h>
 
@@ -480,23 +481,6 @@ std::string open_tab(testing::StartedWindow &w, const std::string &id) {
   return w.app().shell.tabs.active_request_tab_id;
 }
 
-// A person scrolls the request's panels until the element is in sight.
-void bring_into_view(testing::StartedWindow &w, const std::string &id) {
-  for (int i = 0; i < 20; ++i) {
-    const auto pane = w.window().find("request-panels");
-    const auto element = w.window().find(id);
-    if (!pane || !element)
-      return;
-    const float top = pane->origin.y, bottom = pane->origin.y + pane->size.height;
-    const float y = element->origin.y, end = y + std::min(element->size.height, 24.0f);
-    if (y >= top && end <= bottom)
-      return;
-    w.window().scroll({pane->origin.x + 40, top + pane->size.height / 2},
-                      {0, y < top ? 60.0f : -60.0f});
-    w.settle();
-  }
-}
-
 // A press near the element's left edge, or past the end of its text.
 void press(testing::StartedWindow &w, const std::string &id, bool at_end = false) {
   if (!w.shown(id)) {
@@ -505,7 +489,6 @@ void press(testing::StartedWindow &w, const std::string &id, bool at_end = false
       shown += " " + r.id_path;
     FAIL() << id << " is not shown:" << shown;
   }
-  bring_into_view(w, id);
   auto b = w.window().find(id);
   ASSERT_TRUE(b) << id;
   const gui::Point p{at_end ? b->origin.x + b->size.width - 4 : b->origin.x + 12,
@@ -540,12 +523,6 @@ std::string active_url(testing::StartedWindow &w) {
 bool url_to_type_at(const Text &t) {
   const YamlNode *url = path(t.root(), {"http", "url"});
   return plain_or_quoted_line(url) && url->text.find('?') == std::string::npos;
-}
-
-// The element a press on a field lands on.
-std::string element_of(FieldId f) {
-  const gui::ElementId id = field_element_id(f);
-  return id.name + "-" + std::to_string(id.index.value_or(0));
 }
 
 // The row lists of a request's panels: where each is shown, and the cell a Tab from leaves the
@@ -621,7 +598,10 @@ std::vector<RequestAction> window_actions() {
                  [](Driven &d) {
                    open_tab(d.w, d.item_id);
                    press(d.w, "request-tab-params");
-                   press(d.w, element_of(FieldId::at_row(FieldKind::ParamValue, 0)));
+                   const std::string value =
+                       field_targets::element(FieldId::at_row(FieldKind::ParamValue, 0));
+                   ASSERT_NO_FATAL_FAILURE(field_targets::bring_into_view(d.w, value));
+                   press(d.w, value);
                    keys(d.w, "end");
                    type_keys(d.w, "2");
                    keys(d.w, "tab");
@@ -717,7 +697,9 @@ std::vector<RequestAction> window_actions() {
                      if (list.sub_tab)
                        press(d.w, list.sub_tab);
                      const FieldId last = FieldId::at_row(list.last_cell, rows - 1);
-                     press(d.w, element_of(last), true);
+                     ASSERT_NO_FATAL_FAILURE(
+                         field_targets::bring_into_view(d.w, field_targets::element(last)));
+                     press(d.w, field_targets::element(last), true);
                      EXPECT_EQ(d.w.app().shell.focus.focused_field, last);
                      keys(d.w, "tab");
                      EXPECT_NE(d.w.app().shell.focus.focused_field, last);
