@@ -210,6 +210,7 @@ struct Driven {
   std::string item_id;
   std::string file;
   std::function<void()> check;
+  std::map<std::string, int> *ran;
 };
 
 // One row: which request file it edits (none where the file does not suit it), the edit, and
@@ -529,44 +530,57 @@ bool url_to_type_at(const Text &t) {
 // list's last row.
 struct RowList {
   const char *name;
-  std::initializer_list<std::string_view> in_file;
+  std::function<bool(const Text &)> fits;
+  // The tab that shows the list (the environment panel's button for a collection's variables),
+  // and its sub-tab.
   const char *panel_tab;
   const char *sub_tab;
   FieldKind last_cell;
-  std::function<std::size_t(const RequestState &)> rows;
+  std::function<std::size_t(const SelvorApp &, const RequestState &)> rows;
 };
 
+std::function<bool(const Text &)> holds(std::initializer_list<std::string_view> at) {
+  const std::vector<std::string_view> keys(at);
+  return [keys](const Text &t) {
+    const YamlNode *list = &t.root();
+    for (auto key : keys)
+      list = list && list->is_mapping() ? list->find(key) : nullptr;
+    return nonempty_list(list);
+  };
+}
+
 const RowList row_lists[] = {
-    {"Tab out of the last param",
-     {"http", "params"},
-     "request-tab-params",
-     nullptr,
+    {"Tab out of the last param", holds({"http", "params"}), "request-tab-params", nullptr,
      FieldKind::ParamDesc,
-     [](const RequestState &r) { return r.params.size(); }},
-    {"Tab out of the last header",
-     {"http", "headers"},
-     "request-tab-headers",
-     nullptr,
+     [](const SelvorApp &, const RequestState &r) { return r.params.size(); }},
+    {"Tab out of the last header", holds({"http", "headers"}), "request-tab-headers", nullptr,
      FieldKind::HeaderDesc,
-     [](const RequestState &r) { return r.headers.size(); }},
-    {"Tab out of the last request variable",
-     {"runtime", "variables"},
-     "request-tab-vars",
-     "vars-tab-0",
-     FieldKind::RequestVarValue,
-     [](const RequestState &r) { return r.vars.pre_request.size(); }},
-    {"Tab out of the last capture",
-     {"runtime", "actions"},
-     "request-tab-vars",
-     "vars-tab-1",
+     [](const SelvorApp &, const RequestState &r) { return r.headers.size(); }},
+    {"Tab out of the last form row",
+     [](const Text &t) {
+       const YamlNode *type = path(t.root(), {"http", "body", "type"});
+       return type && type->text == "form-urlencoded" && holds({"http", "body", "data"})(t);
+     },
+     "request-tab-body", nullptr, FieldKind::FormDesc,
+     [](const SelvorApp &, const RequestState &r) { return r.form_params.size(); }},
+    {"Tab out of the last request variable", holds({"runtime", "variables"}), "request-tab-vars",
+     "vars-tab-0", FieldKind::RequestVarValue,
+     [](const SelvorApp &, const RequestState &r) { return r.vars.pre_request.size(); }},
+    {"Tab out of the last capture", holds({"runtime", "actions"}), "request-tab-vars", "vars-tab-1",
      FieldKind::EnvCaptureExpression,
-     [](const RequestState &r) { return r.vars.post_response.size(); }},
-    {"Tab out of the last assertion",
-     {"runtime", "assertions"},
-     "request-tab-script",
-     "script-tab-0",
-     FieldKind::AssertDescription,
-     [](const RequestState &r) { return r.runtime.assertions.size(); }},
+     [](const SelvorApp &, const RequestState &r) { return r.vars.post_response.size(); }},
+    {"Tab out of the last assertion", holds({"runtime", "assertions"}), "request-tab-script",
+     "script-tab-0", FieldKind::AssertDescription,
+     [](const SelvorApp &, const RequestState &r) { return r.runtime.assertions.size(); }},
+    {"Tab out of the last collection variable", [](const Text &) { return true; },
+     "env-manager-button", "env-tab-1", FieldKind::EnvVarValue,
+     [](const SelvorApp &app, const RequestState &) -> std::size_t {
+       const auto &tab = shell::active_request_tab(app.shell);
+       for (const auto &c : app.collections())
+         if (tab.collection_id && c.id == *tab.collection_id)
+           return c.variables.size();
+       return 0;
+     }},
 };
 
 std::vector<RequestAction> window_actions() {
@@ -681,14 +695,17 @@ std::vector<RequestAction> window_actions() {
   // Tab through the last row of each list adds the table's blank row: no edit.
   for (const RowList &list : row_lists)
     out.push_back({list.name,
-                   [&list](const Text &t) { return nonempty_list(path(t.root(), list.in_file)); },
+                   list.fits,
                    {},
                    [](Text &) {},
                    [&list](Driven &d) {
                      const std::string tab = open_tab(d.w, d.item_id);
                      const std::size_t rows =
-                         list.rows(shell::active_request_tab(d.w.app().shell).request);
-                     ASSERT_GT(rows, 0u);
+                         list.rows(d.w.app(), shell::active_request_tab(d.w.app().shell).request);
+                     // A collection without variables has no list to tab through.
+                     if (rows == 0)
+                       return;
+                     ++(*d.ran)[std::string(list.name) + ", tabbed"];
                      // The URL's popup for a variable no scope defines covers the rows.
                      keys(d.w, "escape");
                      if (d.w.app().layout.env_panel_open)
@@ -697,13 +714,17 @@ std::vector<RequestAction> window_actions() {
                      if (list.sub_tab)
                        press(d.w, list.sub_tab);
                      const FieldId last = FieldId::at_row(list.last_cell, rows - 1);
-                     ASSERT_NO_FATAL_FAILURE(
-                         field_targets::bring_into_view(d.w, field_targets::element(last)));
+                     if (list.last_cell != FieldKind::EnvVarValue) {
+                       ASSERT_NO_FATAL_FAILURE(
+                           field_targets::bring_into_view(d.w, field_targets::element(last)));
+                     }
                      press(d.w, field_targets::element(last), true);
                      EXPECT_EQ(d.w.app().shell.focus.focused_field, last);
                      keys(d.w, "tab");
                      EXPECT_NE(d.w.app().shell.focus.focused_field, last);
                      settle_writes(d.w);
+                     if (d.w.app().layout.env_panel_open)
+                       press(d.w, "env-manager-button");
                      for (const auto &t : d.w.app().shell.tabs.request_tabs)
                        if (t.id == tab) {
                          EXPECT_FALSE(shell::tab_has_unsaved_edits(d.w.app(), t));
@@ -979,7 +1000,7 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
             << git(folder, "diff");
       };
       if (action.drive) {
-        Driven d{w, folder, item->id, file, check};
+        Driven d{w, folder, item->id, file, check, &ran};
         action.drive(d);
       } else {
         testing::save_in_tab(w.app(), *c, *item, "request-tab-" + std::to_string(++tab_number),
@@ -1074,6 +1095,8 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
   for (const RequestAction &action : actions)
     EXPECT_GT(ran[action.name], 0) << action.name << " found no request to edit";
   EXPECT_GT(ran["send"], 0);
+  for (const RowList &list : row_lists)
+    EXPECT_GT((ran[std::string(list.name) + ", tabbed"]), 0) << list.name << " tabbed nowhere";
 }
 
 } // namespace
