@@ -408,24 +408,8 @@ public:
     ASSERT_EQ(active_tab(), tab);
   }
 
-  // A person scrolls the request's panel until the field is in sight (the lower OAuth 2.0
-  // fields, the GraphQL variables).
-  void bring_into_view(const std::string &id) {
-    for (int i = 0; i < 20; ++i) {
-      ASSERT_TRUE(w_.shown(id)) << id;
-      const auto pane = w_.window().find("request-panels");
-      const auto field = w_.window().find(id);
-      ASSERT_TRUE(pane && field);
-      const float top = pane->origin.y, bottom = pane->origin.y + pane->size.height;
-      const float y = field->origin.y, end = y + std::min(field->size.height, 24.0f);
-      if (y >= top && end <= bottom)
-        return;
-      w_.window().scroll({pane->origin.x + 40, top + pane->size.height / 2},
-                         {0, y < top ? 60.0f : -60.0f});
-      w_.settle();
-    }
-    FAIL() << id << " does not come into sight";
-  }
+  // The lower OAuth 2.0 fields, the GraphQL variables.
+  void bring_into_view(const std::string &id) { field_targets::bring_into_view(w_, id); }
 
   std::map<std::string, std::string> tabs_;
 };

@@ -46,6 +46,24 @@ inline std::string element(FieldId f) {
   return fmt::format("{}-{}", id.name, id.index.value_or(0));
 }
 
+// A person scrolls the request's panel until the element is in sight.
+inline void bring_into_view(testing::StartedWindow &w, const std::string &id) {
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(w.shown(id)) << id;
+    const auto pane = w.window().find("request-panels");
+    const auto field = w.window().find(id);
+    ASSERT_TRUE(pane && field);
+    const float top = pane->origin.y, bottom = pane->origin.y + pane->size.height;
+    const float y = field->origin.y, end = y + std::min(field->size.height, 24.0f);
+    if (y >= top && end <= bottom)
+      return;
+    w.window().scroll({pane->origin.x + 40, top + pane->size.height / 2},
+                      {0, y < top ? 60.0f : -60.0f});
+    w.settle();
+  }
+  FAIL() << id << " does not come into sight";
+}
+
 class FieldTargetsWindow : public ::testing::Test {
 public:
   SelvorApp &app() { return w_.app(); }

@@ -60,6 +60,7 @@ void walk_git_copy(const std::string &name) {
                                         "-m base 2>&1");
   ASSERT_EQ(git.status, 0) << git.out;
   auto r = run_scenario(scenario(name), dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), name);
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -88,6 +89,36 @@ TEST(TabRoads, TwoTabsOfOneRequestShowItsLastSave) { walk_git_copy("two_tabs_one
 // A script typed into the empty Pre of a request with a tests script and saved: after a
 // restart the tab is clean, and only that file differs from its commit.
 TEST(TabRoads, ASavedTabIsCleanAfterARestart) { walk_git_copy("tab_restart_saved_clean.json"); }
+
+// Tab out of the last request variable adds the table's blank row, which no file holds: no
+// unsaved mark, Ctrl+S writes nothing, and after a restart the tab is still clean.
+TEST(TabRoads, ABlankRowTabAddsIsCleanAfterARestart) {
+  walk_git_copy("tab_restart_blank_row_clean.json");
+}
+
+// A query value typed into: the URL follows it and keeps the rest as written, its variables
+// still variables.
+TEST(TabRoads, AParamEditKeepsTheUrlAsWritten) {
+  support::TempDir dir;
+  const fs::path collection = selvor::testing::committed_fixture_copy(
+      "MatthiasOs__renault-api-bruno", dir.path() / "renault");
+  ASSERT_FALSE(collection.empty());
+  auto r = run_scenario(scenario("param_edit_keeps_url.json"), dir.path(),
+                        " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "param_edit");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(support::run_command("git -C '" + collection.string() +
+                                 "' diff -U0 --no-color Cars.yml | tail -n +5")
+                .out,
+            "@@ -8 +8 @@ http:\n"
+            "-  url: https://api-wired-prod-1-euw1.wrd-aws.com/commerce/v1/accounts/"
+            "{{account_id}}/vehicles?country={{country}}\n"
+            "+  url: https://api-wired-prod-1-euw1.wrd-aws.com/commerce/v1/accounts/"
+            "{{account_id}}/vehicles?country={{country}}2\n"
+            "@@ -16 +16 @@ http:\n"
+            "-      value: \"{{country}}\"\n"
+            "+      value: \"{{country}}2\"\n");
+}
 
 // Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip (the last reached
 // by the sign at its end) each show the end of their path, which tells them apart.

@@ -302,26 +302,52 @@ decode_existing_request(std::string_view text, const AuthState &base,
   return std::pair{std::move(name), std::move(*state)};
 }
 
+namespace {
+
+// The rows Tab adds at a list's end that no file holds: a blank param, header or form row, and
+// a variable, capture or assertion without its name or expression, or a script emptied again,
+// which reading drops.
+bool blank_variable(const EnvVar &row) { return is_blank(row.key); }
+bool blank_script(const RuntimeScript &script) { return is_blank(script.code); }
+bool blank_capture(const PostResponseVar &row) { return is_blank(row.name); }
+bool blank_assertion(const RuntimeAssertion &row) { return is_blank(row.expression); }
+
+bool has_blank_rows(const RequestState &r) {
+  return std::ranges::any_of(r.params, is_blank_row) ||
+         std::ranges::any_of(r.headers, is_blank_row) ||
+         std::ranges::any_of(r.form_params, is_blank_row) ||
+         std::ranges::any_of(r.vars.pre_request, blank_variable) ||
+         std::ranges::any_of(r.vars.post_response, blank_capture) ||
+         std::ranges::any_of(r.runtime.assertions, blank_assertion) ||
+         std::ranges::any_of(r.runtime.scripts, blank_script);
+}
+
+RequestState without_blank_rows(RequestState r) {
+  for (auto *rows : {&r.params, &r.headers, &r.form_params})
+    std::erase_if(*rows, is_blank_row);
+  std::erase_if(r.vars.pre_request, blank_variable);
+  std::erase_if(r.vars.post_response, blank_capture);
+  std::erase_if(r.runtime.assertions, blank_assertion);
+  std::erase_if(r.runtime.scripts, blank_script);
+  return r;
+}
+
+} // namespace
+
 bool same_but_blank_rows(const RequestState &a, const RequestState &b) {
   if (a == b)
     return true;
-  auto blanks = [](const RequestState &r) {
-    return std::ranges::any_of(r.params, is_blank_row) ||
-           std::ranges::any_of(r.headers, is_blank_row) ||
-           std::ranges::any_of(r.form_params, is_blank_row);
-  };
-  if (!blanks(a) && !blanks(b))
+  if (!has_blank_rows(a) && !has_blank_rows(b))
     return false;
-  auto drop = [](RequestState r) {
-    for (auto *rows : {&r.params, &r.headers, &r.form_params})
-      std::erase_if(*rows, is_blank_row);
-    return r;
-  };
-  return drop(a) == drop(b);
+  return without_blank_rows(a) == without_blank_rows(b);
 }
 
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
-  const RequestState &r = in.request;
+  // A blank row is written as nothing: compared without it, it changes no block either.
+  std::optional<RequestState> held;
+  if (has_blank_rows(in.request))
+    held = without_blank_rows(in.request);
+  const RequestState &r = held ? *held : in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
   // The file as read: the patch compares each changed entry with it.
   const YamlNode as_read = root;

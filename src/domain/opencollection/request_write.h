@@ -32,8 +32,10 @@ struct RequestFileInput {
 // text. An existing file is patched in place: only the blocks of changed keys are rewritten.
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &input);
 
-// Whether the two differ at most by blank param, header and form rows (nothing typed in key,
-// value or note): such a row is a table's add row, which no file holds, so it is no edit.
+// Whether the two differ at most by blank rows: param, header and form rows with nothing typed
+// in key, value or note, variables and captures without a name, assertions without an
+// expression, scripts without code. Such a row is a table's add row (or a script typed and
+// erased), which no file holds, so it is no edit.
 bool same_but_blank_rows(const RequestState &a, const RequestState &b);
 
 // The request name and request an existing file's text holds, if it is an HTTP request file.

@@ -105,8 +105,25 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     }
   }
   if (runtime_changed) {
-    write_runtime_block(root, runtime, RequestVars{}, in.unstated_syntax);
-    touched.emplace_back("runtime");
+    // Scripts a file keeps under `request` (as another client writes them) stay there: a
+    // top-level block beside them would be what this program reads, and the client that wrote
+    // the file would go on running the old ones.
+    const YamlNode *request = root.find("request");
+    const YamlNode *kept = request && request->is_mapping() ? request->find("scripts") : nullptr;
+    if (!root.find("runtime") && kept && !request->find("runtime") && runtime.assertions.empty() &&
+        runtime.skip_inherited.empty()) {
+      YamlNode record = YamlNode::mapping_value();
+      mapping_entry(record, "runtime").set("scripts", *kept);
+      write_runtime_block(record, runtime, RequestVars{}, in.unstated_syntax);
+      const YamlNode *block = record.find("runtime");
+      const YamlNode *scripts = block ? block->find("scripts") : nullptr;
+      set_or_remove_key(mapping_entry(root, "request"), "scripts",
+                        scripts ? std::optional<YamlNode>(*scripts) : std::nullopt);
+      touched.emplace_back("request");
+    } else {
+      write_runtime_block(root, runtime, RequestVars{}, in.unstated_syntax);
+      touched.emplace_back("runtime");
+    }
   }
   if (in.existing && !is_blank(*in.existing)) {
     auto patched =

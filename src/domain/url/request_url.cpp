@@ -6,6 +6,8 @@
 #include "domain/url/url.h"
 
 #include <algorithm>
+#include <optional>
+#include <ranges>
 
 namespace selvor {
 
@@ -244,6 +246,81 @@ std::string request_url_with_query(const RequestState &request) {
       // "?flag=" each time a parameter is edited.
       if (!params[i]->value.empty())
         out += "=" + params[i]->value;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Form-encoded but for each {{variable}}: encoded, it would no longer be one.
+void encode_keeping_variables(std::string &out, std::string_view text) {
+  while (!text.empty()) {
+    const auto open = text.find("{{");
+    const auto close = open == std::string_view::npos ? open : text.find("}}", open + 2);
+    if (close == std::string_view::npos) {
+      url::form_urlencode_append(out, text);
+      return;
+    }
+    url::form_urlencode_append(out, text.substr(0, open));
+    out += text.substr(open, close + 2 - open);
+    text.remove_prefix(close + 2);
+  }
+}
+
+// One side of a written pair decoded: the key before its "=", or the value after it.
+std::string decoded_side(std::string_view side, bool is_value) {
+  const auto pairs =
+      url::parse_form_urlencoded(is_value ? "v=" + std::string(side) : std::string(side) + "=");
+  if (pairs.empty())
+    return {};
+  return is_value ? pairs.front().second : pairs.front().first;
+}
+
+} // namespace
+
+std::string url_after_query_rows_edit(const RequestState &request) {
+  const std::string_view url = trim_unicode(request.url);
+  const auto q = url.find('?');
+  const std::string_view base =
+      q == std::string_view::npos ? url.substr(0, url.find('#')) : url.substr(0, q);
+  const auto params = enabled_query_params(request);
+  if (params.empty())
+    return std::string(base);
+  std::vector<std::string_view> written;
+  if (q != std::string_view::npos)
+    for (const auto piece : std::views::split(url.substr(q + 1), '&'))
+      if (!piece.empty())
+        written.emplace_back(piece.begin(), piece.end());
+  // One side of a pair: as written while it reads as the row's, else encoded.
+  auto side = [&](std::string &out, std::optional<std::string_view> written, const std::string &now,
+                  bool is_value) {
+    if (written && decoded_side(*written, is_value) == now) {
+      out += *written;
+    } else if (request.settings.encode_url) {
+      encode_keeping_variables(out, now);
+    } else {
+      out += now;
+    }
+  };
+  std::string out(base);
+  out += '?';
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0)
+      out += '&';
+    const KeyValue &row = *params[i];
+    std::optional<std::string_view> key, value;
+    if (i < written.size()) {
+      const auto eq = written[i].find('=');
+      key = written[i].substr(0, eq);
+      if (eq != std::string_view::npos)
+        value = written[i].substr(eq + 1);
+    }
+    side(out, key, row.key, false);
+    // "?flag" stays without its "=" while its value is empty.
+    if (value || !row.value.empty() || (request.settings.encode_url && !key)) {
+      out += '=';
+      side(out, value, row.value, true);
     }
   }
   return out;

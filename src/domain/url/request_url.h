@@ -44,6 +44,10 @@ std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows);
 
 // The request URL with its enabled params as the query (replacing the URL's own query).
 std::string request_url_with_query(const RequestState &request);
+// The URL after an edit of its query rows, as the URL field shows it: the text before the query
+// and every pair that still reads as its row stay as written; a changed pair is encoded as
+// `request_url_with_query` encodes it but for its {{variables}}, which a send fills in.
+std::string url_after_query_rows_edit(const RequestState &request);
 // ":name" segments of the path replaced by their rows' values, percent-encoded so that a
 // value cannot add segments, a query or a fragment.
 std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows);

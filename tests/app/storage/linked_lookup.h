@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/selvor_app.h"
+#include "app/services/window_shell_services.h"
+#include "shell/tab_edits.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,7 +31,8 @@ inline const RequestItem *find_request(const std::vector<CollectionNode> &nodes,
   return nullptr;
 }
 
-// Opens `item` of `c` in a tab of that id, lets `edit` change it and saves it as Ctrl+S does.
+// Opens `item` of `c` in a tab of that id, lets `edit` change it and saves it as Ctrl+S does:
+// the tab in front, where what is typed is what every other tab of the request shows.
 inline void save_in_tab(SelvorApp &app, const LibraryCollection &c, const RequestItem &item,
                         const std::string &tab_id,
                         const std::function<void(RequestState &)> &edit) {
@@ -40,6 +43,8 @@ inline void save_in_tab(SelvorApp &app, const LibraryCollection &c, const Reques
   tab.collection_id = c.id;
   tab.saved_request_id = item.id;
   app.shell.tabs.request_tabs.push_back(tab);
+  app.shell.tabs.active_request_tab_id = tab.id;
+  shell::share_request_edits(app);
   app.services.window_shell->save_request_to_collection(app, tab.id);
 }
 

@@ -6,24 +6,36 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
 #include "domain/opencollection/request_write.h"
+#include "domain/records/request_json.h"
 #include "domain/yaml/yaml_parse.h"
 #include "features/request/send/send_road.h"
 #include "features/runner/run_start.h"
 #include "features/runner/runner_tabs.h"
+#include "features/settings/settings_pages.h"
+#include "features/settings/settings_sections.h"
 #include "features/sidebar/request_actions.h"
+#include "shell/app_menu_rows.h"
+#include "shell/save_to_collection.h"
+#include "shell/tab_edits.h"
 #include "shell/tabs.h"
+#include "support/git_peers.h"
 #include "support/process.h"
 #include "support/run_command.h"
 #include "tests/app/storage/linked_lookup.h"
 #include "tests/features/sidebar/started_window.h"
+#include "tests/features/sync/sync_test_window.h"
+#include "tests/shell/field_targets_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +120,7 @@ public:
   }
   void erase(std::size_t from, std::size_t to) { edits_.push_back({from, to, {}}); }
   void replace(std::size_t at, std::string line) { edits_.push_back({at, at + 1, {line}}); }
+  bool edited() const { return !edits_.empty(); }
   // A list item goes; a list left empty takes its key with it, and a mapping left empty its
   // own (at the top, with the blank lines before it).
   void erase_item(const std::vector<const YamlNode *> &chain, std::size_t index) {
@@ -188,13 +201,31 @@ ScriptKind kind_of(std::string_view phase) {
                                      : ScriptKind::after_response;
 }
 
+// What a row done in the window works on: the collection's copy, the request the row chose and
+// its file; `check` compares the copy with what the row expects, for a row that looks between
+// two steps (the file after quitting, before the next start).
+struct Driven {
+  testing::StartedWindow &w;
+  fs::path folder;
+  std::string item_id;
+  std::string file;
+  std::function<void()> check;
+  std::map<std::string, int> *ran;
+};
+
 // One row: which request file it edits (none where the file does not suit it), the edit, and
-// the lines it expects of that file.
+// the lines it expects of that file. A row with `drive` does what a person does in the window
+// instead of an edit saved as Ctrl+S saves it; one with `changes` expects its lines of another
+// file than the request's (given the request's).
 struct RequestAction {
   const char *name;
   std::function<bool(const Text &)> fits;
   std::function<void(RequestState &)> edit;
   std::function<void(Text &)> expect;
+  std::function<void(Driven &)> drive = {};
+  std::function<fs::path(const fs::path &)> changes = {};
+  // The changed file's folder takes the new name: it moves, its files byte for byte.
+  bool moves_folder = false;
 };
 
 // A list in the file: the chain of nodes from the root to it.
@@ -433,6 +464,314 @@ std::vector<RequestAction> request_actions() {
   return out;
 }
 
+// What a person does in the window: a request opened in a tab of its own, a press on an
+// element, keys typed one by one with a frame after each, and a pause long enough for autosave
+// and the writer.
+void settle_writes(testing::StartedWindow &w) {
+  for (int i = 0; i < 3; ++i) {
+    w.test().advance_clock(std::chrono::milliseconds(800));
+    w.settle();
+  }
+  w.flush();
+  w.settle();
+}
+
+std::string open_tab(testing::StartedWindow &w, const std::string &id) {
+  sidebar::open_request_tab(w.app(), id);
+  w.settle();
+  return w.app().shell.tabs.active_request_tab_id;
+}
+
+// A press near the element's left edge, or past the end of its text.
+void press(testing::StartedWindow &w, const std::string &id, bool at_end = false) {
+  if (!w.shown(id)) {
+    std::string shown;
+    for (const auto &r : w.window().window().elements())
+      shown += " " + r.id_path;
+    FAIL() << id << " is not shown:" << shown;
+  }
+  auto b = w.window().find(id);
+  ASSERT_TRUE(b) << id;
+  const gui::Point p{at_end ? b->origin.x + b->size.width - 4 : b->origin.x + 12,
+                     b->origin.y + std::min(b->size.height / 2, 10.0f)};
+  w.window().mouse_down(p);
+  w.window().mouse_up(p);
+  w.settle();
+}
+
+void keys(testing::StartedWindow &w, const std::string &keystrokes) {
+  ASSERT_TRUE(w.window().keystrokes(keystrokes)) << keystrokes;
+  w.settle();
+}
+
+void type_keys(testing::StartedWindow &w, const std::string &text) {
+  for (char ch : text) {
+    w.window().type_text(std::string(1, ch));
+    w.settle();
+  }
+}
+
+// The URL pressed and its caret at the end, as typing at its end starts.
+void to_url_end(testing::StartedWindow &w) {
+  press(w, "url-field");
+  keys(w, "end");
+}
+
+std::string active_url(testing::StartedWindow &w) {
+  return shell::active_request_tab(w.app().shell).request.url;
+}
+
+bool url_to_type_at(const Text &t) {
+  const YamlNode *url = path(t.root(), {"http", "url"});
+  return plain_or_quoted_line(url) && url->text.find('?') == std::string::npos;
+}
+
+// The row lists of a request's panels: where each is shown, and the cell a Tab from leaves the
+// list's last row.
+struct RowList {
+  const char *name;
+  std::function<bool(const Text &)> fits;
+  // The tab that shows the list (the environment panel's button for a collection's variables),
+  // and its sub-tab.
+  const char *panel_tab;
+  const char *sub_tab;
+  FieldKind last_cell;
+  std::function<std::size_t(const SelvorApp &, const RequestState &)> rows;
+};
+
+std::function<bool(const Text &)> holds(std::initializer_list<std::string_view> at) {
+  const std::vector<std::string_view> keys(at);
+  return [keys](const Text &t) {
+    const YamlNode *list = &t.root();
+    for (auto key : keys)
+      list = list && list->is_mapping() ? list->find(key) : nullptr;
+    return nonempty_list(list);
+  };
+}
+
+const RowList row_lists[] = {
+    {"Tab out of the last param", holds({"http", "params"}), "request-tab-params", nullptr,
+     FieldKind::ParamDesc,
+     [](const SelvorApp &, const RequestState &r) { return r.params.size(); }},
+    {"Tab out of the last header", holds({"http", "headers"}), "request-tab-headers", nullptr,
+     FieldKind::HeaderDesc,
+     [](const SelvorApp &, const RequestState &r) { return r.headers.size(); }},
+    {"Tab out of the last form row",
+     [](const Text &t) {
+       const YamlNode *type = path(t.root(), {"http", "body", "type"});
+       return type && type->text == "form-urlencoded" && holds({"http", "body", "data"})(t);
+     },
+     "request-tab-body", nullptr, FieldKind::FormDesc,
+     [](const SelvorApp &, const RequestState &r) { return r.form_params.size(); }},
+    {"Tab out of the last request variable", holds({"runtime", "variables"}), "request-tab-vars",
+     "vars-tab-0", FieldKind::RequestVarValue,
+     [](const SelvorApp &, const RequestState &r) { return r.vars.pre_request.size(); }},
+    {"Tab out of the last capture", holds({"runtime", "actions"}), "request-tab-vars", "vars-tab-1",
+     FieldKind::EnvCaptureExpression,
+     [](const SelvorApp &, const RequestState &r) { return r.vars.post_response.size(); }},
+    {"Tab out of the last assertion", holds({"runtime", "assertions"}), "request-tab-script",
+     "script-tab-0", FieldKind::AssertDescription,
+     [](const SelvorApp &, const RequestState &r) { return r.runtime.assertions.size(); }},
+    {"Tab out of the last collection variable", [](const Text &) { return true; },
+     "env-manager-button", "env-tab-1", FieldKind::EnvVarValue,
+     [](const SelvorApp &app, const RequestState &) -> std::size_t {
+       const auto &tab = shell::active_request_tab(app.shell);
+       for (const auto &c : app.collections())
+         if (tab.collection_id && c.id == *tab.collection_id)
+           return c.variables.size();
+       return 0;
+     }},
+};
+
+std::vector<RequestAction> window_actions() {
+  std::vector<RequestAction> out;
+  out.push_back({"type into a param",
+                 [](const Text &t) {
+                   const YamlNode *params = path(t.root(), {"http", "params"});
+                   const YamlNode *url = path(t.root(), {"http", "url"});
+                   if (!nonempty_list(params) || !plain_or_quoted_line(url))
+                     return false;
+                   const YamlNode &first = params->items.front();
+                   const YamlNode *name = path(first, {"name"}), *value = path(first, {"value"});
+                   const YamlNode *type = path(first, {"type"});
+                   return name && plain_or_quoted_line(value) && (!type || type->text == "query") &&
+                          url->text.find(name->text + "=" + value->text) != std::string::npos;
+                 },
+                 {},
+                 [](Text &t) {
+                   const YamlNode &first = path(t.root(), {"http", "params"})->items.front();
+                   type_at_end(t, first, "value", "2");
+                   // The URL's query follows the row.
+                   const YamlNode &url = *path(t.root(), {"http", "url"});
+                   std::string line = t.line(Text::first_line(url));
+                   const std::string pair =
+                       path(first, {"name"})->text + "=" + path(first, {"value"})->text;
+                   line.insert(line.find(pair) + pair.size(), "2");
+                   t.replace(Text::first_line(url), line);
+                 },
+                 [](Driven &d) {
+                   open_tab(d.w, d.item_id);
+                   press(d.w, "request-tab-params");
+                   const std::string value =
+                       field_targets::element(FieldId::at_row(FieldKind::ParamValue, 0));
+                   ASSERT_NO_FATAL_FAILURE(field_targets::bring_into_view(d.w, value));
+                   press(d.w, value);
+                   keys(d.w, "end");
+                   type_keys(d.w, "2");
+                   keys(d.w, "tab");
+                   settle_writes(d.w);
+                 }});
+  out.push_back({"two tabs of one request saving in turn",
+                 url_to_type_at,
+                 {},
+                 [](Text &t) { type_at_end(t, *path(t.root(), {"http"}), "url", "/t"); },
+                 [](Driven &d) {
+                   const std::string first = open_tab(d.w, d.item_id);
+                   const std::string second = open_tab(d.w, d.item_id);
+                   ASSERT_NE(first, second);
+                   to_url_end(d.w);
+                   type_keys(d.w, "/t");
+                   keys(d.w, "ctrl-s");
+                   settle_writes(d.w);
+                   const std::string typed = active_url(d.w);
+                   shell::activate_request_tab(d.w.app().shell, first);
+                   d.w.settle();
+                   EXPECT_EQ(active_url(d.w), typed);
+                   keys(d.w, "ctrl-s");
+                   settle_writes(d.w);
+                   for (const auto &tab : d.w.app().shell.tabs.request_tabs)
+                     if (tab.id == first || tab.id == second) {
+                       EXPECT_FALSE(shell::tab_has_unsaved_edits(d.w.app(), tab)) << tab.id;
+                     }
+                 }});
+  out.push_back({"a connect then typing",
+                 url_to_type_at,
+                 {},
+                 [](Text &) {},
+                 [](Driven &d) {
+                   auto peer = support::GitDaemonPeer::start();
+                   open_tab(d.w, d.item_id);
+                   to_url_end(d.w);
+                   const std::string url = active_url(d.w);
+                   SelvorApp &app = d.w.app();
+                   shell::toggle_settings(app.shell);
+                   shell::select_settings_section(app, shell::sync_settings_section);
+                   d.w.settle();
+                   app.services.storage->save_profile_tree(app);
+                   d.w.flush();
+                   d.w.click("settings-sync-change-url");
+                   d.w.type(peer->url());
+                   d.w.click("sync-add-remote");
+                   auto v = sync::testing::settle_sync(d.w);
+                   EXPECT_EQ(v.remote_url, peer->url()) << v.message.value_or("");
+                   type_keys(d.w, "zz");
+                   settle_writes(d.w);
+                   EXPECT_EQ(active_url(d.w), url);
+                   shell::toggle_settings(app.shell);
+                   d.w.settle();
+                   type_keys(d.w, "zz");
+                   settle_writes(d.w);
+                   EXPECT_EQ(active_url(d.w), url);
+                 }});
+  out.push_back({"F2 after clicking a folder",
+                 [](const Text &) { return true; },
+                 {},
+                 [](Text &t) { type_at_end(t, *path(t.root(), {"info"}), "name", "2"); },
+                 [](Driven &d) {
+                   open_tab(d.w, d.item_id);
+                   const std::string dir = fs::path(d.file).parent_path().string();
+                   d.w.click("folder-header-oc-folder-" + dir);
+                   keys(d.w, "f2");
+                   const auto &rename = d.w.app().sidebar.rename;
+                   ASSERT_TRUE(rename);
+                   EXPECT_EQ(rename->field, FieldKind::FolderRename);
+                   keys(d.w, "end");
+                   type_keys(d.w, "2");
+                   keys(d.w, "enter");
+                   settle_writes(d.w);
+                 },
+                 [](const fs::path &file) { return file.parent_path() / "folder.yml"; },
+                 true});
+  // Tab through the last row of each list adds the table's blank row: no edit.
+  for (const RowList &list : row_lists)
+    out.push_back({list.name,
+                   list.fits,
+                   {},
+                   [](Text &) {},
+                   [&list](Driven &d) {
+                     const std::string tab = open_tab(d.w, d.item_id);
+                     const std::size_t rows =
+                         list.rows(d.w.app(), shell::active_request_tab(d.w.app().shell).request);
+                     // A collection without variables has no list to tab through.
+                     if (rows == 0)
+                       return;
+                     ++(*d.ran)[std::string(list.name) + ", tabbed"];
+                     // The URL's popup for a variable no scope defines covers the rows.
+                     keys(d.w, "escape");
+                     if (d.w.app().layout.env_panel_open)
+                       press(d.w, "env-manager-button");
+                     press(d.w, list.panel_tab);
+                     if (list.sub_tab)
+                       press(d.w, list.sub_tab);
+                     const FieldId last = FieldId::at_row(list.last_cell, rows - 1);
+                     if (list.last_cell != FieldKind::EnvVarValue) {
+                       ASSERT_NO_FATAL_FAILURE(
+                           field_targets::bring_into_view(d.w, field_targets::element(last)));
+                     }
+                     press(d.w, field_targets::element(last), true);
+                     EXPECT_EQ(d.w.app().shell.focus.focused_field, last);
+                     keys(d.w, "tab");
+                     EXPECT_NE(d.w.app().shell.focus.focused_field, last);
+                     settle_writes(d.w);
+                     if (d.w.app().layout.env_panel_open)
+                       press(d.w, "env-manager-button");
+                     for (const auto &t : d.w.app().shell.tabs.request_tabs)
+                       if (t.id == tab) {
+                         EXPECT_FALSE(shell::tab_has_unsaved_edits(d.w.app(), t));
+                       }
+                   }});
+  out.push_back({"typing then quit",
+                 url_to_type_at,
+                 {},
+                 [](Text &t) { type_at_end(t, *path(t.root(), {"http"}), "url", "Q"); },
+                 [](Driven &d) {
+                   open_tab(d.w, d.item_id);
+                   to_url_end(d.w);
+                   type_keys(d.w, "Q");
+                   d.w.stop();
+                   // Read before the next start: the quit wrote it.
+                   d.check();
+                   d.w.start();
+                 }});
+  out.push_back({"a restart",
+                 [](const Text &) { return true; },
+                 {},
+                 [](Text &) {},
+                 [](Driven &d) {
+                   std::set<std::string> clean;
+                   for (const auto &tab : d.w.app().shell.tabs.request_tabs)
+                     if (tab.saved_request_id && !shell::tab_has_unsaved_edits(d.w.app(), tab))
+                       clean.insert(tab.id);
+                   EXPECT_FALSE(clean.empty());
+                   d.w.stop();
+                   d.w.start();
+                   settle_writes(d.w);
+                   const SelvorApp &app = d.w.app();
+                   for (const auto &tab : app.shell.tabs.request_tabs)
+                     if (clean.contains(tab.id)) {
+                       const RequestItem *saved =
+                           shell::saved_request_for_tab(app.collections(), tab);
+                       EXPECT_FALSE(shell::tab_has_unsaved_edits(app, tab))
+                           << tab.id << "\nthe tab:\n"
+                           << request_fingerprint_text(tab.request) << "\nthe file:\n"
+                           << (saved ? request_fingerprint_text(saved->request) : "none");
+                       clean.erase(tab.id);
+                     }
+                   EXPECT_EQ(clean, std::set<std::string>{}) << "tabs gone at the restart";
+                 }});
+  return out;
+}
+
 // Variable rows of a collection, a folder or an environment: which file holds them (none
 // where none does), their list in it, and the rows in the library.
 struct Tier {
@@ -544,6 +883,39 @@ const TierAction tier_actions[] = {
      [](Text &t) { t.erase_item(variable_chain(t.root()), 0); }},
 };
 
+// The folder of `file` is gone, and stands beside where it stood under a new name with the same
+// files, all as committed but `file`, which is `expected`; nothing else changed.
+void expect_folder_moved(const fs::path &folder, const fs::path &file, const Text &expected) {
+  const fs::path from = file.parent_path();
+  EXPECT_FALSE(fs::exists(folder / from));
+  std::set<fs::path> to;
+  for (const auto &line : std::views::split(git(folder, "ls-files -z --others"), '\0'))
+    if (!line.empty())
+      to.insert(*fs::path(std::string_view(line.begin(), line.end()))
+                     .lexically_relative(from.parent_path())
+                     .begin());
+  ASSERT_EQ(to.size(), 1u) << git(folder, "status --porcelain --untracked-files=all");
+  const fs::path moved = from.parent_path() / *to.begin();
+  EXPECT_NE(moved, from);
+  std::size_t files = 0;
+  for (const auto &line :
+       std::views::split(git(folder, "ls-files -z -- '" + from.string() + "'"), '\0')) {
+    if (line.empty())
+      continue;
+    const fs::path was(std::string_view(line.begin(), line.end()));
+    const fs::path now = moved / was.lexically_relative(from);
+    ++files;
+    EXPECT_EQ(support::read_text_file(folder / now),
+              was == file ? expected.result() : git(folder, "show 'HEAD:" + was.string() + "'"))
+        << now;
+  }
+  EXPECT_GT(files, 0u);
+  std::size_t moved_files = 0;
+  for (const auto &entry : fs::recursive_directory_iterator(folder / moved))
+    moved_files += entry.is_regular_file();
+  EXPECT_EQ(moved_files, files);
+}
+
 // The folder-layout collections of the shared fixtures.
 std::vector<fs::path> collections() {
   const fs::path shared(SELVOR_SHARED_FIXTURES_DIR);
@@ -567,8 +939,14 @@ bool writes_variables(const std::string &text) {
 }
 
 TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
-  const auto actions = request_actions();
   std::map<std::string, int> ran;
+  auto actions = request_actions();
+  // Before the capture goes: the window's rows tab through it.
+  auto window_rows = window_actions();
+  actions.insert(std::ranges::find(actions, std::string_view("remove a capture"),
+                                   [](const RequestAction &a) { return std::string_view(a.name); }),
+                 std::make_move_iterator(window_rows.begin()),
+                 std::make_move_iterator(window_rows.end()));
   support::TempDir copies;
   for (const fs::path &source : collections()) {
     SCOPED_TRACE(source.filename().string());
@@ -597,21 +975,41 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
         (void)opencollection::decode_existing_request(
             support::read_text_file(folder / r.id.substr(3)), AuthState{}, "r", ScriptSyntax::bruno,
             &query);
-        return query == QueryRowsAgainstUrl::agree && action.fits(*text);
+        return query == QueryRowsAgainstUrl::agree && action.fits(*text) &&
+               (!action.changes || fs::exists(folder / action.changes(r.id.substr(3))));
       });
       if (!item)
         continue;
       const std::string file = item->id.substr(3);
       SCOPED_TRACE(std::string(action.name) + " in " + file);
       ++ran[action.name];
-      action.expect(*text);
-      testing::save_in_tab(w.app(), *c, *item, "request-tab-" + std::to_string(++tab_number),
-                           action.edit);
+      const std::string changed = action.changes ? action.changes(file).string() : file;
+      Text expected = action.changes ? Text(support::read_text_file(folder / changed)) : *text;
+      action.expect(expected);
+      auto check = [&] {
+        if (action.moves_folder)
+          return expect_folder_moved(folder, fs::path(changed), expected);
+        if (!expected.edited()) {
+          EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "")
+              << git(folder, "diff");
+          return;
+        }
+        EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
+                  " M " + changed + std::string(1, '\0'));
+        EXPECT_EQ(support::read_text_file(folder / changed), expected.result())
+            << git(folder, "diff");
+      };
+      if (action.drive) {
+        Driven d{w, folder, item->id, file, check, &ran};
+        action.drive(d);
+      } else {
+        testing::save_in_tab(w.app(), *c, *item, "request-tab-" + std::to_string(++tab_number),
+                             action.edit);
+      }
       w.flush();
-      EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
-                " M " + file + std::string(1, '\0'));
-      EXPECT_EQ(support::read_text_file(folder / file), text->result()) << git(folder, "diff");
-      git(folder, "commit -q -a -m step --allow-empty");
+      check();
+      git(folder, "add -A");
+      git(folder, "commit -q -m step --allow-empty");
     }
 
     for (const Tier &tier : tiers())
@@ -697,6 +1095,8 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
   for (const RequestAction &action : actions)
     EXPECT_GT(ran[action.name], 0) << action.name << " found no request to edit";
   EXPECT_GT(ran["send"], 0);
+  for (const RowList &list : row_lists)
+    EXPECT_GT((ran[std::string(list.name) + ", tabbed"]), 0) << list.name << " tabbed nowhere";
 }
 
 } // namespace

@@ -708,6 +708,33 @@ TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
   }
 }
 
+// Scripts a file keeps under `request` are edited there, every other line as it was: a
+// top-level block beside them would leave the file's own client running the old script.
+TEST(WriteScopeFile, ScriptsKeptUnderRequestStayThere) {
+  const std::string existing = "info:\n  name: Shop\nrequest:\n  auth:\n    type: apikey\n"
+                               "    value: \"{{KEY}}\"\n  scripts:\n    - type: before-request\n"
+                               "      code: |-\n        let a = 1;\ndocs: d\n";
+  RequestRuntime runtime;
+  runtime.scripts = {{ScriptKind::before_request, "let a = 1;\nlet b = 2;", ScriptSyntax::bruno}};
+  auto edited = write_scope_file(
+      {existing, "Shop", "shop", std::nullopt, std::nullopt, {}, runtime, ScriptSyntax::bruno});
+  ASSERT_TRUE(edited && *edited) << (edited ? "" : edited.error());
+  EXPECT_EQ(**edited, "info:\n  name: Shop\nrequest:\n  auth:\n    type: apikey\n"
+                      "    value: \"{{KEY}}\"\n  scripts:\n    - type: before-request\n"
+                      "      code: |-\n        let a = 1;\n        let b = 2;\ndocs: d\n");
+  auto removed = write_scope_file({existing,
+                                   "Shop",
+                                   "shop",
+                                   std::nullopt,
+                                   std::nullopt,
+                                   {},
+                                   RequestRuntime{},
+                                   ScriptSyntax::bruno});
+  ASSERT_TRUE(removed && *removed);
+  EXPECT_EQ(**removed, "info:\n  name: Shop\nrequest:\n  auth:\n    type: apikey\n"
+                       "    value: \"{{KEY}}\"\ndocs: d\n");
+}
+
 TEST(WriteScopeFile, NewFolderFile) {
   auto text = write_scope_file({std::nullopt, "Users", "users", "folder", 2, {}, RequestRuntime{}});
   ASSERT_TRUE(text && *text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 using namespace selvor;
@@ -58,14 +60,27 @@ TEST(RequestUrl, QueryPairsOfCurlAndSnippetsDropEmptyKeys) {
     EXPECT_TRUE(r.enabled && r.description.empty());
 }
 
+// A URL with its query rows, whether they are encoded, and the URL the join gives.
+struct QueryCase {
+  std::string_view url;
+  std::vector<KeyValue> params;
+  bool encode;
+  std::string_view expected;
+};
+
+void expect_joined(std::span<const QueryCase> cases, std::string (*join)(const RequestState &)) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.url));
+    RequestState r;
+    r.url = c.url;
+    r.params = c.params;
+    r.settings.encode_url = c.encode;
+    EXPECT_EQ(join(r), c.expected);
+  }
+}
+
 TEST(RequestUrl, UrlWithQuery) {
-  struct Case {
-    std::string_view url;
-    std::vector<KeyValue> params;
-    bool encode;
-    std::string_view expected;
-  };
-  const Case cases[] = {
+  const QueryCase cases[] = {
       {"https://h/p?x=9#f", {row("a", "1"), row("b", "2", false)}, true, "https://h/p?a=1"},
       {"https://h/p?x=9", {row("b", "2", false)}, true, "https://h/p?x=9"},
       {"https://h/p", {row("q", "a b")}, true, "https://h/p?q=a+b"},
@@ -76,14 +91,30 @@ TEST(RequestUrl, UrlWithQuery) {
       {"  h.example/x  ", {}, true, "h.example/x"},
       {"https://h/p", {row("   ", "v"), row(" k ", "v")}, true, "https://h/p?+k+=v"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.url));
-    RequestState r;
-    r.url = c.url;
-    r.params = c.params;
-    r.settings.encode_url = c.encode;
-    EXPECT_EQ(request_url_with_query(r), c.expected);
-  }
+  expect_joined(cases, request_url_with_query);
+}
+
+// An edit of the query rows rewrites the URL field as written: only the pair that changed is
+// encoded again, and a {{variable}} stays one.
+TEST(RequestUrl, UrlAfterQueryRowsEdit) {
+  const QueryCase cases[] = {
+      {"https://h/a/{{id}}/v?country={{country}}",
+       {row("country", "{{country}}2")},
+       true,
+       "https://h/a/{{id}}/v?country={{country}}2"},
+      {"{{base}}/p?$select=Group", {row("$select", "Group2")}, true, "{{base}}/p?$select=Group2"},
+      {"https://h/p?$top=&f=a eq '1'",
+       {row("$top", ""), row("f", "a eq '1'"), row("n", "x y")},
+       true,
+       "https://h/p?$top=&f=a eq '1'&n=x+y"},
+      {"https://h/p?flag&a=1", {row("flag", ""), row("a", "12")}, true, "https://h/p?flag&a=12"},
+      {"https://h/p?a=1", {row("a", "1"), row("b", "{{v}} w")}, true, "https://h/p?a=1&b={{v}}+w"},
+      {"https://h/p?a=1", {row("a", "1 2")}, false, "https://h/p?a=1 2"},
+      {"https://h/p?a=1&b=2", {row("a", "1", false), row("b", "2")}, true, "https://h/p?b=2"},
+      {"h.example/x?a=1", {}, true, "h.example/x"},
+      {"https://h/p#f", {row("a", "1")}, true, "https://h/p?a=1"},
+  };
+  expect_joined(cases, url_after_query_rows_edit);
 }
 
 TEST(RequestUrl, PathParameterRowsFollowTheUrl) {

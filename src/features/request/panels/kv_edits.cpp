@@ -330,10 +330,8 @@ void rebuild_url_query(SelvorApp &app) {
   shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
   if (!tab)
     return;
-  RequestState &r = tab->request;
   // Without enabled rows the URL keeps no query of its own either.
-  r.url = enabled_query_params(r).empty() ? query_params_from_url(trim_unicode(r.url)).base
-                                          : request_url_with_query(r);
+  tab->request.url = url_after_query_rows_edit(tab->request);
 }
 
 void refresh_path_params(SelvorApp &app, shell::RequestTab &tab) {
