@@ -9,8 +9,8 @@
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/overlay_entries.h"
+#include "domain/persistence/request_file_writer.h"
 
-#include <charconv>
 #include <set>
 
 namespace selvor::storage {
@@ -40,6 +40,8 @@ std::optional<std::vector<EnvVar>> read_globals(const fs::path &path, std::strin
 
 // Linked request files carry their secrets in the overlays too. A request whose entries do
 // not fit keeps its file's values: dropping it would let the next save sweep its file away.
+// Its save stamp is its file's modification time, which a save sets: the file has no place of
+// its own for it, and a sync compares it when both machines changed the request.
 void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOverlayMaps &overlays,
                              const LinkedCollection &link, LoadFailures &failures) {
   for (auto &node : nodes) {
@@ -48,6 +50,10 @@ void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOve
       continue;
     }
     auto &item = std::get<RequestItem>(node);
+    std::error_code ec;
+    const fs::path file = persistence::request_file_path(link.path, link.path, item, true);
+    if (const auto modified = fs::last_write_time(file, ec); !ec)
+      item.saved_at_ms = persistence::stamp_of_file_time(modified);
     const std::string owner = persistence::request_owner_key(link.id, item.id, true);
     auto secrets = overlay_subset(overlays.requests, owner);
     auto paths = overlay_subset(overlays.paths, owner);
@@ -56,13 +62,7 @@ void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOve
       secrets = overlay_subset(overlays.requests, legacy);
       paths = overlay_subset(overlays.paths, legacy);
     }
-    if (auto at = paths.find(persistence::linked_saved_at_entry); at != paths.end()) {
-      std::uint64_t ms = 0;
-      const auto *end = at->second.data() + at->second.size();
-      if (std::from_chars(at->second.data(), end, ms).ptr == end)
-        item.saved_at_ms = ms;
-      paths.erase(at);
-    }
+    paths.erase(std::string(persistence::linked_saved_at_entry));
     if (secrets.empty() && paths.empty())
       continue;
     auto restored = apply_request_secrets(item.request, secrets, paths);
