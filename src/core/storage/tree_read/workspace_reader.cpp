@@ -11,7 +11,9 @@
 #include "domain/persistence/overlay_entries.h"
 #include "domain/persistence/request_file_writer.h"
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 namespace selvor::storage {
 
@@ -38,10 +40,39 @@ std::optional<std::vector<EnvVar>> read_globals(const fs::path &path, std::strin
                                              std::move(rows), environments);
 }
 
+void collect_requests(std::vector<CollectionNode> &nodes, std::vector<RequestItem *> &out) {
+  for (auto &node : nodes) {
+    if (auto *folder_node = std::get_if<FolderNode>(&node))
+      collect_requests(folder_node->children, out);
+    else
+      out.push_back(&std::get<RequestItem>(node));
+  }
+}
+
+// A linked request's save stamp is its file's modification time, which a save sets: the file
+// has no place of its own for it, and a sync compares it when both machines changed the
+// request. A large collection has thousands of files: their stats are spread over a few threads.
+void read_save_stamps(std::vector<CollectionNode> &nodes, const fs::path &root) {
+  std::vector<RequestItem *> items;
+  collect_requests(nodes, items);
+  const std::size_t threads = std::min<std::size_t>(
+      {8, std::max(1u, std::thread::hardware_concurrency()), items.size() / 512 + 1});
+  auto stamp = [&](std::size_t first) {
+    for (std::size_t i = first; i < items.size(); i += threads) {
+      std::error_code ec;
+      const fs::path file = persistence::request_file_path(root, root, *items[i], true);
+      if (const auto modified = fs::last_write_time(file, ec); !ec)
+        items[i]->saved_at_ms = persistence::stamp_of_file_time(modified);
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t)
+    pool.emplace_back(stamp, t);
+  stamp(0);
+}
+
 // Linked request files carry their secrets in the overlays too. A request whose entries do
 // not fit keeps its file's values: dropping it would let the next save sweep its file away.
-// Its save stamp is its file's modification time, which a save sets: the file has no place of
-// its own for it, and a sync compares it when both machines changed the request.
 void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOverlayMaps &overlays,
                              const LinkedCollection &link, LoadFailures &failures) {
   for (auto &node : nodes) {
@@ -50,10 +81,6 @@ void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOve
       continue;
     }
     auto &item = std::get<RequestItem>(node);
-    std::error_code ec;
-    const fs::path file = persistence::request_file_path(link.path, link.path, item, true);
-    if (const auto modified = fs::last_write_time(file, ec); !ec)
-      item.saved_at_ms = persistence::stamp_of_file_time(modified);
     const std::string owner = persistence::request_owner_key(link.id, item.id, true);
     auto secrets = overlay_subset(overlays.requests, owner);
     auto paths = overlay_subset(overlays.paths, owner);
@@ -183,6 +210,7 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
   assign_collection_id(c, link.id, link.path);
   restore_collection_secrets(c, overlays.environments);
   restore_request_secrets(c.items, overlays, link, failures);
+  read_save_stamps(c.items, link.path);
   return c;
 }
 
