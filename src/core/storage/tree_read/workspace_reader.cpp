@@ -9,11 +9,8 @@
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/overlay_entries.h"
-#include "domain/persistence/request_file_writer.h"
 
-#include <algorithm>
 #include <set>
-#include <thread>
 
 namespace selvor::storage {
 
@@ -38,37 +35,6 @@ std::optional<std::vector<EnvVar>> read_globals(const fs::path &path, std::strin
                                                   stored_rows(file->variables), environments);
   return persistence::apply_variable_secrets(persistence::globals_owner_key(workspace_id),
                                              std::move(rows), environments);
-}
-
-void collect_requests(std::vector<CollectionNode> &nodes, std::vector<RequestItem *> &out) {
-  for (auto &node : nodes) {
-    if (auto *folder_node = std::get_if<FolderNode>(&node))
-      collect_requests(folder_node->children, out);
-    else
-      out.push_back(&std::get<RequestItem>(node));
-  }
-}
-
-// A linked request's save stamp is its file's modification time, which a save sets: the file
-// has no place of its own for it, and a sync compares it when both machines changed the
-// request. A large collection has thousands of files: their stats are spread over a few threads.
-void read_save_stamps(std::vector<CollectionNode> &nodes, const fs::path &root) {
-  std::vector<RequestItem *> items;
-  collect_requests(nodes, items);
-  const std::size_t threads = std::min<std::size_t>(
-      {8, std::max(1u, std::thread::hardware_concurrency()), items.size() / 512 + 1});
-  auto stamp = [&](std::size_t first) {
-    for (std::size_t i = first; i < items.size(); i += threads) {
-      std::error_code ec;
-      const fs::path file = persistence::request_file_path(root, root, *items[i], true);
-      if (const auto modified = fs::last_write_time(file, ec); !ec)
-        items[i]->saved_at_ms = persistence::stamp_of_file_time(modified);
-    }
-  };
-  std::vector<std::jthread> pool;
-  for (std::size_t t = 1; t < threads; ++t)
-    pool.emplace_back(stamp, t);
-  stamp(0);
 }
 
 // Linked request files carry their secrets in the overlays too. A request whose entries do
@@ -210,7 +176,6 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
   assign_collection_id(c, link.id, link.path);
   restore_collection_secrets(c, overlays.environments);
   restore_request_secrets(c.items, overlays, link, failures);
-  read_save_stamps(c.items, link.path);
   return c;
 }
 
