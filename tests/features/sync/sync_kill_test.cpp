@@ -541,6 +541,16 @@ void save_in_tab(const fs::path &data, const std::string &collection, const std:
   });
 }
 
+// Two syncs on each data folder in turn; then both hold `url` in the shared request.
+void both_end_with(const fs::path &a, const fs::path &b, const fs::path &log,
+                   const std::string &collection, const std::string &url) {
+  for (int round = 0; round < 2; ++round)
+    for (const fs::path &data : {a, b})
+      ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+  for (const fs::path &data : {a, b})
+    EXPECT_EQ(read_back(data, collection).requests["r"], url) << data.filename();
+}
+
 // Two machines save the same request a little apart; after two syncs each, in either order of
 // the saves, both hold the later save and nothing flips back.
 TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
@@ -559,12 +569,7 @@ TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
     save_in_tab(earlier, collection, "http://127.0.0.1:9/auth/signin/h2");
     std::this_thread::sleep_for(5ms);
     save_in_tab(later, collection, "http://127.0.0.1:9/auth/signin/h1");
-    for (int round = 0; round < 2; ++round)
-      for (const fs::path &data : {a, b})
-        ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
-    for (const fs::path &data : {a, b})
-      EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/h1")
-          << data.filename();
+    both_end_with(a, b, log, collection, "http://127.0.0.1:9/auth/signin/h1");
   }
 }
 
@@ -582,12 +587,7 @@ TEST(SyncProcesses, ASaveOlderThanTheOtherMachinesPullStillWins) {
   save_in_tab(a, collection, "http://127.0.0.1:9/auth/signin/second");
   std::this_thread::sleep_for(20ms);
   ASSERT_EQ(sync_now(b, log), 0) << support::read_text_file(log);
-  for (int round = 0; round < 2; ++round)
-    for (const fs::path &data : {a, b})
-      ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
-  for (const fs::path &data : {a, b})
-    EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/second")
-        << data.filename();
+  both_end_with(a, b, log, collection, "http://127.0.0.1:9/auth/signin/second");
 }
 
 // git killed inside `worktree add` leaves the worktree locked with a HEAD of zeros, its folder
