@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -25,8 +26,10 @@ public:
 
   // Puts the whole bytes of the file `path`, which lies in this folder, into `bytes` (keeping
   // its room for the next file), or gives the system's text for why it could not be opened or
-  // read; the end is only taken from a read that returns nothing.
-  std::expected<void, Error> read_file(const std::filesystem::path &path, std::string &bytes) const;
+  // read; the end is only taken from a read that returns nothing. `modified_ms`, when given,
+  // gets the file's modification time in milliseconds since the Unix epoch (0 when unknown).
+  std::expected<void, Error> read_file(const std::filesystem::path &path, std::string &bytes,
+                                       std::uint64_t *modified_ms = nullptr) const;
 
 private:
   int fd_ = -1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,13 @@ namespace {
 
 std::unexpected<Error> system_error(int error = errno) {
   return std::unexpected(Error(std::error_code(error, std::generic_category()).message()));
+}
+
+std::uint64_t milliseconds_of(const timespec &t) {
+  if (t.tv_sec < 0)
+    return 0;
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
 }
 
 } // namespace
@@ -40,9 +48,15 @@ FolderReader::~FolderReader() {
 }
 
 std::expected<void, Error> FolderReader::read_file(const std::filesystem::path &path,
-                                                   std::string &bytes) const {
+                                                   std::string &bytes,
+                                                   std::uint64_t *modified_ms) const {
+  if (modified_ms)
+    *modified_ms = 0;
   if (fd_ < 0) {
     bytes = SELVOR_TRY(read_whole_file(path));
+    struct stat st {};
+    if (modified_ms && ::stat(path.c_str(), &st) == 0)
+      *modified_ms = milliseconds_of(st.st_mtim);
     return {};
   }
   const std::string &text = path.native();
@@ -54,6 +68,9 @@ std::expected<void, Error> FolderReader::read_file(const std::filesystem::path &
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return system_error();
+  struct stat st {};
+  if (modified_ms && ::fstat(fd, &st) == 0)
+    *modified_ms = milliseconds_of(st.st_mtim);
   // Read straight into the string's room, which is kept from file to file and never filled
   // first; a collection's files are mostly small.
   bytes.clear();

@@ -1,5 +1,6 @@
 #include "core/storage/apply_plan.h"
 
+#include "domain/persistence/request_file_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/trash.h"
 
@@ -89,6 +90,19 @@ void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
   std::erase_if(plan.deletes, [&](const fs::path &path) { return trashed.contains(path); });
 }
 
+// Each linked request file written, or left as it was, gets its save stamp as its modification
+// time, where it differs: the only place a folder that is not the program's keeps it.
+void set_save_times(const persistence::TreeWritePlan &plan, const std::set<fs::path> &failed) {
+  for (const auto &[path, ms] : plan.save_times) {
+    if (failed.contains(path) || (!plan.writes.contains(path) && !plan.unchanged.contains(path)))
+      continue;
+    std::error_code ec;
+    const auto now = fs::last_write_time(path, ec);
+    if (!ec && persistence::stamp_of_file_time(now) != ms)
+      fs::last_write_time(path, persistence::file_time_of_stamp(ms), ec);
+  }
+}
+
 bool holds_no_files(const fs::path &folder) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
@@ -122,6 +136,7 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     aside_done.insert(path);
     out.set_aside.emplace_back(path, *moved);
   }
+  std::set<fs::path> failed;
   for (const bool last : {false, true})
     for (const auto &[path, bytes] : plan.writes) {
       if (plan.written_last.contains(path) != last)
@@ -134,10 +149,12 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
       if (auto ok = platform::write_file_atomically(path, bytes, access, moved); !ok) {
         keep_first(out, path, ok.error().message);
         write_failed = true;
+        failed.insert(path);
       } else if (*ok == platform::WriteOutcome::written) {
         ++out.files_written;
       }
     }
+  set_save_times(plan, failed);
   if (write_failed)
     return out;
   trash_deleted_folders(plan, out);

@@ -1,5 +1,6 @@
 #include "domain/import/import_file.h"
 
+#include "domain/import/import_ops.h"
 #include "domain/json/reader.h"
 #include "domain/yaml/yaml_json.h"
 
@@ -91,22 +92,10 @@ ImportSource sniff_import_format(const JsonValue &document) {
   return ImportSource::Unrecognized;
 }
 
-ImportAnswer import_file(std::string_view text, const ImportOptions &options) {
-  // Curl comes in by paste, one command at a time; the file is neither JSON nor YAML to read.
-  if (holds_curl_commands(text))
-    return std::unexpected(std::string(curl_file_message));
-  JsonValue document;
-  if (auto json = parse_json(text, JsonSyntax::strict)) {
-    document = std::move(*json);
-  } else if (auto yaml = yaml::parse_yaml_as_json(text)) {
-    document = std::move(*yaml);
-  } else {
-    return std::unexpected(fmt::format("Not a JSON or YAML file: {}", yaml.error().message));
-  }
-  if (const JsonValue *swagger = document.is_object() ? document.find("swagger") : nullptr;
-      swagger && swagger->is_string())
-    return std::unexpected(
-        fmt::format("Swagger {} — export as OpenAPI 3 and re-import", swagger->text()));
+namespace {
+
+// The importer of what the document is, over it.
+ImportAnswer import_document(const JsonValue &document, const ImportOptions &options) {
   switch (sniff_import_format(document)) {
   case ImportSource::PostmanCollection:
     return import_postman_collection(document, options);
@@ -128,6 +117,30 @@ ImportAnswer import_file(std::string_view text, const ImportOptions &options) {
   }
   return std::unexpected(std::string("Unrecognized file: expected a Postman, Bruno, Insomnia, or "
                                      "Yaak export, or an OpenAPI specification"));
+}
+
+} // namespace
+
+ImportAnswer import_file(std::string_view text, const ImportOptions &options) {
+  // Curl comes in by paste, one command at a time; the file is neither JSON nor YAML to read.
+  if (holds_curl_commands(text))
+    return std::unexpected(std::string(curl_file_message));
+  JsonValue document;
+  if (auto json = parse_json(text, JsonSyntax::strict)) {
+    document = std::move(*json);
+  } else if (auto yaml = yaml::parse_yaml_as_json(text)) {
+    document = std::move(*yaml);
+  } else {
+    return std::unexpected(fmt::format("Not a JSON or YAML file: {}", yaml.error().message));
+  }
+  if (const JsonValue *swagger = document.is_object() ? document.find("swagger") : nullptr;
+      swagger && swagger->is_string())
+    return std::unexpected(
+        fmt::format("Swagger {} — export as OpenAPI 3 and re-import", swagger->text()));
+  ImportAnswer answer = import_document(document, options);
+  if (answer)
+    drop_name_byte_order_marks(*answer);
+  return answer;
 }
 
 std::optional<fs::path> collection_folder_kind(const fs::path &path) {

@@ -90,7 +90,32 @@ std::optional<RawFormat> raw_format_for_content_type(std::string_view content_ty
   return std::nullopt;
 }
 
+std::string_view without_byte_order_marks(std::string_view name) {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  while (name.starts_with(mark))
+    name.remove_prefix(mark.size());
+  return name;
+}
+
+void drop_name_byte_order_marks(ImportResult &result) {
+  auto drop = [](std::string &name) {
+    if (const auto rest = without_byte_order_marks(name);
+        !rest.empty() && rest.size() < name.size())
+      name = std::string(rest);
+  };
+  for (auto &c : result.collections) {
+    drop(c.name);
+    for (auto &env : c.environments)
+      drop(env.name);
+  }
+  for (auto &env : result.environments)
+    drop(env.name);
+  if (result.globals)
+    drop(result.globals->name);
+}
+
 std::string unique_import_name(std::set<std::string, std::less<>> &used, std::string_view base) {
+  base = without_byte_order_marks(base);
   const std::string stem = is_blank(base) ? std::string("Untitled") : std::string(base);
   std::string candidate = stem;
   for (std::uint64_t n = 1; used.contains(candidate); ++n)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/import/import_result.h"
 #include "domain/json/value.h"
 #include "domain/records/body.h"
 #include "domain/records/library_collection.h"
@@ -29,8 +30,14 @@ void ensure_content_type(std::vector<KeyValue> &headers, std::string_view value)
 std::optional<RawFormat> raw_format_for_content_type(std::string_view content_type);
 
 // `base` ("Untitled" when blank), or with "_1", "_2", ... until `used` lacks it; added to
-// `used`.
+// `used`. Byte-order marks at its start are dropped first.
 std::string unique_import_name(std::set<std::string, std::less<>> &used, std::string_view base);
+
+// A name without the byte-order marks (U+FEFF) at its start, which a file saved with one, or a
+// name copied with one, brings along: readers of text drop them, and an import does too.
+std::string_view without_byte_order_marks(std::string_view name);
+// The same for the names of the collections and environments an import made.
+void drop_name_byte_order_marks(ImportResult &result);
 
 // Each addition replaces the row of the same key (ASCII case aside) in place, or is appended.
 void upsert_key_values(std::vector<KeyValue> &rows, std::vector<KeyValue> additions);

@@ -156,7 +156,8 @@ std::string folder_name_of(const std::optional<std::string> &name, const std::st
 void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
                      const AuthState &inherited, const ItemContext &context, std::string &text,
                      Parsed &out, const RequestSlot &slot) {
-  if (auto read = folder.read_file(path, text); !read) {
+  std::uint64_t modified_ms = 0;
+  if (auto read = folder.read_file(path, text, &modified_ms); !read) {
     out.fatal = fmt::format("Can't read {}: {}", path.string(), read.error());
     return;
   }
@@ -195,6 +196,8 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   }
   item.id = "oc-";
   item.id += under_root(context.item_root, path);
+  // The file has no place for when the request was saved: its modification time tells it.
+  item.saved_at_ms = modified_ms;
   const std::string stem = path.stem().string();
   item.name =
       folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");

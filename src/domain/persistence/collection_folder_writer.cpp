@@ -353,9 +353,6 @@ struct TreeWriter {
     }
     if (linked && !split.paths.empty())
       keep_shared_paths(source ? *source : path, split);
-    if (linked && item.saved_at_ms != 0)
-      split.paths.insert_or_assign(std::string(linked_saved_at_entry),
-                                   std::to_string(item.saved_at_ms));
     const std::string owner = request_owner_key(collection_id, item.id, linked);
     merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
     merge_overlay_entries(overlays.request_paths, owner, split.paths);

@@ -11,6 +11,8 @@
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_writer.h"
 
+#include <chrono>
+
 namespace selvor::persistence {
 
 namespace fs = std::filesystem;
@@ -104,6 +106,8 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
     plan.not_written.emplace_back(path, rendered.error().message);
     return;
   }
+  if (linked && meta.time_ms != 0)
+    plan.save_times.insert_or_assign(path, meta.time_ms);
   if (!*rendered && moved_from && input.existing) {
     plan.write(path, std::move(*input.existing));
     plan.render_keys.insert_or_assign(path, key);
@@ -156,6 +160,17 @@ fs::path request_file_path(const fs::path &parent, const fs::path &root, const R
   if (auto name = entity_file_name(item.name, item.id, "yml"))
     return parent / *name;
   return parent / (path_safe_name(item.id) + ".yml");
+}
+
+fs::file_time_type file_time_of_stamp(std::uint64_t ms) {
+  using namespace std::chrono;
+  return file_clock::from_sys(sys_time<milliseconds>(milliseconds(ms)));
+}
+
+std::uint64_t stamp_of_file_time(fs::file_time_type time) {
+  using namespace std::chrono;
+  const auto ms = floor<milliseconds>(file_clock::to_sys(time)).time_since_epoch().count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
 } // namespace selvor::persistence

@@ -38,4 +38,9 @@ std::filesystem::path request_file_path(const std::filesystem::path &parent,
                                         const std::filesystem::path &root, const RequestItem &item,
                                         bool linked);
 
+// A linked request's save stamp is its file's modification time, to the millisecond: the
+// stamp as a file time, and a file time as a stamp (0 before the Unix epoch).
+std::filesystem::file_time_type file_time_of_stamp(std::uint64_t ms);
+std::uint64_t stamp_of_file_time(std::filesystem::file_time_type time);
+
 } // namespace selvor::persistence

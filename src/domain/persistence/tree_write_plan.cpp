@@ -14,6 +14,7 @@ void TreeWritePlan::remove(std::filesystem::path path) {
   writes.erase(path);
   unchanged.erase(path);
   render_keys.erase(path);
+  save_times.erase(path);
   if (std::find(deletes.begin(), deletes.end(), path) == deletes.end())
     deletes.push_back(std::move(path));
 }

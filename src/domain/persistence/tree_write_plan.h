@@ -48,6 +48,10 @@ struct TreeWritePlan {
   std::set<std::filesystem::path> unchanged;
   // The key of each request file this pass planned or left unchanged.
   RenderKeys render_keys;
+  // Linked request files planned or left unchanged, with the save stamp (milliseconds since
+  // the Unix epoch) their modification time is set to once written: the folder keeps no other
+  // record of when a request was saved, and the next read takes it from there.
+  std::map<std::filesystem::path, std::uint64_t> save_times;
   // The keys of the files as last written; without them every file is rendered.
   const RenderKeys *rendered_before = nullptr;
   // Only the keys are wanted: no request file is rendered.

@@ -130,6 +130,68 @@ TEST(ImportFile, CollectionFolderKind) {
   EXPECT_EQ(bare_text, std::nullopt);
 }
 
+// A file saved with a byte-order mark, and names that begin with one, import under the names
+// without it: whole files from disk, as the import reads them, for each format that names
+// things; a request named with the mark and one named without stay two names.
+TEST(ImportFile, NamesLoseTheByteOrderMarksAtTheirStart) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char *format;
+    std::string text;
+    std::vector<std::string> names; // collections and environments, then the first level
+  };
+  const std::vector<Case> cases{
+      {"Postman collection",
+       mark + R"({"info":{"name":")" + mark + R"(Shop","schema":"https://schema.getpostman.com/)" +
+           R"(json/collection/v2.1.0/collection.json"},"item":[{"name":")" + mark + mark +
+           R"(List","request":{"method":"GET","url":"http://h/a"}},{"name":"List","request":)" +
+           R"({"method":"GET","url":"http://h/b"}},{"name":")" + mark + R"(Orders","item":[]}]})",
+       {"Shop", "List", "List_1", "Orders"}},
+      {"Postman environment",
+       mark + R"({"name":")" + mark + R"(Staging","values":[]})",
+       {"Staging"}},
+      {"Bruno collection",
+       mark + R"({"name":")" + mark + R"(Shop","version":"1","items":[{"type":"http","name":")" +
+           mark + R"(List","request":{"url":"http://h/a","method":"GET"}}],)" +
+           R"("environments":[{"name":")" + mark + R"(Local","variables":[]}]})",
+       {"Shop", "Local", "List"}},
+      {"OpenAPI",
+       mark + "openapi: 3.0.0\ninfo:\n  title: " + mark + "Shop\n  version: '1'\npaths: {}\n",
+       {"Shop"}},
+  };
+  const support::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    const fs::path file = dir.path() / "export.json";
+    support::write_text_file(file, c.text);
+    auto result = import_file(support::read_text_file(file));
+    ASSERT_TRUE(result) << result.error().message;
+    std::vector<std::string> names;
+    for (const auto &collection : result->collections) {
+      names.push_back(collection.name);
+      for (const auto &env : collection.environments)
+        names.push_back(env.name);
+    }
+    for (const auto &env : result->environments)
+      names.push_back(env.name);
+    if (!result->collections.empty())
+      for (const auto &node : result->collections.front().items)
+        names.push_back(std::visit([](const auto &n) { return n.name; }, node));
+    EXPECT_EQ(names, c.names);
+  }
+  // A Bruno folder whose bruno.json was saved with one.
+  const fs::path folder = dir.path() / "bruno";
+  support::write_text_file(folder / "bruno.json", mark + R"({"version":"1","name":")" + mark +
+                                                      R"(Shop","type":"collection"})");
+  support::write_text_file(folder / "list.bru",
+                           "meta {\n  name: List\n  type: http\n  seq: 1\n}\n\nget {\n  url: "
+                           "http://h/a\n}\n");
+  auto folder_result = import_bru_folder(folder, {});
+  ASSERT_TRUE(folder_result) << folder_result.error().message;
+  ASSERT_EQ(folder_result->collections.size(), 1u);
+  EXPECT_EQ(folder_result->collections[0].name, "Shop");
+}
+
 // Folders nested in the document itself: 40 deep, a request at the bottom. The 33 levels a
 // Bruno folder on disk keeps are kept; the next folder goes with the six below it and the
 // request.

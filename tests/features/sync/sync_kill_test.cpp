@@ -534,9 +534,21 @@ void save_in_tab(const fs::path &data, const std::string &collection, const std:
     tab.request.url = to;
     tab.collection_id = c->id;
     tab.saved_request_id = item->id;
+    // The tab of an earlier save is open again from the session: this one takes its place.
+    std::erase_if(app.shell.tabs.request_tabs, [&](const auto &t) { return t.id == tab.id; });
     app.shell.tabs.request_tabs.push_back(tab);
     app.services.window_shell->save_request_to_collection(app, tab.id);
   });
+}
+
+// Two syncs on each data folder in turn; then both hold `url` in the shared request.
+void both_end_with(const fs::path &a, const fs::path &b, const fs::path &log,
+                   const std::string &collection, const std::string &url) {
+  for (int round = 0; round < 2; ++round)
+    for (const fs::path &data : {a, b})
+      ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+  for (const fs::path &data : {a, b})
+    EXPECT_EQ(read_back(data, collection).requests["r"], url) << data.filename();
 }
 
 // Two machines save the same request a little apart; after two syncs each, in either order of
@@ -557,13 +569,25 @@ TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
     save_in_tab(earlier, collection, "http://127.0.0.1:9/auth/signin/h2");
     std::this_thread::sleep_for(5ms);
     save_in_tab(later, collection, "http://127.0.0.1:9/auth/signin/h1");
-    for (int round = 0; round < 2; ++round)
-      for (const fs::path &data : {a, b})
-        ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
-    for (const fs::path &data : {a, b})
-      EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/h1")
-          << data.filename();
+    both_end_with(a, b, log, collection, "http://127.0.0.1:9/auth/signin/h1");
   }
+}
+
+// A request file a pull writes keeps the save stamp it came with, not the time of the pull: a
+// save made on the other machine before that pull, pushed after it, is newer than the pulled
+// version and ends on both machines.
+TEST(SyncProcesses, ASaveOlderThanTheOtherMachinesPullStillWins) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  const std::string collection = shared_request(a, b, peer->url());
+  save_in_tab(a, collection, "http://127.0.0.1:9/auth/signin/first");
+  ASSERT_EQ(sync_now(a, log), 0) << support::read_text_file(log);
+  save_in_tab(a, collection, "http://127.0.0.1:9/auth/signin/second");
+  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(sync_now(b, log), 0) << support::read_text_file(log);
+  both_end_with(a, b, log, collection, "http://127.0.0.1:9/auth/signin/second");
 }
 
 // git killed inside `worktree add` leaves the worktree locked with a HEAD of zeros, its folder

@@ -10,7 +10,6 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/overlay_entries.h"
 
-#include <charconv>
 #include <set>
 
 namespace selvor::storage {
@@ -56,13 +55,7 @@ void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOve
       secrets = overlay_subset(overlays.requests, legacy);
       paths = overlay_subset(overlays.paths, legacy);
     }
-    if (auto at = paths.find(persistence::linked_saved_at_entry); at != paths.end()) {
-      std::uint64_t ms = 0;
-      const auto *end = at->second.data() + at->second.size();
-      if (std::from_chars(at->second.data(), end, ms).ptr == end)
-        item.saved_at_ms = ms;
-      paths.erase(at);
-    }
+    paths.erase(std::string(persistence::linked_saved_at_entry));
     if (secrets.empty() && paths.empty())
       continue;
     auto restored = apply_request_secrets(item.request, secrets, paths);

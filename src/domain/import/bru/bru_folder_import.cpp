@@ -5,6 +5,7 @@
 #include "domain/import/bru/bru_folder_files.h"
 #include "domain/import/bru/bru_request.h"
 #include "domain/import/import_file.h"
+#include "domain/import/import_ops.h"
 #include "domain/import/import_walk.h"
 #include "domain/json/reader.h"
 #include "domain/text/blank.h"
@@ -187,7 +188,8 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
 
   ImportResult folder_report = empty_import_result(ImportSource::BrunoFolder);
   std::optional<JsonValue> config;
-  if (auto parsed = parse_json(*config_text))
+  // An editor may have saved it with a byte-order mark.
+  if (auto parsed = parse_json(without_byte_order_marks(*config_text)))
     config = std::move(*parsed);
   else
     add_warning(folder_report, "bruno.json",
@@ -283,6 +285,7 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
                               std::make_move_iterator(imported->issues.end()));
   imported->issues = std::move(folder_report.issues);
   imported->source = ImportSource::BrunoFolder;
+  drop_name_byte_order_marks(*imported);
   return imported;
 }
 
