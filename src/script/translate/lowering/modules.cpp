@@ -255,6 +255,9 @@ bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
       "moment", "nanoid", "assert", "xml2js", "crypto-js", "querystring", "csv-parse/lib/sync"};
   if (std::find(std::begin(modules), std::end(modules), module) != std::end(modules))
     return true;
+  // The Bruno runner's sandbox carries faker; newman's does not.
+  if (module == "@faker-js/faker")
+    return !ctx.postman_mode;
   if (base64_module_value(module))
     return true;
   return ctx.postman_mode && is_runtime_module(module);
