@@ -860,6 +860,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {
       const std::string &module = ctx.node(c.args[0]).text;
       const auto tag = module_global_name(module);
+      // chai held as a value has its assert too, as a variable that holds it has.
+      if (trimmed_module(module) == "chai")
+        return *module_object_value("chai");
       if (!tag)
         return "pm_require_module(" + quote_script_string(module) + ")";
       if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
