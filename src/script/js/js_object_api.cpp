@@ -467,11 +467,24 @@ NativeResult f_iter(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_array(std::move(values));
 }
 
+// An object of the script's own or of JSON, which has no iterator; the host's objects (generators,
+// iterators, a class's instances) carry marker keys.
+bool plain_object(const Dynamic &v) {
+  const scrivel::ScriptMap *m = map_of(v);
+  if (!m || is_js_null(v))
+    return false;
+  for (const auto &e : m->entries())
+    if (e.key.view().starts_with("__"))
+      return false;
+  return true;
+}
+
 // for (x of v), with v as the script wrote it: what is no iterable is named in node's words
 // (the Bruno sandbox names none, as with a spread).
 NativeResult f_iter_named(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
-  if (!is_js_nullish(v) && !v.is_int() && !v.is_float() && !v.is_bool() && !v.is(Kind::fn_ptr))
+  if (!is_js_nullish(v) && !v.is_int() && !v.is_float() && !v.is_bool() && !v.is(Kind::fn_ptr) &&
+      !plain_object(v))
     return f_iter(ctx, a);
   return std::unexpected(js_engine_error(
       ctx, "TypeError: " + std::string(a[1]->as_string().view()) + " is not iterable",

@@ -861,7 +861,7 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
       const std::string &module = ctx.node(c.args[0]).text;
       const auto tag = module_global_name(module);
       // chai held as a value has its assert too, as a variable that holds it has.
-      if (trimmed_module(module) == "chai")
+      if (module == "chai")
         return *module_object_value("chai");
       if (!tag)
         return "pm_require_module(" + quote_script_string(module) + ")";
