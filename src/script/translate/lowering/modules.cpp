@@ -128,7 +128,8 @@ std::string ajv_instance_value(bool all_errors) {
   const std::string all = all_errors ? "true" : "false";
   return "#{ \"compile\": (|__s| js_named_fn(\"validate\", |__d| ajv_validate(__s, __d, " + all +
          "))), \"validate\": (|__s, __d| ajv_validate(__s, __d, " + all +
-         ")), \"errorsText\": (|__e| ajv_errors_text()), \"errors\": js_null(), " +
+         ", true)), \"errorsText\": (|__e, __o| ajv_errors_text(__e, __o)), \"errors\": "
+         "js_null(), " +
          quote_script_string("addSchema") + ": " + not_carried("ajv", "addSchema") + ", " +
          quote_script_string("addFormat") + ": " + not_carried("ajv", "addFormat") + ", " +
          quote_script_string("addKeyword") + ": " + not_carried("ajv", "addKeyword") + ", " +
