@@ -451,17 +451,20 @@ std::expected<std::string, scrivel::EvalErrorPtr> console_shown(const CallContex
     return dates::iso_text(static_cast<std::int64_t>(numeric_value(v))).value_or("Invalid Date");
   if (v.is_int())
     return js_number_to_string(static_cast<double>(v.as_int()));
+  const bool newman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
   if (v.is_float())
-    // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0).
-    return v.as_float() == 0 && std::signbit(v.as_float()) ? std::string("-0")
-                                                           : js_number_to_string(v.as_float());
+    // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0), but
+    // newman's sandbox hands it over as 0.
+    return v.as_float() == 0 && std::signbit(v.as_float()) && !newman
+               ? std::string("-0")
+               : js_number_to_string(v.as_float());
   if (v.is_unit())
     // Bruno's runner prints an undefined argument as null.
     return std::string(run_handles(ctx).setup->syntax == ScriptSyntax::bruno ? "null"
                                                                              : "undefined");
   if (v.is(scrivel::Kind::fn_ptr))
     return js_function_name(v.as_fn_ptr()).empty()
-               ? std::string("[Function (anonymous)]")
+               ? std::string(newman ? "[Function]" : "[Function (anonymous)]")
                : "[Function: " + std::string(js_function_name(v.as_fn_ptr())) + "]";
   if (const Dynamic *name = v.is(scrivel::Kind::map) && v.as_map().find("__js_proto")
                                 ? v.as_map().find("__js_name")

@@ -1,10 +1,11 @@
-// @faker-js/faker as the Bruno runner's sandbox gives it (require('@faker-js/faker').faker): the
+// @faker-js/faker as the Bruno runner's developer sandbox gives it (its bundled faker): the
 // members collections use, drawn from the dynamic variables' word lists; any other member
 // fails naming itself.
 #include "script/node/node_modules.h"
 
 #include "domain/dynamic/dynamic_variables.h"
 #include "domain/dynamic/random_source.h"
+#include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/native_flags.h"
