@@ -109,7 +109,7 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
 }
 
-// push, pop or unshift called on what is no array: the object's own method, else node's
+// push, pop, unshift or splice called on what is no array: the object's own method, else node's
 // TypeError naming the receiver as the script wrote it (the last argument).
 NativeResult not_array_method(const CallContext &ctx, CallArgs a, std::string_view method,
                               std::vector<Dynamic> passed) {
@@ -155,21 +155,9 @@ NativeResult f_pop_other(const CallContext &ctx, CallArgs a) {
 // is no array: the object's own method, else JavaScript's TypeError naming the receiver as
 // the script wrote it.
 NativeResult f_splice(const CallContext &ctx, CallArgs a) {
-  if (auto e = js_method_on_nothing(ctx, *a[0], "splice"))
-    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return not_array_method(ctx, a, "splice", items_of(*a[1]));
   const Array &args = read_through(*a[1]).as_array();
-  if (!read_through(*a[0]).is(Kind::array)) {
-    if (const scrivel::ScriptMap *map = map_of(*a[0]))
-      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "splice")) {
-        std::vector<Dynamic> passed;
-        for (const Dynamic &v : args)
-          passed.push_back(v.clone());
-        return call_with_this(ctx, *own, a[0], std::move(passed));
-      }
-    return std::unexpected(js_engine_error(
-        ctx, "TypeError: " + std::string(a[2]->as_string().view()) + ".splice is not a function",
-        "TypeError: not a function"));
-  }
   Array &list = array_in_place(*a[0]);
   const std::size_t start = args.empty() ? 0 : relative(args[0], list.size(), 0);
   std::size_t count = 0;

@@ -682,7 +682,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
   if (m == "splice")
     return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +
-           quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
+           quote_script_string(receiver_text(ctx, object_id)) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                                      : c.lowered[0] + " in " + r;
