@@ -652,7 +652,13 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ", " +
            quote_script_string(receiver_text(ctx, object_id)) + ")";
-  if (m == "pop" && n == 0)
+  // pop takes no arguments: literals handed to it are dropped, as JavaScript drops them.
+  const bool literal_args = std::all_of(c.args.begin(), c.args.end(), [&](NodeId a) {
+    const JsKind k = ctx.node(a).kind;
+    return k == JsKind::StringLiteral || k == JsKind::NumberLiteral ||
+           k == JsKind::BooleanLiteral || k == JsKind::NullLiteral;
+  });
+  if (m == "pop" && literal_args && !c.spread && c.spread_array.empty())
     return r + ".js_pop(" + quote_script_string(receiver_text(ctx, object_id)) + ")";
   if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
     return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
