@@ -1007,6 +1007,12 @@ NativeResult f_array_slice(const CallContext &, CallArgs a) {
   return Dynamic::from_array(std::move(out));
 }
 
+// An array's callback method called on what is no array: the Bruno sandbox words it as any
+// call of what is no function.
+scrivel::EvalErrorPtr not_an_array(const CallContext &ctx) {
+  return js_engine_error(ctx, "TypeError: not an array", "TypeError: not a function");
+}
+
 // Calls the callback with as many of (element, index, array) as it declares.
 template <typename Done>
 NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
@@ -1014,7 +1020,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   // itself is the third argument, the same object the script holds.
   const Dynamic &array = read_through(*a[0]);
   if (!array.is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const Array list = copy_of(array.as_array());
   const bool set = is_js_set(array);
   const bool map = is_js_map(array);
@@ -1088,7 +1094,7 @@ NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "every"))
     return std::unexpected(std::move(e));
   if (!read_through(*a[0]).is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
@@ -1103,7 +1109,7 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "findIndex"))
     return std::unexpected(std::move(e));
   if (!read_through(*a[0]).is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
