@@ -436,44 +436,113 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
   return console_line(ctx, plain ? std::string_view("log") : level, args);
 }
 
+// One argument of a console line as the console shows it.
+std::expected<std::string, scrivel::EvalErrorPtr> console_shown(const CallContext &ctx,
+                                                                const Dynamic &e) {
+  const Dynamic &v = read_through(e);
+  // A name nothing declares: JavaScript's ReferenceError, not a value to show.
+  if (auto pm = postman::as_pm_object(v); pm && pm->class_name() == "undefined")
+    if (auto read = pm->get_property(ctx, pm, "value"); !read)
+      return std::unexpected(std::move(read.error()));
+  if (v.is_string())
+    return std::string(v.as_string().view());
+  if (is_js_date(v))
+    // The console shows a Date as its ISO text, without quotes.
+    return dates::iso_text(static_cast<std::int64_t>(numeric_value(v))).value_or("Invalid Date");
+  if (v.is_int())
+    return js_number_to_string(static_cast<double>(v.as_int()));
+  const bool newman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
+  if (v.is_float())
+    // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0), but
+    // newman's sandbox hands it over as 0.
+    return v.as_float() == 0 && std::signbit(v.as_float()) && !newman
+               ? std::string("-0")
+               : js_number_to_string(v.as_float());
+  if (v.is_unit())
+    // Bruno's runner prints an undefined argument as null.
+    return std::string(run_handles(ctx).setup->syntax == ScriptSyntax::bruno ? "null"
+                                                                             : "undefined");
+  if (v.is(scrivel::Kind::fn_ptr))
+    return js_function_name(v.as_fn_ptr()).empty()
+               ? std::string(newman ? "[Function]" : "[Function (anonymous)]")
+               : "[Function: " + std::string(js_function_name(v.as_fn_ptr())) + "]";
+  if (const Dynamic *name = v.is(scrivel::Kind::map) && v.as_map().find("__js_proto")
+                                ? v.as_map().find("__js_name")
+                                : nullptr)
+    return "[class " + script_value_to_text(*name) + "]";
+  return js_console_text(v, &ctx);
+}
+
+// A number as %d, %i and %f write it: parseInt and parseFloat read a text's leading number.
+std::string console_number(const Dynamic &e, char spec) {
+  const Dynamic &v = read_through(e);
+  double n = js_number_of(v);
+  if (spec != 'd') {
+    const std::string text = v.is_string() ? std::string(v.as_string().view()) : js_string_of(v);
+    const char *begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n')
+      ++begin;
+    char *end = nullptr;
+    n = spec == 'i' ? static_cast<double>(std::strtoll(begin, &end, 10)) : std::strtod(begin, &end);
+    if (end == begin)
+      n = std::nan("");
+  }
+  return n == 0 && std::signbit(n) ? std::string("-0") : js_number_to_string(n);
+}
+
+// util.format's substitutions in a first argument that is a text: %s %d %i %f %j %o %O take the
+// next argument, %c takes one and writes nothing, %% is a percent sign; one with no argument
+// left stays as written. The arguments left over follow, each after a space.
+std::expected<std::string, scrivel::EvalErrorPtr>
+console_format(const CallContext &ctx, std::string_view format, const scrivel::Array &args) {
+  std::string line;
+  std::size_t next = 1;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c != '%' || i + 1 == format.size()) {
+      line += c;
+      continue;
+    }
+    const char spec = format[i + 1];
+    if (spec == '%') {
+      line += '%';
+      ++i;
+      continue;
+    }
+    if (std::string_view("sdifjoOc").find(spec) == std::string_view::npos || next >= args.size()) {
+      line += c;
+      continue;
+    }
+    const Dynamic &arg = args[next++];
+    ++i;
+    if (spec == 'd' || spec == 'i' || spec == 'f') {
+      line += console_number(arg, spec);
+    } else if (spec == 'j') {
+      std::string json;
+      const JsonWrite r = json_stringify_value(arg, "", "", json, &ctx);
+      line += r == JsonWrite::circular  ? std::string("[Circular]")
+              : r == JsonWrite::nothing ? std::string("undefined")
+                                        : json;
+    } else if (spec != 'c') {
+      line += SELVOR_TRY(console_shown(ctx, arg));
+    }
+  }
+  for (; next < args.size(); ++next)
+    line += " " + SELVOR_TRY(console_shown(ctx, args[next]));
+  return line;
+}
+
 NativeResult console_line(const CallContext &ctx, std::string_view level,
                           const scrivel::Array &args) {
   auto &h = run_handles(ctx);
   std::string line;
-  bool first = true;
-  for (const Dynamic &e : args) {
-    if (!first)
-      line += ' ';
-    first = false;
-    const Dynamic &v = read_through(e);
-    // A name nothing declares: JavaScript's ReferenceError, not a value to show.
-    if (auto pm = postman::as_pm_object(v); pm && pm->class_name() == "undefined")
-      if (auto read = pm->get_property(ctx, pm, "value"); !read)
-        return std::unexpected(std::move(read.error()));
-    if (v.is_string())
-      line += v.as_string().view();
-    else if (is_js_date(v))
-      // The console shows a Date as its ISO text, without quotes.
-      line += dates::iso_text(static_cast<std::int64_t>(numeric_value(v))).value_or("Invalid Date");
-    else if (v.is_int())
-      line += js_number_to_string(static_cast<double>(v.as_int()));
-    else if (v.is_float())
-      // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0).
-      line += v.as_float() == 0 && std::signbit(v.as_float()) ? "-0"
-                                                              : js_number_to_string(v.as_float());
-    else if (v.is_unit())
-      // Bruno's runner prints an undefined argument as null.
-      line += h.setup->syntax == ScriptSyntax::bruno ? "null" : "undefined";
-    else if (v.is(scrivel::Kind::fn_ptr))
-      line += js_function_name(v.as_fn_ptr()).empty()
-                  ? std::string("[Function (anonymous)]")
-                  : "[Function: " + std::string(js_function_name(v.as_fn_ptr())) + "]";
-    else if (const Dynamic *name = v.is(scrivel::Kind::map) && v.as_map().find("__js_proto")
-                                       ? v.as_map().find("__js_name")
-                                       : nullptr)
-      line += "[class " + script_value_to_text(*name) + "]";
-    else
-      line += js_console_text(v, &ctx);
+  const Dynamic *first = args.empty() ? nullptr : &read_through(args[0]);
+  if (first && first->is_string() && args.size() > 1 &&
+      first->as_string().view().find('%') != std::string_view::npos) {
+    line = SELVOR_TRY(console_format(ctx, first->as_string().view(), args));
+  } else {
+    for (const Dynamic &e : args)
+      line += (&e == &args.front() ? "" : " ") + SELVOR_TRY(console_shown(ctx, e));
   }
   std::string prefix = level == "warn"    ? "[WARN] "
                        : level == "info"  ? "[INFO] "

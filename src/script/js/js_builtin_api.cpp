@@ -24,6 +24,8 @@
 #include "scrivel/types/script_map.h"
 
 #include <sodium.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <bit>
@@ -107,25 +109,55 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
 }
 
+// push, pop, unshift or splice called on what is no array: the object's own method, else node's
+// TypeError naming the receiver as the script wrote it (the last argument).
+NativeResult not_array_method(const CallContext &ctx, CallArgs a, std::string_view method,
+                              std::vector<Dynamic> passed) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], method))
+    return std::unexpected(std::move(e));
+  if (const scrivel::ScriptMap *map = map_of(*a[0]))
+    if (std::optional<scrivel::FnPtr> own = map_fn(*map, method))
+      return call_with_this(ctx, *own, a[0], std::move(passed));
+  return std::unexpected(
+      js_engine_error(ctx,
+                      "TypeError: " + std::string(a[a.size() - 1]->as_string().view()) + "." +
+                          std::string(method) + " is not a function",
+                      "TypeError: not a function"));
+}
+
+std::vector<Dynamic> items_of(const Dynamic &array) {
+  std::vector<Dynamic> out;
+  for (const Dynamic &v : read_through(array).as_array())
+    out.push_back(v.clone());
+  return out;
+}
+
+NativeResult f_push_other(const CallContext &ctx, CallArgs a) {
+  return not_array_method(ctx, a, "push", items_of(*a[1]));
+}
+NativeResult f_unshift_other(const CallContext &ctx, CallArgs a) {
+  return not_array_method(ctx, a, "unshift", items_of(*a[1]));
+}
+
+NativeResult f_pop(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  if (list.empty())
+    return Dynamic();
+  Dynamic last = std::move(list.back());
+  list.pop_back();
+  return last;
+}
+NativeResult f_pop_other(const CallContext &ctx, CallArgs a) {
+  return not_array_method(ctx, a, "pop", {});
+}
+
 // xs.splice(start, count, ...items): the removed items; the array changes in place. On what
 // is no array: the object's own method, else JavaScript's TypeError naming the receiver as
 // the script wrote it.
 NativeResult f_splice(const CallContext &ctx, CallArgs a) {
-  if (auto e = js_method_on_nothing(ctx, *a[0], "splice"))
-    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return not_array_method(ctx, a, "splice", items_of(*a[1]));
   const Array &args = read_through(*a[1]).as_array();
-  if (!read_through(*a[0]).is(Kind::array)) {
-    if (const scrivel::ScriptMap *map = map_of(*a[0]))
-      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "splice")) {
-        std::vector<Dynamic> passed;
-        for (const Dynamic &v : args)
-          passed.push_back(v.clone());
-        return call_with_this(ctx, *own, a[0], std::move(passed));
-      }
-    return std::unexpected(js_engine_error(
-        ctx, "TypeError: " + std::string(a[2]->as_string().view()) + ".splice is not a function",
-        "TypeError: not a function"));
-  }
   Array &list = array_in_place(*a[0]);
   const std::size_t start = args.empty() ? 0 : relative(args[0], list.size(), 0);
   std::size_t count = 0;
@@ -975,6 +1007,12 @@ NativeResult f_array_slice(const CallContext &, CallArgs a) {
   return Dynamic::from_array(std::move(out));
 }
 
+// An array's callback method called on what is no array: the Bruno sandbox words it as any
+// call of what is no function.
+scrivel::EvalErrorPtr not_an_array(const CallContext &ctx) {
+  return js_engine_error(ctx, "TypeError: not an array", "TypeError: not a function");
+}
+
 // Calls the callback with as many of (element, index, array) as it declares.
 template <typename Done>
 NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
@@ -982,7 +1020,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   // itself is the third argument, the same object the script holds.
   const Dynamic &array = read_through(*a[0]);
   if (!array.is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const Array list = copy_of(array.as_array());
   const bool set = is_js_set(array);
   const bool map = is_js_map(array);
@@ -1056,7 +1094,7 @@ NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "every"))
     return std::unexpected(std::move(e));
   if (!read_through(*a[0]).is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
@@ -1071,7 +1109,7 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "findIndex"))
     return std::unexpected(std::move(e));
   if (!read_through(*a[0]).is(Kind::array))
-    return std::unexpected(js_error("TypeError: not an array"));
+    return std::unexpected(not_an_array(ctx));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
@@ -1339,6 +1377,37 @@ NativeResult f_code_point_at(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_int(hi);
 }
 
+// normalize(form): the text in Unicode's form NFC (the default), NFD, NFKC or NFKD. An object
+// with a normalize of its own is called as one.
+NativeResult f_normalize(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "normalize"))
+    return std::unexpected(std::move(e));
+  if (const scrivel::ScriptMap *map = map_of(*a[0]))
+    if (std::optional<scrivel::FnPtr> own = map_fn(*map, "normalize")) {
+      std::vector<Dynamic> passed;
+      passed.push_back(a[1]->clone());
+      return call_with_this(ctx, *own, a[0], std::move(passed));
+    }
+  const std::string form = read_through(*a[1]).is_unit() ? "NFC" : text_of(*a[1]);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2 *normalizer = form == "NFC"    ? icu::Normalizer2::getNFCInstance(status)
+                                       : form == "NFD"  ? icu::Normalizer2::getNFDInstance(status)
+                                       : form == "NFKC" ? icu::Normalizer2::getNFKCInstance(status)
+                                       : form == "NFKD" ? icu::Normalizer2::getNFKDInstance(status)
+                                                        : nullptr;
+  if (!normalizer)
+    return std::unexpected(js_engine_error(
+        ctx, "RangeError: The normalization form should be one of NFC, NFD, NFKC, NFKD.",
+        "RangeError: bad normalization form"));
+  const icu::UnicodeString normal =
+      normalizer->normalize(icu::UnicodeString::fromUTF8(text_of(*a[0])), status);
+  if (U_FAILURE(status))
+    return std::unexpected(js_error("RangeError: " + std::string(u_errorName(status))));
+  std::string out;
+  normal.toUTF8String(out);
+  return text(out);
+}
+
 // String.fromCodePoint(...points): RangeError for what is no code point.
 NativeResult f_from_code_point(const CallContext &, CallArgs a) {
   std::u16string out;
@@ -1581,6 +1650,10 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
     {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
+    {"js_push", f_push, M, 3, {T::array, T::array, T::string}, T::integer},
+    {"js_push", f_push_other, M | V, 3, {T::any, T::array, T::string}},
+    {"js_pop", f_pop, M, 2, {T::array, T::string}},
+    {"js_pop", f_pop_other, M | V, 2, {T::any, T::string}},
     {"js_splice", f_splice, M, 3, {T::any, T::array, T::string}},
     {"js_string_raw", f_string_raw, P, 2, {T::any, T::array}, T::string},
     {"js_array_with", f_array_with, V, 3, {T::any, T::any, T::any}},
@@ -1637,12 +1710,15 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_reduce_right", f_js_reduce_right, V, 2, {T::any, T::any}},
     {"js_reduce_right", f_js_reduce_right, V, 3, {T::any, T::any, T::any}},
     {"js_unshift", f_unshift, M, 2, {T::array, T::array}, T::integer},
+    {"js_unshift", f_unshift, M, 3, {T::array, T::array, T::string}, T::integer},
+    {"js_unshift", f_unshift_other, M | V, 3, {T::any, T::array, T::string}},
     {"js_to_reversed", f_to_reversed, P, 1, {T::array}, T::array},
     {"js_to_sorted", f_to_sorted, V, 1, {T::array}, T::array},
     {"js_to_sorted", f_to_sorted, V, 2, {T::array, T::any}, T::array},
     {"js_to_spliced", f_to_spliced, V, 3, {T::array, T::array, T::string}, T::array},
     {"js_string_pad_end", f_pad_end, P, 3, {T::any, T::any, T::any}, T::string},
     {"js_code_point_at", f_code_point_at, P, 2, {T::any, T::any}},
+    {"js_string_normalize", f_normalize, V, 2, {T::any, T::any}},
     {"js_string_from_code_point", f_from_code_point, P, 1, {T::array}, T::string},
     {"js_same_value", f_object_is, V, 2, {T::any, T::any}, T::boolean},
     {"js_own_property_names", f_own_property_names, V, 1, {T::any}, T::array},

@@ -13,6 +13,7 @@
 #include "script/js/utf16_text.h"
 #include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
+#include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -105,6 +106,10 @@ std::string instance_class(const ScriptMap &m, bool &error) {
 
 struct Inspector {
   const scrivel::CallContext *ctx = nullptr;
+  // newman's sandbox hands the console a copy of each value: a function becomes its text
+  // ("[Function: f]", "[Function]" when it has no name) inside an object, an error the object
+  // { type, name, message }, an instance a plain object, and -0 is 0.
+  bool newman = false;
   std::size_t indentation = 0;
   std::int64_t current_depth = 0;
   std::vector<const void *> seen;
@@ -127,12 +132,17 @@ struct Inspector {
       return v.as_bool() ? "true" : "false";
     case Kind::integer:
     case Kind::floating:
-      return number_text(v);
+      return newman && v.is_float() && v.as_float() == 0 ? "0" : number_text(v);
     case Kind::string:
     case Kind::character:
       return string_text(js_string_of(v));
     case Kind::fn_ptr: {
       const std::string_view name = js_function_name(v.as_fn_ptr());
+      if (newman) {
+        const std::string text =
+            name.empty() ? "[Function]" : "[Function: " + std::string(name) + "]";
+        return depth > 0 ? node_quoted(text) : text;
+      }
       return name.empty() ? "[Function (anonymous)]" : "[Function: " + std::string(name) + "]";
     }
     case Kind::array:
@@ -191,9 +201,22 @@ struct Inspector {
     bool error = false;
     const std::string class_name = instance_class(m, error);
     // An error shows as "Name: message", the first line of what Node prints.
+    if (error && newman) {
+      const Dynamic *name = m.find("name");
+      const Dynamic *message = m.find("message");
+      ScriptMap copy;
+      copy.set(scrivel::ImmutableString("type"), Dynamic::from_text("Error"));
+      copy.set(scrivel::ImmutableString("name"),
+               Dynamic::from_text(name ? js_string_of(*name) : class_name));
+      copy.set(scrivel::ImmutableString("message"),
+               Dynamic::from_text(message ? js_string_of(*message) : std::string()));
+      const Dynamic plain = Dynamic::from_map(std::move(copy));
+      return container(&plain.as_map(), plain, depth);
+    }
     if (error)
       return js_string_of(v);
-    return container(&m, v, depth, class_name);
+    // The sandbox's copy of an instance is a plain object.
+    return container(&m, v, depth, newman ? std::string() : class_name);
   }
 
   // What is left to visit; an array's iterator shows nothing.
@@ -396,6 +419,7 @@ struct Inspector {
 std::string js_console_text(const Dynamic &v, const scrivel::CallContext *ctx) {
   Inspector inspector;
   inspector.ctx = ctx;
+  inspector.newman = ctx && run_handles(*ctx).setup->syntax == ScriptSyntax::postman;
   return inspector.value(v, 0);
 }
 

@@ -467,6 +467,31 @@ NativeResult f_iter(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_array(std::move(values));
 }
 
+// An object of the script's own or of JSON, which has no iterator; the host's objects (generators,
+// iterators, a class's instances) carry marker keys.
+bool plain_object(const Dynamic &v) {
+  const scrivel::ScriptMap *m = map_of(v);
+  if (!m || is_js_null(v))
+    return false;
+  for (const auto &e : m->entries())
+    if (e.key.view().starts_with("__"))
+      return false;
+  return true;
+}
+
+// for (x of v), with v as the script wrote it: what is no iterable is named in node's words
+// (the Bruno sandbox names none, as with a spread).
+NativeResult f_iter_named(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (!is_js_nullish(v) && !v.is_int() && !v.is_float() && !v.is_bool() && !v.is(Kind::fn_ptr) &&
+      !plain_object(v))
+    return f_iter(ctx, a);
+  return std::unexpected(js_engine_error(
+      ctx, "TypeError: " + std::string(a[1]->as_string().view()) + " is not iterable",
+      is_js_nullish(v) ? "TypeError: cannot read property 'Symbol.iterator' of " + js_string_of(v)
+                       : std::string("TypeError: value is not iterable")));
+}
+
 NativeResult f_index(const CallContext &ctx, CallArgs a) {
   const std::string key = script_value_to_text(*a[1]);
   const Dynamic &object = read_through(*a[0]);
@@ -798,6 +823,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_generator_return", f_generator_return, M | V, 2, {T::map, T::any}, T::map},
     {"js_static_call", f_static_call, V, 3, {T::any, T::string, T::array}, T::array},
     {"js_iter", f_iter, V, 1, {T::any}, T::array},
+    {"js_iter", f_iter_named, V, 2, {T::any, T::string}, T::array},
     {"js_object_from_entries", f_object_from_entries, V, 1, {T::any}, T::map},
     {"chai_assert_check", f_assert_check, 0, 2, {T::boolean, T::string}, T::boolean},
     {"js_index", f_index, V, 2, {T::any, T::any}},

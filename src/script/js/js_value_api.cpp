@@ -472,8 +472,11 @@ NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
   return parse_json_text(ctx, a[0]->as_string().view());
 }
 
-// JSON.parse reads any other value as its text: undefined is the text "undefined".
+// JSON.parse reads any other value as its text: undefined is the text "undefined", which
+// newman's sandbox refuses in words of its own before reading it.
 NativeResult f_parse_json_value(const CallContext &ctx, CallArgs a) {
+  if (read_through(*a[0]).is_unit() && run_handles(ctx).setup->syntax == ScriptSyntax::postman)
+    return std::unexpected(js_error("JSONError: \"undefined\" is not valid JSON"));
   return parse_json_text(ctx, js_string_of(*a[0]));
 }
 

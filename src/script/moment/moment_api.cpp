@@ -1,6 +1,7 @@
 #include "script/moment/moment_api.h"
 
 #include "domain/text/ascii.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -512,6 +513,26 @@ template <const char *Pattern> NativeResult m_local_text(const CallContext &, Ca
 }
 constexpr char p_date[] = "ddd MMM DD YYYY", p_locale_date[] = "M/D/YYYY",
                p_locale_time[] = "h:mm:ss A", p_locale[] = "M/D/YYYY, h:mm:ss A";
+// toLocaleDateString(locale, options) and its kin: the texts are en-US's, so a locale of
+// en-US (or none, or an empty list) gives them; another locale or options fail naming what is
+// not carried rather than writing another text.
+template <const char *Pattern, const char *Name>
+NativeResult m_locale_text(const CallContext &ctx, CallArgs a) {
+  if (!is_js_date(*a[0]))
+    return std::unexpected(js_error("TypeError: Number.prototype." + std::string(Name) +
+                                    " is not supported in Selvor's scripts"));
+  const Dynamic &locale = read_through(*a[1]);
+  const bool plain_locale = locale.is_unit() ||
+                            (locale.is(Kind::array) && locale.as_array().empty()) ||
+                            (locale.is_string() && locale.as_string().view() == "en-US");
+  if (!plain_locale || (a.size() > 2 && !read_through(*a[2]).is_unit()))
+    return std::unexpected(js_error("TypeError: Date.prototype." + std::string(Name) +
+                                    " with a locale or options is not supported in Selvor's "
+                                    "scripts"));
+  return m_local_text<Pattern>(ctx, a);
+}
+constexpr char n_locale_date[] = "toLocaleDateString", n_locale_time[] = "toLocaleTimeString",
+               n_locale[] = "toLocaleString";
 NativeResult m_to_time_string(const CallContext &, CallArgs a) {
   return text(dates::time_string(a[0]->as_int()));
 }
@@ -997,6 +1018,17 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"setTime", m_set_time, M, 2, {I, A}},
     {"setTime", m_set_time, M, 2, {T::floating, A}},
     {"toISOString", m_to_iso, P, 1, {I}, S},
+    // JavaScript drops the arguments these take none of (toDateString('en-US')).
+    {"toISOString", m_to_iso, P, 2, {I, A}, S},
+    {"toUTCString", m_to_utc_string, P, 2, {I, A}, S},
+    {"toDateString", m_local_text<p_date>, V, 2, {I, A}, S},
+    {"toTimeString", m_to_time_string, V, 2, {I, A}, S},
+    {"toLocaleDateString", m_locale_text<p_locale_date, n_locale_date>, V, 2, {I, A}, S},
+    {"toLocaleDateString", m_locale_text<p_locale_date, n_locale_date>, V, 3, {I, A, A}, S},
+    {"toLocaleTimeString", m_locale_text<p_locale_time, n_locale_time>, V, 2, {I, A}, S},
+    {"toLocaleTimeString", m_locale_text<p_locale_time, n_locale_time>, V, 3, {I, A, A}, S},
+    {"toLocaleString", m_locale_text<p_locale, n_locale>, V, 2, {I, A}, S},
+    {"toLocaleString", m_locale_text<p_locale, n_locale>, V, 3, {I, A, A}, S},
     {"toJSON", m_to_json, P, 1, {I}, A},
     {"toJSON", m_to_json, P, 2, {I, A}, A},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},

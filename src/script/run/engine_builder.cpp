@@ -111,6 +111,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   node::node_csv_functions(),
                                   node::node_axios_functions(),
                                   node::node_library_value_functions(),
+                                  node::node_faker_functions(),
                                   schema::schema_functions()};
   std::vector<FunctionTable> rest = {event_loop_functions(), run_request_functions(),
                                      runner_control_functions(after)};

@@ -54,7 +54,7 @@ std::string function_name(std::string_view signature) {
 // Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
 // of one names it as unsupported rather than as a function the value lacks.
 constexpr std::string_view uncarried_string_methods[] = {
-    "normalize", "localeCompare", "matchAll", "toLocaleUpperCase", "toLocaleLowerCase",
+    "localeCompare", "matchAll", "toLocaleUpperCase", "toLocaleLowerCase",
     // The HTML wrappers (anchor, bold, ...), long out of use.
     "anchor", "big", "blink", "bold", "fixed", "fontcolor", "fontsize", "italics", "link", "small",
     "strike", "sub", "sup"};

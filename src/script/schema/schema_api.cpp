@@ -30,6 +30,10 @@ struct LastErrors {
   std::vector<SchemaError> errors;
   // ajv's allErrors option of the validation that made them.
   bool all_errors = true;
+  // The instance's own errors (ajv.errors, errorsText()): those of its last validate(schema,
+  // data), which a function compile gave does not set.
+  std::vector<SchemaError> instance_errors;
+  bool instance_all_errors = true;
 };
 thread_local LastErrors last;
 
@@ -40,6 +44,7 @@ std::vector<SchemaError> &last_errors(const CallContext &ctx) {
   if (!same) {
     last.run = run;
     last.errors.clear();
+    last.instance_errors.clear();
   }
   return last.errors;
 }
@@ -199,20 +204,35 @@ NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
     ajv6_required_order(errors, *a[0]);
   if (!all_errors && errors.size() > 1)
     errors.resize(1);
+  if (a.size() > 3 && read_through(*a[3]).as_bool()) {
+    last_errors(ctx);
+    last.instance_errors.clear();
+    for (const SchemaError &e : errors) {
+      SchemaError copy{e.instance_path,       e.schema_path,    e.tv4_schema_path, e.message,
+                       e.tv4_message,         e.params.clone(), e.keyword,         e.tv4_code,
+                       e.additional_property, e.in_ajv,         e.in_tv4};
+      last.instance_errors.push_back(std::move(copy));
+    }
+    last.instance_all_errors = all_errors;
+  }
   store(ctx, std::move(errors));
   last.all_errors = all_errors;
   return Dynamic::from_bool(ok);
 }
 
-NativeResult f_ajv_errors(const CallContext &ctx, CallArgs) {
-  const auto errors = view(last_errors(ctx), true);
+// The errors of the last validation, or with `true` the instance's own.
+NativeResult f_ajv_errors(const CallContext &ctx, CallArgs a) {
+  last_errors(ctx);
+  const bool instance = !a.empty() && read_through(*a[0]).as_bool();
+  const auto errors = view(instance ? last.instance_errors : last.errors, true);
+  const bool all_errors = instance ? last.instance_all_errors : last.all_errors;
   if (errors.empty())
     return js_null();
   // newman's ajv is version 6 and the Bruno runner's version 8, whose errors have no dataPath.
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   Array out;
   for (const SchemaError *e : errors) {
-    out.push_back(syntax == ScriptSyntax::postman ? error_to_ajv6(*e, last.all_errors)
+    out.push_back(syntax == ScriptSyntax::postman ? error_to_ajv6(*e, all_errors)
                                                   : error_to_ajv(*e));
     if (syntax == ScriptSyntax::bruno)
       out.back().as_map().remove("dataPath");
@@ -235,6 +255,47 @@ NativeResult f_ajv_errors_text(const CallContext &ctx, CallArgs) {
     } else {
       out += json_pointer_of(e->instance_path) + " " + e->message;
     }
+  }
+  return Dynamic::from_text(out);
+}
+
+// errorsText(errors, { separator, dataVar }): the errors given (the instance's own when none are),
+// each led by the data's name and its path (ajv 6's dataPath in newman's sandbox, ajv 8's
+// instancePath in the Bruno runner's). Ajv 6 words an empty list as nothing, 8 as "No errors".
+NativeResult f_ajv_errors_text_of(const CallContext &ctx, CallArgs a) {
+  const Dynamic &given = read_through(*a[0]);
+  const Dynamic &options = read_through(*a[1]);
+  const auto option = [&](std::string_view key, std::string_view fallback) {
+    const Dynamic *v = options.is(scrivel::Kind::map) ? options.as_map().find(key) : nullptr;
+    return v && !read_through(*v).is_unit() ? js_string_of(*v) : std::string(fallback);
+  };
+  const std::string separator = option("separator", ", ");
+  const std::string data = option("dataVar", "data");
+  const bool postman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
+  Array errors;
+  if (given.is(scrivel::Kind::array)) {
+    for (const Dynamic &e : given.as_array())
+      errors.push_back(e.clone());
+  } else if (is_js_nullish(given)) {
+    Dynamic instance = Dynamic::from_bool(true);
+    Dynamic *const own[] = {&instance};
+    const NativeResult last_list = f_ajv_errors(ctx, CallArgs(own));
+    if (last_list && read_through(*last_list).is(scrivel::Kind::array))
+      for (const Dynamic &e : read_through(*last_list).as_array())
+        errors.push_back(e.clone());
+  }
+  if (errors.empty() && (!postman || !given.is(scrivel::Kind::array)))
+    return Dynamic::from_text("No errors");
+  std::string out;
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    const Dynamic &e = read_through(errors[i]);
+    const scrivel::ScriptMap *m = e.is(scrivel::Kind::map) ? &e.as_map() : nullptr;
+    const auto field = [&](std::string_view key) {
+      const Dynamic *v = m ? m->find(key) : nullptr;
+      return v ? js_string_of(*v) : std::string("undefined");
+    };
+    out += (i == 0 ? "" : separator) + data + field(postman ? "dataPath" : "instancePath") + " " +
+           field("message");
   }
   return Dynamic::from_text(out);
 }
@@ -268,7 +329,10 @@ const scrivel::NativeFnDesc schema_api_table[] = {
     {"json_schema_valid", f_valid, V, 2, {T::any, T::any}, T::boolean},
     {"ajv_validate", f_ajv_validate, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"ajv_errors", f_ajv_errors, V, 0, {}},
+    {"ajv_errors", f_ajv_errors, V, 1, {T::boolean}},
+    {"ajv_validate", f_ajv_validate, V, 4, {T::any, T::any, T::boolean, T::boolean}, T::boolean},
     {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
+    {"ajv_errors_text", f_ajv_errors_text_of, V, 2, {T::any, T::any}, T::string},
     {"tv4_validate", f_tv4_validate, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_error", f_tv4_error, V, 0, {}},
     {"tv4_add_schema", f_tv4_add_schema, V, 2, {T::any, T::any}, T::boolean},

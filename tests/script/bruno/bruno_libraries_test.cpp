@@ -187,3 +187,44 @@ test("post", post.data.a == 1 && post.headers["X-A"] == "1" && !("timeout" in po
 }
 
 } // namespace
+
+// The Bruno runner's sandbox carries faker: the members collections use give values of faker's
+// kinds within the bounds asked; one that is not carried fails naming itself. newman's
+// sandbox has no faker.
+TEST(BrunoLibraries, FakerGivesTheMembersCollectionsUse) {
+  EXPECT_EQ(rows(R"(
+const { faker } = require('@faker-js/faker');
+test("words", function () {
+  const n = faker.word.words({ count: { min: 1, max: 5 } }).split(" ").length;
+  expect(n).to.be.within(1, 5);
+  expect(faker.word.words(3).split(" ")).to.have.lengthOf(3);
+});
+test("int", function () {
+  const n = faker.number.int({ min: -500, max: -1 });
+  expect(Number.isInteger(n)).to.equal(true);
+  expect(n).to.be.within(-500, -1);
+  expect(faker.number.int(2)).to.be.within(0, 2);
+});
+test("texts", function () {
+  expect(faker.internet.email()).to.include("@");
+  expect(faker.person.fullName()).to.be.a("string").and.not.empty;
+  expect(faker.string.uuid()).to.match(/^[0-9a-f-]{36}$/);
+  expect(faker.string.numeric({ length: 4 })).to.match(/^\d{4}$/);
+  expect(faker.helpers.arrayElement(["only"])).to.equal("only");
+  expect(faker.location.latitude()).to.be.a("number");
+});
+test("as values", function () {
+  const pick = faker.string.alpha;
+  expect(pick(6)).to.have.lengthOf(6);
+  expect(typeof faker.number.int).to.equal("function");
+  expect(require('@faker-js/faker').faker.number.int({ min: 7, max: 7 })).to.equal(7);
+});
+test("not carried", function () { faker.date.past(); });
+)"),
+            (std::vector<std::string>{
+                "FAIL not carried: faker.date.past is not supported in Selvor's scripts",
+                "PASS words", "PASS int", "PASS texts", "PASS as values"}));
+  const auto newman = run_script("const { faker } = require('@faker-js/faker');", ScriptKind::tests,
+                                 nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_NE(first_error(newman), "");
+}

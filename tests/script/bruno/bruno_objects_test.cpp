@@ -69,6 +69,12 @@ class BrunoObjects : public ::testing::TestWithParam<Case> {};
 TEST_P(BrunoObjects, RowsAsBruGives) { EXPECT_EQ(tests_rows(GetParam().code), GetParam().rows); }
 
 const Case cases[] = {
+    // The Bruno sandbox words an array method called on an object as any call of what is no
+    // function.
+    {"array_method_on_an_object",
+     R"(test("each", function () { res.body.a.forEach(function (x) { return x; }); });
+test("every", function () { res.getBody().a.every(function (x) { return x; }); });)",
+     {"FAIL each: not a function", "FAIL every: not a function"}},
     {"request_getters",
      R"(test("header exact", function () { expect(req.getHeader("X-A")).to.equal("1"); });
 test("header case", function () { expect(req.getHeader("x-a")).to.equal(undefined); });

@@ -2,7 +2,8 @@
 // NAME.js in the folder has NAME.out, written by generate.sh with Node; NAME.bruno.out holds
 // the lines where the Bruno dialect words an error its own way or its console shows an
 // undefined argument as bru does (null), NAME.postman.out those where newman's sandbox differs
-// from Node (its JSON.parse throws a JSONError).
+// from Node (its JSON.parse throws a JSONError; its console gets a copy of each value, where a
+// function inside an object is its text, an instance a plain object and -0 is 0).
 #include "script/run_script.h"
 
 #include <gtest/gtest.h>

@@ -230,6 +230,28 @@ console.log(pm.environment.has("a"), CryptoJS.MD5("a").toString().length, _.VERS
             (std::vector<std::string>{"ReferenceError", "false 32 3.10.2"}));
 }
 
+// newman's sandbox hands the console a copy of each value: a function inside an object is its
+// text, one without a name "[Function]", an error the object { type, name, message }, -0 is 0
+// (the lines newman 6.2.2 prints).
+TEST(PostmanConsole, ValuesReachTheConsoleAsTheSandboxCopiesThem) {
+  const ScriptRun run = postman_run(R"(
+console.log([function f() {}, () => 1], { h: () => 2 }, () => 3);
+console.log(new TypeError("t"), { e: new Error("inner") });
+class MyErr extends Error { constructor(m) { super(m); this.name = "MyErr"; } }
+const coded = new Error("with code"); coded.code = 42;
+console.log(new MyErr("mine"), coded);
+console.log(-0, [-0], { z: -0 }, 0);)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                "[ '[Function: f]', '[Function]' ] { h: '[Function: h]' } [Function]",
+                "{ type: 'Error', name: 'TypeError', message: 't' } { e: { type: 'Error', "
+                "name: 'Error', message: 'inner' } }",
+                "{ type: 'Error', name: 'MyErr', message: 'mine' } { type: 'Error', name: "
+                "'Error', message: 'with code' }",
+                "0 [ 0 ] { z: 0 } 0"}));
+}
+
 // The legacy `_` is the lodash the old sandbox bundled; a script's own `_` is its own.
 TEST(PostmanLegacy, LodashGlobalNamesItsOlderVersion) {
   const ScriptRun run = postman_run(R"(

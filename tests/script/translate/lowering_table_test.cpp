@@ -192,7 +192,7 @@ const std::vector<Case> &cases() {
        P,
        "const a = [];\nfor (let i = 0; i < 3; i++) a.push(i);",
        "let a = [];\n{\n    let i = 0;\n    while js_compare(i, 3, \"<\") {\n        "
-       "a.js_push([i]);\n"
+       "a.js_push([i], \"a\");\n"
        "        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
        {}},
       {"an unknown label",
@@ -493,7 +493,7 @@ const std::vector<Case> &cases() {
       {"a method's receiver and a write stay paths into the variable",
        B,
        "a.b.push(1);\na.b[0] = 2;\na.c.d += 1;",
-       "a.b.js_push([1]);\na.b[0] = 2;\na.c.d += 1;\n",
+       "a.b.js_push([1], \"a.b\");\na.b[0] = 2;\na.c.d += 1;\n",
        {}},
       {"a property of this is read directly",
        B,
@@ -593,7 +593,8 @@ const std::vector<Case> &cases() {
       {"a for-of head that destructures",
        B,
        "for (const [k, v] of Object.entries(o)) { f(k, v); }",
-       "for __bruno_item_0 in js_iter(object_entries(o)) {\n"
+       "for __bruno_item_0 in js_iter(object_entries(o), \"Object.entries is not a function or "
+       "its return value\") {\n"
        "    let __bruno_array_destruct_1 = __bruno_item_0;\n"
        "    let k = js_at(__bruno_array_destruct_1, 0);\n"
        "    let v = js_at(__bruno_array_destruct_1, 1);\n    f(k, v);\n}\n",
@@ -936,7 +937,8 @@ const std::vector<Case> &cases() {
       {"push and concat take a spread",
        B,
        "a.push(...xs);\n[].concat(...ys, 1);",
-       "a.js_push(js_array_extend([], xs));\njs_concat([], js_array_push(js_array_extend([], ys), "
+       "a.js_push(js_array_extend([], xs), \"a\");\njs_concat([], "
+       "js_array_push(js_array_extend([], ys), "
        "1));\n",
        {}},
       {"a spread reaches a method and a plain call of bruno",

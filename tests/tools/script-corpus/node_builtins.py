@@ -454,8 +454,6 @@ REFUSED.update({
         "\"a\".localeCompare(\"b\")"),
     "String.prototype.matchAll": ("not carried yet: exec in a loop with a g pattern gives every match",
         "[...\"a1b22\".matchAll(/\\d+/g)].map((m) => m[0])"),
-    "String.prototype.normalize": ("not carried yet: a script's texts are kept as given",
-        "\"e\\u0301\".normalize().length"),
     "Function.prototype.length": ("a function's count of declared parameters is not kept with it",
         "((a, b) => a).length"),
     "Symbol.for": ("symbols are not values of the scripts: a text names a key",

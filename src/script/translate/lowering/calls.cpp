@@ -647,8 +647,19 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                                                   : "js_array_" + m;
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
+  // push, unshift and pop on what is no array name the receiver as node does (a text's own
+  // pop would give its last character).
   if (m == "push")
-    return r + ".js_push(" + generic_arguments(ctx, c) + ")";
+    return r + ".js_push(" + generic_arguments(ctx, c) + ", " +
+           quote_script_string(receiver_text(ctx, object_id)) + ")";
+  // pop takes no arguments: literals handed to it are dropped, as JavaScript drops them.
+  const bool literal_args = std::all_of(c.args.begin(), c.args.end(), [&](NodeId a) {
+    const JsKind k = ctx.node(a).kind;
+    return k == JsKind::StringLiteral || k == JsKind::NumberLiteral ||
+           k == JsKind::BooleanLiteral || k == JsKind::NullLiteral;
+  });
+  if (m == "pop" && literal_args && !c.spread && c.spread_array.empty())
+    return r + ".js_pop(" + quote_script_string(receiver_text(ctx, object_id)) + ")";
   if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
     return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   const bool listed_args = !c.spread && c.spread_array.empty();
@@ -657,7 +668,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "reduceRight" && (n == 1 || n == 2) && listed_args)
     return "js_reduce_right(" + r + ", " + joined(c.lowered) + ")";
   if (m == "unshift")
-    return r + ".js_unshift(" + generic_arguments(ctx, c) + ")";
+    return r + ".js_unshift(" + generic_arguments(ctx, c) + ", " +
+           quote_script_string(receiver_text(ctx, object_id)) + ")";
   if (m == "toReversed" && n == 0)
     return "js_to_reversed(" + r + ")";
   if (m == "toSorted" && n <= 1 && listed_args)
@@ -667,6 +679,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
            quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
   if (m == "padEnd" && n <= 2 && listed_args)
     return "js_string_pad_end(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  if (m == "normalize" && n <= 1 && listed_args)
+    return "js_string_normalize(" + r + ", " + arg_or(c, 0, "()") + ")";
   if (m == "search" && n <= 1 && listed_args)
     return "js_string_search(" + r + ", " + arg_or(c, 0, "()") + ")";
   if (m == "codePointAt" && n <= 1 && listed_args)
@@ -674,7 +688,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
   if (m == "splice")
     return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +
-           quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
+           quote_script_string(receiver_text(ctx, object_id)) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                                      : c.lowered[0] + " in " + r;
@@ -732,6 +746,29 @@ bool is_math_function(std::string_view name) {
 }
 
 namespace {
+
+// An array method called on a call's result whose root is no library and no host object that
+// gives lists of its own: the result may be an object that lacks the method.
+bool checked_call_receiver(const LoweringContext &ctx, const JsNode &callee) {
+  if (callee.b == kNoNode || callee.has(js::flag::computed) ||
+      ctx.node(callee.b).kind != JsKind::Identifier ||
+      !one_of(ctx.node(callee.b).text, {"forEach", "map", "filter", "reduce", "some", "every",
+                                        "find", "findIndex", "flatMap"}))
+    return false;
+  NodeId at = unparenthesized(ctx, callee.a);
+  if (ctx.node(at).kind != JsKind::CallExpression)
+    return false;
+  while (ctx.node(at).kind == JsKind::CallExpression ||
+         ctx.node(at).kind == JsKind::MemberExpression ||
+         ctx.node(at).kind == JsKind::ParenthesizedExpression)
+    at = ctx.node(at).a;
+  const JsNode &root = ctx.node(at);
+  return root.kind == JsKind::Identifier && !may_name_library(ctx, root.text) &&
+         (local(ctx, root.text) ||
+          !one_of(root.text, {"_", "postman", "bru", "req", "res", "console", "Object", "Array",
+                              "Math", "Promise", "require", "$", "cheerio", "moment", "xml2Json",
+                              "Buffer", "String", "Number", "Date"}));
+}
 
 // The rows from the timers on, for a call whose arguments are lowered into `c`.
 std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
@@ -829,6 +866,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {
       const std::string &module = ctx.node(c.args[0]).text;
       const auto tag = module_global_name(module);
+      // chai held as a value has its assert too, as a variable that holds it has.
+      if (module == "chai")
+        return *module_object_value("chai");
       if (!tag)
         return "pm_require_module(" + quote_script_string(module) + ")";
       if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
@@ -848,6 +888,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     // A name known only when the script runs is looked up then: it loads or fails aloud.
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
       return "pm_require_module(js_string(" + c.lowered[0] + "))";
+    if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+        trimmed_module(ctx.node(c.args[0]).text) == "@faker-js/faker")
+      return "faker_library()";
     // A package the script host does not carry is not installed: the Bruno runner fails the
     // script there, in its words.
     if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
@@ -870,6 +913,17 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     c.general = true;
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
            lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
+  }
+  // The same check on a call's result (res.json().forEach), bound once: node names the call
+  // ("res.json(...).forEach is not a function").
+  if (callee.kind == JsKind::MemberExpression && c.receiver.empty() && !c.spread &&
+      c.spread_array.empty() && checked_call_receiver(ctx, callee)) {
+    CallParts bound = c;
+    bound.receiver = temp_name(ctx, "__result");
+    if (auto text = method_call(ctx, bound))
+      return "({ let " + bound.receiver + " = " + lower_receiver(ctx, callee.a) + "; " +
+             bound.receiver + ".js_array_method_check(" +
+             quote_script_string(receiver_text(ctx, n.a)) + "); " + *text + " })";
   }
   if (callee.kind == JsKind::MemberExpression)
     if (auto text = method_call(ctx, c)) {

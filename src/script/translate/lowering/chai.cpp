@@ -308,8 +308,9 @@ std::string chai_object_value() {
     const auto plain = lower_chai_assert_call(row.methods[0], args);
     args.push_back("__m");
     const auto with_message = lower_chai_assert_call(row.methods[0], args);
-    const std::string fn =
-        "(|" + params + "| if js_nullish(__m) { " + *plain + " } else { " + *with_message + " })";
+    // chai's assert gives nothing back, not the assertion it made.
+    const std::string fn = "(|" + params + "| { if js_nullish(__m) { " + *plain + "; } else { " +
+                           *with_message + "; } () })";
     if (assert_call.empty())
       assert_call = fn;
     for (std::string_view name : row.methods)

@@ -31,7 +31,7 @@ std::optional<std::string> member_key(LoweringContext &ctx, const JsNode &member
   return std::nullopt;
 }
 
-void unsupported_member(LoweringContext &ctx, const JsNode &member) {
+void report_unsupported_class_member(LoweringContext &ctx, const JsNode &member) {
   add_diagnostic(ctx, span_of(member),
                  "unsupported class member: " + source_snippet(ctx.source, span_of(member)));
 }
@@ -74,7 +74,7 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
         const auto key = member_key(ctx, member, unsupported);
         if (!key) {
           if (unsupported)
-            unsupported_member(ctx, member);
+            report_unsupported_class_member(ctx, member);
           continue;
         }
         const std::string value = lower_function_value(ctx, member.b);
@@ -96,7 +96,7 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
         const auto key = member_key(ctx, member, unsupported);
         if (!key) {
           if (unsupported)
-            unsupported_member(ctx, member);
+            report_unsupported_class_member(ctx, member);
           continue;
         }
         if (member.has(js::flag::is_static))
@@ -106,7 +106,7 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
         else
           fields.emplace_back(*key, member.b);
       } else {
-        unsupported_member(ctx, member);
+        report_unsupported_class_member(ctx, member);
       }
     }
 

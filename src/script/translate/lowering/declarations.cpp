@@ -135,6 +135,8 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
       } else if (t.kind == JsKind::ObjectPattern && !ctx.postman_mode && module &&
                  *module == "uuid") {
         value = "#{ \"v4\": || uuid(), \"v1\": || uuid() }";
+      } else if (!ctx.postman_mode && module && trimmed_module(*module) == "@faker-js/faker") {
+        value = "faker_library()";
       } else if (is_require_call(ctx, init)) {
         const auto tag = module ? module_global_name(trimmed_module(*module)) : std::nullopt;
         // Chains of the library are lowered by name; the variable holds it for the others.

@@ -69,6 +69,11 @@ NodeId unparenthesized(const LoweringContext &ctx, NodeId id);
 // in brackets.
 std::optional<std::string> static_key_name(const LoweringContext &ctx, const JsNode &property);
 std::string number_text(std::string_view raw);
+// A value as node's errors name it: the path or call the script wrote (res.json(...).list,
+// a[i], "x"), "(intermediate value)" for anything else.
+std::string receiver_text(const LoweringContext &ctx, NodeId id);
+// The source of a for-of or a spread as node's error names it when it is no iterable.
+std::string iterated_text(const LoweringContext &ctx, NodeId id);
 bool is_expect_chain(const LoweringContext &ctx, NodeId id);
 
 // Statements.

@@ -159,6 +159,8 @@ std::string lower_array(LoweringContext &ctx, const JsNode &n) {
       // A source that is no iterable is named in the error, as JavaScript names it.
       const auto named = ctx.node(e.a).kind == JsKind::ObjectExpression
                              ? std::optional<std::string>("{(intermediate value)}")
+                         : ctx.node(unparenthesized(ctx, e.a)).kind == JsKind::CallExpression
+                             ? iterated_text(ctx, e.a)
                              : callee_text(ctx, e.a);
       acc = named ? fmt::format("js_array_extend({}, {}, {})", acc, lower_expression(ctx, e.a),
                                 quote_script_string(*named))
@@ -976,6 +978,60 @@ std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
 }
 
 } // namespace
+
+std::string receiver_text(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return "(intermediate value)";
+  if (auto path = callee_text(ctx, id))
+    return *path;
+  const JsNode &n = ctx.node(id);
+  switch (n.kind) {
+  case JsKind::StringLiteral:
+    return "\"" + n.text + "\"";
+  case JsKind::NumberLiteral:
+    return number_text(n.text);
+  case JsKind::BooleanLiteral:
+    return n.text;
+  case JsKind::NullLiteral:
+    return "null";
+  case JsKind::TemplateLiteral:
+    if (ctx.list(n).size() == 1 && ctx.node(ctx.list(n)[0]).kind == JsKind::TemplateElement)
+      return "\"" + ctx.node(ctx.list(n)[0]).text + "\"";
+    break;
+  case JsKind::ParenthesizedExpression:
+  case JsKind::ChainExpression:
+    return receiver_text(ctx, n.a);
+  case JsKind::CallExpression:
+    return receiver_text(ctx, n.a) + "(...)";
+  case JsKind::MemberExpression: {
+    if (n.b == kNoNode)
+      break;
+    const JsNode &p = ctx.node(n.b);
+    const std::string object = receiver_text(ctx, n.a);
+    if (!n.has(flag::computed) && p.kind == JsKind::Identifier)
+      return object + "." + p.text;
+    if (n.has(flag::computed) && p.kind == JsKind::StringLiteral)
+      return object + "." + p.text;
+    if (n.has(flag::computed) && p.kind == JsKind::NumberLiteral)
+      return object + "[" + number_text(p.text) + "]";
+    if (n.has(flag::computed) && p.kind == JsKind::Identifier)
+      return object + "[" + p.text + "]";
+    break;
+  }
+  default:
+    break;
+  }
+  return "(intermediate value)";
+}
+
+// What node's error names when the source of a for-of is no iterable: a call's callee, which
+// may be no function, or the source as the script wrote it.
+std::string iterated_text(const LoweringContext &ctx, NodeId id) {
+  const NodeId source = unparenthesized(ctx, id);
+  if (ctx.node(source).kind == JsKind::CallExpression)
+    return receiver_text(ctx, ctx.node(source).a) + " is not a function or its return value";
+  return receiver_text(ctx, source);
+}
 
 std::string lower_receiver(LoweringContext &ctx, NodeId id) {
   if (auto value = builtin_method_value(ctx, id, false))

@@ -70,7 +70,9 @@ void lower_for_in_of(LoweringContext &ctx, NodeId id, std::string &out, const st
   if (n.kind == JsKind::ForInStatement)
     emit_line(ctx, out, "for " + variable + " in js_for_in_keys(" + object + ") {");
   else
-    emit_line(ctx, out, "for " + variable + " in js_iter(" + object + ") {");
+    emit_line(ctx, out,
+              "for " + variable + " in js_iter(" + object + ", " +
+                  quote_script_string(iterated_text(ctx, n.b)) + ") {");
   ++ctx.indent;
   for (const std::string &line : prologue)
     emit_line(ctx, out, line);

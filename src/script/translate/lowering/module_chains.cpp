@@ -585,15 +585,18 @@ std::optional<std::string> ajv(const Segments &chain, bool all_errors) {
     return std::nullopt;
   const ChainSegment &c = chain[1];
   if (!c.call && c.name == "errors")
-    return with_tail("ajv_errors()", chain, 2);
+    return with_tail("ajv_errors(true)", chain, 2);
   if (!c.call)
     return std::nullopt;
   if (c.name == "validate" && c.args.size() >= 2)
     return with_tail("ajv_validate(" + c.args[0] + ", " + c.args[1] + ", " +
-                         (all_errors ? "true" : "false") + ")",
+                         (all_errors ? "true" : "false") + ", true)",
                      chain, 2);
+  // errorsText(errors, { separator, dataVar }): the last errors where none are given.
   if (c.name == "errorsText")
-    return with_tail("ajv_errors_text()", chain, 2);
+    return with_tail("ajv_errors_text(" + (c.args.empty() ? std::string("()") : c.args[0]) + ", " +
+                         (c.args.size() < 2 ? std::string("()") : c.args[1]) + ")",
+                     chain, 2);
   if (c.name == "compile" && c.args.size() == 1) {
     // compile(schema)(data): the function is called where it is made.
     if (chain.size() >= 3 && chain[2].call && chain[2].name.empty() && !chain[2].args.empty())

@@ -128,7 +128,8 @@ std::string ajv_instance_value(bool all_errors) {
   const std::string all = all_errors ? "true" : "false";
   return "#{ \"compile\": (|__s| js_named_fn(\"validate\", |__d| ajv_validate(__s, __d, " + all +
          "))), \"validate\": (|__s, __d| ajv_validate(__s, __d, " + all +
-         ")), \"errorsText\": (|__e| ajv_errors_text()), \"errors\": js_null(), " +
+         ", true)), \"errorsText\": (|__e, __o| ajv_errors_text(__e, __o)), \"errors\": "
+         "js_null(), " +
          quote_script_string("addSchema") + ": " + not_carried("ajv", "addSchema") + ", " +
          quote_script_string("addFormat") + ": " + not_carried("ajv", "addFormat") + ", " +
          quote_script_string("addKeyword") + ": " + not_carried("ajv", "addKeyword") + ", " +
@@ -255,6 +256,9 @@ bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
       "moment", "nanoid", "assert", "xml2js", "crypto-js", "querystring", "csv-parse/lib/sync"};
   if (std::find(std::begin(modules), std::end(modules), module) != std::end(modules))
     return true;
+  // The Bruno runner's sandbox carries faker; newman's does not.
+  if (module == "@faker-js/faker")
+    return !ctx.postman_mode;
   if (base64_module_value(module))
     return true;
   return ctx.postman_mode && is_runtime_module(module);

@@ -57,10 +57,25 @@ bool postman_only_function(std::string_view name) {
 
 // Calls that change their receiver, or the container given first, in place.
 bool changes_in_place(std::string_view name) {
-  static constexpr std::string_view names[] = {
-      "js_push", "push",     "pop",        "js_sort",       "js_reverse", "splice",
-      "shift",   "unshift",  "fill",       "remove",        "clear",      "insert",
-      "append",  "truncate", "copyWithin", "object_assign", "js_delete",  "js_define_property"};
+  static constexpr std::string_view names[] = {"js_push",
+                                               "js_pop",
+                                               "push",
+                                               "pop",
+                                               "js_sort",
+                                               "js_reverse",
+                                               "splice",
+                                               "shift",
+                                               "unshift",
+                                               "fill",
+                                               "remove",
+                                               "clear",
+                                               "insert",
+                                               "append",
+                                               "truncate",
+                                               "copyWithin",
+                                               "object_assign",
+                                               "js_delete",
+                                               "js_define_property"};
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
