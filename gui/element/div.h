@@ -158,6 +158,7 @@ private:
   std::optional<ScrollHandle> scroll_handle_;
   std::optional<WindowControlArea> control_area_;
   std::optional<Accessibility> access_;
+  bool ringed_ = false; // the keyboard's ring is on it this frame
   bool occlude_ = false;
 
   // Per frame.

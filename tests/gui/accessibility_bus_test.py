@@ -358,7 +358,8 @@ def run(session):
             moved = focused_texts()
             check(len(moved) == 1, f"one Tab raised the focus events {moved}")
             seen.append(moved[0])
-        check(seen[0] != URL_PLACEHOLDER and seen[0] != seen[1],
+        # Past the URL the keyboard reaches the Send button, then the next control.
+        check(seen[0] == "Send" and seen[1] not in ("Send", URL_PLACEHOLDER),
               f"Tab from the URL field went to {seen}")
         events.clear()
         for _ in range(2):

@@ -20,6 +20,7 @@
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
 #include "shell/focus.h"
+#include "shell/keyboard_focus.h"
 #include "shell/tabs.h"
 
 #include <chrono>
@@ -100,6 +101,11 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   if (app.shell.overlays.settings_open && name != "a" && name != "c" && name != "v" &&
       name != "x" && name != "z" && name != "y")
     return took(7, "held_by_settings");
+  // The welcome page covers the request page: its tabs and sending are out of reach.
+  if (shell::welcome_page_shown(app) &&
+      ((name.size() == 1 && name[0] >= '1' && name[0] <= '9') || name == "[" || name == "{" ||
+       name == "]" || name == "}" || name == "tab" || name == "enter"))
+    return took(7, "held_by_welcome_page");
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9' && !m.shift) {
     size_t position = static_cast<size_t>(name[0] - '1');
     shell::select_tab_by_index(app.shell, position);
@@ -196,6 +202,10 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
       collection_git::handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
                                           app.services.git_sync->sync_panel_has_open_selector(app)))
     return took(2, "sync_menu_nav");
+  // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
+  if (key.window)
+    if (auto op = shell::keyboard_focus_key(app, *key.window, key.self, k))
+      return took(6, std::move(*op));
   // 6. Application shortcuts, while the listener leaves them to this handler.
   if (root_key_handler_owns_keyboard(app))
     if (auto index = bound_app_action(key)) {

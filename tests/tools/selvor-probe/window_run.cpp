@@ -142,10 +142,11 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 20> actions{
-    "idle",          "click",    "double_click", "right_click", "type_at_once",  "type",  "keys",
-    "answer_dialog", "wait_for", "expect",       "expect_file", "restart",       "pause", "scroll",
-    "check_layout",  "hover",    "resize",       "clipboard",   "files_changed", "drag"};
+constexpr std::array<std::string_view, 22> actions{
+    "idle",          "click",         "double_click", "right_click", "type_at_once", "type",
+    "keys",          "answer_dialog", "wait_for",     "expect",      "expect_file",  "restart",
+    "pause",         "scroll",        "check_layout", "hover",       "resize",       "clipboard",
+    "files_changed", "drag",          "press_keys",   "tab_to"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -267,6 +268,28 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (text.find(c["status"].get<std::string>()) == std::string::npos)
       return "the status bar reads \"" + text + "\", without \"" + c["status"].get<std::string>() +
              "\"";
+    return {};
+  }
+  // The control the keyboard is on, its ring drawn in the focused border's colour; a text field
+  // takes the keyboard with the window's focus in its input.
+  if (c.contains("keyboard_on")) {
+    const std::string id = c["keyboard_on"].get<std::string>();
+    const auto at = w.keyboard_stop();
+    const gui::HitboxId hitbox = at ? w.keyboard_stops()[*at].hitbox : gui::no_hitbox;
+    std::string on = "nothing";
+    for (const auto &e : w.elements())
+      if (hitbox != gui::no_hitbox && e.hitbox == hitbox)
+        on = e.id_path;
+    if (on != id && !on.ends_with("/" + id) && on.find("/" + id + "/") == std::string::npos)
+      return "the keyboard is on " + on + ", not " + id;
+    if (at && w.keyboard_stops()[*at].role != gui::AccessRole::text_field) {
+      bool ringed = false;
+      for (const gui::QuadPrimitive *q : w.scene().all<gui::QuadPrimitive>())
+        ringed = ringed || (q->border_widths.top >= 2 && q->border_color == w.focus_ring_color() &&
+                            q->bounds.contains(w.keyboard_stops()[*at].visible.center()));
+      if (!ringed)
+        return "the keyboard is on " + id + " with no ring drawn";
+    }
     return {};
   }
   if (c.contains("absent")) {
@@ -669,6 +692,16 @@ private:
         return fail(label, parsed.error().message);
       for (auto &k : *parsed)
         w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "press_keys") {
+      // Keys as a person presses them: a frame after each.
+      auto parsed = gui::parse_keystrokes(v.get<std::string>());
+      if (!parsed)
+        return fail(label, parsed.error().message);
+      return type_keys(std::move(*parsed), 0);
+    } else if (action == "tab_to") {
+      // Tab (Shift+Tab with "back"), a frame after each, until the keyboard is on the element.
+      const std::string id = v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
+      return tab_to(id, v.is_object() && v.value("back", false), 0);
     } else if (action == "clipboard") {
       // What the next paste takes.
       platform_->write_to_clipboard(v.get<std::string>());
@@ -794,6 +827,25 @@ private:
   }
 
   // Key `i`, then waits for a frame drawn after it before the next.
+  void tab_to(const std::string &id, bool back, size_t pressed) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    const std::string why = check_condition(*w, json{{"keyboard_on", id}});
+    if (why.empty())
+      return finish_step();
+    // A whole round of the controls without reaching it.
+    if (pressed > w->keyboard_stops().size())
+      return fail(current_label(), why);
+    gui::Keystroke tab;
+    tab.key = "tab";
+    tab.modifiers.shift = back;
+    w->dispatch(gui::KeyDownEvent{tab, false});
+    w->refresh();
+    const auto frames = w->frame_count();
+    frame_after(frames, 0, [this, id, back, pressed] { tab_to(id, back, pressed + 1); });
+  }
+
   void type_keys(std::vector<gui::Keystroke> keys, size_t i) {
     auto *w = window();
     if (!w)
