@@ -490,8 +490,13 @@ bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
 }
 
 std::optional<std::size_t> Window::keyboard_stop() const {
+  if (ring_)
+    for (std::size_t i = 0; i < stops_.size(); ++i)
+      if (stops_[i].key == *ring_)
+        return i;
+  // No ring, or its control is gone (a field drawn anew with its input): the focused input.
   for (std::size_t i = 0; i < stops_.size(); ++i)
-    if (ring_ ? stops_[i].key == *ring_ : stops_[i].focus && stops_[i].focus == focused_)
+    if (stops_[i].focus && stops_[i].focus == focused_)
       return i;
   return std::nullopt;
 }

@@ -21,27 +21,30 @@ using gui::AccessRole;
 
 bool on_field(const gui::KeyboardStop &stop) { return stop.role == AccessRole::text_field; }
 
-// The stop the keyboard is on. A ring left on a control while a field took the focus since
-// (a click, Ctrl+L) is stale: the field is where the keyboard is.
+// The stop the keyboard is on. While a field is focused it is the field's: the window's focus
+// can stay on the root meanwhile, a field reached by Tab is drawn anew with its input, and a
+// ring left on a control since (a click, Ctrl+L) is stale.
 std::optional<std::size_t> current_stop(SelvorApp &app, gui::Window &window) {
-  auto at = window.keyboard_stop();
+  const auto at = window.keyboard_stop();
   const FieldId field = app.shell.focus.focused_field;
-  if (at && !on_field(window.keyboard_stops()[*at]) && !field.is_none()) {
+  if (field.is_none())
+    return at;
+  const auto &stops = window.keyboard_stops();
+  if (const AppTextInput *ti = app_text_input(app))
+    if (const auto input = ti->hosted.find(field, field_owners(app))) {
+      const gui::FocusId id = input->read().focus_handle.id();
+      for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i].focus == id) {
+          if (at != i)
+            window.set_keyboard_stop(i);
+          return i;
+        }
+    }
+  if (at && on_field(stops[*at]))
+    return at;
+  if (at)
     window.set_keyboard_stop(std::nullopt);
-    at = window.keyboard_stop();
-  }
-  // The window's focus can stay on the root while a field is focused: the field's input is
-  // where the keyboard is.
-  if (!at && !field.is_none())
-    if (const AppTextInput *ti = app_text_input(app))
-      if (const auto input = ti->hosted.find(field, field_owners(app))) {
-        const gui::FocusId id = input->read().focus_handle.id();
-        const auto &stops = window.keyboard_stops();
-        for (std::size_t i = 0; i < stops.size(); ++i)
-          if (stops[i].focus == id)
-            return i;
-      }
-  return at;
+  return std::nullopt;
 }
 
 // A press of a stop: a click at its middle, made once the key's handler is done with the app

@@ -272,15 +272,22 @@ std::string check_condition(gui::Window &w, const json &c) {
   }
   // The control the keyboard is on, its ring drawn in the focused border's colour; a text field
   // takes the keyboard with the window's focus in its input.
-  if (c.contains("keyboard_on")) {
-    const std::string id = c["keyboard_on"].get<std::string>();
+  // {"keyboard_on_prefix"}: an element whose id begins so (an id made at run time).
+  if (c.contains("keyboard_on") || c.contains("keyboard_on_prefix")) {
+    const bool prefix = c.contains("keyboard_on_prefix");
+    const std::string id = c[prefix ? "keyboard_on_prefix" : "keyboard_on"].get<std::string>();
     const auto at = w.keyboard_stop();
     const gui::HitboxId hitbox = at ? w.keyboard_stops()[*at].hitbox : gui::no_hitbox;
     std::string on = "nothing";
+    bool found = false;
     for (const auto &e : w.elements())
-      if (hitbox != gui::no_hitbox && e.hitbox == hitbox)
+      if (hitbox != gui::no_hitbox && e.hitbox == hitbox) {
         on = e.id_path;
-    if (on != id && !on.ends_with("/" + id) && on.find("/" + id + "/") == std::string::npos)
+        found = prefix ? e.id.starts_with(id)
+                       : on == id || on.ends_with("/" + id) ||
+                             on.find("/" + id + "/") != std::string::npos;
+      }
+    if (!found)
       return "the keyboard is on " + on + ", not " + id;
     if (at && w.keyboard_stops()[*at].role != gui::AccessRole::text_field) {
       bool ringed = false;
@@ -700,8 +707,10 @@ private:
       return type_keys(std::move(*parsed), 0);
     } else if (action == "tab_to") {
       // Tab (Shift+Tab with "back"), a frame after each, until the keyboard is on the element.
-      const std::string id = v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
-      return tab_to(id, v.is_object() && v.value("back", false), 0);
+      json on = {{"keyboard_on", v.is_object() ? v.value("element", "") : v.get<std::string>()}};
+      if (v.is_object() && v.contains("prefix"))
+        on = {{"keyboard_on_prefix", v["prefix"].get<std::string>()}};
+      return tab_to(std::move(on), v.is_object() && v.value("back", false), 0);
     } else if (action == "clipboard") {
       // What the next paste takes.
       platform_->write_to_clipboard(v.get<std::string>());
@@ -827,11 +836,11 @@ private:
   }
 
   // Key `i`, then waits for a frame drawn after it before the next.
-  void tab_to(const std::string &id, bool back, size_t pressed) {
+  void tab_to(json on, bool back, size_t pressed) {
     auto *w = window();
     if (!w)
       return fail(current_label(), "the window is gone");
-    const std::string why = check_condition(*w, json{{"keyboard_on", id}});
+    const std::string why = check_condition(*w, on);
     if (why.empty())
       return finish_step();
     // A whole round of the controls without reaching it.
@@ -843,7 +852,9 @@ private:
     w->dispatch(gui::KeyDownEvent{tab, false});
     w->refresh();
     const auto frames = w->frame_count();
-    frame_after(frames, 0, [this, id, back, pressed] { tab_to(id, back, pressed + 1); });
+    frame_after(frames, 0, [this, on = std::move(on), back, pressed]() mutable {
+      tab_to(std::move(on), back, pressed + 1);
+    });
   }
 
   void type_keys(std::vector<gui::Keystroke> keys, size_t i) {
