@@ -303,6 +303,9 @@ void Window::finish_frame() {
       }
     }
   }
+  // What the frame drew of the focus; whether it is covered is asked only when a key comes.
+  frame_focus_ = focused_;
+  frame_focus_drawn_ = !focused_ || !path.empty();
   if (path != focus_path_) {
     FocusChange change{focus_path_, path};
     focus_path_ = path;
@@ -405,6 +408,36 @@ std::vector<HitboxId> Window::hovered_at(Point p) const {
     if (hitboxes_[i].subtree_end > top && hitboxes_[i].bounds.contains(p))
       out.push_back(i);
   return out;
+}
+
+// The input's own hitbox is the largest inside its bounds (its box as clipped), the last of
+// equals; it is covered when a hitbox inserted after its subtree holds all of it.
+bool Window::covered(const Bounds &input) const {
+  auto inside = [](const Bounds &inner, const Bounds &outer) {
+    constexpr float slack = 0.5f;
+    return inner.origin.x >= outer.origin.x - slack && inner.origin.y >= outer.origin.y - slack &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width + slack &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height + slack;
+  };
+  HitboxId own = no_hitbox;
+  float area = 0;
+  for (HitboxId i = 0; i < hitboxes_.size(); ++i) {
+    const Bounds &b = hitboxes_[i].bounds;
+    const float a = b.size.width * b.size.height;
+    if (a > 0 && a >= area && inside(b, input)) {
+      own = i;
+      area = a;
+    }
+  }
+  // Clipped away entirely: nothing of it is on screen.
+  if (own == no_hitbox)
+    return true;
+  const Bounds &mine = hitboxes_[own].bounds;
+  for (HitboxId j = std::max<HitboxId>(hitboxes_[own].subtree_end, own + 1); j < hitboxes_.size();
+       ++j)
+    if (inside(mine, hitboxes_[j].bounds))
+      return true;
+  return false;
 }
 
 bool Window::is_hovered(HitboxId id) const {
@@ -887,7 +920,28 @@ bool Window::dispatch_action(const Action &action) {
   return handled;
 }
 
+bool Window::focus_shown() const {
+  // A focus moved since the last frame is judged by the next one.
+  if (!focused_ || focused_ != frame_focus_)
+    return true;
+  if (!frame_focus_drawn_)
+    return false;
+  // A focused input that was drawn is shown unless something drawn later lies over all of it.
+  if (input_owner_ != focused_ || !input_handler_)
+    return true;
+  const auto b = input_handler_->input_bounds();
+  return !b || !covered(*b);
+}
+
 bool Window::dispatch_key(const KeyDownEvent &e) {
+  if (!focus_shown() && key_to_unshown_focus_) {
+    key_to_unshown_focus_(*this);
+    // The input that held the focus takes no text from this key.
+    if (input_owner_ != focused_) {
+      input_handler_.reset();
+      input_owner_.reset();
+    }
+  }
   auto path = focused_dispatch_path();
   auto contexts = context_path(path);
   auto result = matcher_.push(app_.keymap(), e.keystroke, contexts);

@@ -111,6 +111,14 @@ public:
   Subscription on_focus_change(std::function<void(const FocusChange &, Window &)> fn);
   // The handle of the element that hosts the window's keyboard focus, or none.
   std::optional<FocusId> focused_input_owner() const { return input_owner_; }
+  // Whether the focused element was drawn in the last frame with nothing drawn after it over
+  // the whole of it; true without a focus and for a focus moved since that frame.
+  bool focus_shown() const;
+  // Called before a key reaches a focus that is not shown: the owner moves the focus, so that
+  // no key lands in a field out of sight.
+  void on_key_to_unshown_focus(std::function<void(Window &)> fn) {
+    key_to_unshown_focus_ = std::move(fn);
+  }
   // The key contexts from the root to the focused element, as the key bindings are matched.
   std::vector<KeyContext> focused_key_contexts() const {
     return context_path(focused_dispatch_path());
@@ -307,6 +315,11 @@ private:
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
   std::vector<Hitbox> hitboxes_;
+  // The focus of the last frame, and whether the frame drew it.
+  std::optional<FocusId> frame_focus_;
+  bool frame_focus_drawn_ = true;
+  std::function<void(Window &)> key_to_unshown_focus_;
+  bool covered(const Bounds &input) const;
   // An element id pushed while it is drawn; its name is kept (as a node) once a record needs it.
   struct PushedId {
     const ElementId *id = nullptr; // none for a child index

@@ -308,7 +308,11 @@ void run_crash_sidecar(const fs::path &socket) {
     return !error;
   };
   platform::serve_crash_client(socket, events, std::chrono::seconds(10), std::chrono::seconds(60));
+  // The window's folder holds its lock file besides the socket; a folder given by hand is
+  // removed only when empty.
   std::error_code ec;
+  if (socket.parent_path().parent_path().filename() == "selvor-crash")
+    fs::remove(socket.parent_path() / "owner.lock", ec);
   fs::remove(socket.parent_path(), ec);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/askpass_socket.h"
 
 #include "platform/child_process.h"
+#include "platform/process_id.h"
 
 #include <cerrno>
 #include <csignal>
@@ -127,6 +128,24 @@ std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path
   return {};
 }
 
+namespace {
+
+// A pid alone can be taken again: a folder older than the process that has its pid now was
+// made by one that is gone. The start time is known to the second, hence the margin.
+bool made_by_dead_process(pid_t pid, const struct stat &folder) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH)
+    return true;
+  const auto started = process_start_ns(static_cast<std::uint64_t>(pid));
+  if (!started)
+    return false;
+  constexpr std::uint64_t margin = 5'000'000'000ULL;
+  const auto made = static_cast<std::uint64_t>(folder.st_mtim.tv_sec) * 1'000'000'000ULL +
+                    static_cast<std::uint64_t>(folder.st_mtim.tv_nsec);
+  return made + margin < *started;
+}
+
+} // namespace
+
 void remove_orphaned_bridge_folders(const std::filesystem::path &parent, std::string_view prefix) {
   std::error_code ec;
   std::filesystem::directory_iterator it(parent, ec), end;
@@ -146,7 +165,7 @@ void remove_orphaned_bridge_folders(const std::filesystem::path &parent, std::st
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
       continue;
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+    if (pid == ::getpid() || !made_by_dead_process(pid, st))
       continue;
     std::error_code removing;
     std::filesystem::remove_all(it->path(), removing);

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/process_id.h"
 
 #include "base/read_file.h"
 #include "base/try.h"
@@ -226,6 +227,11 @@ void sweep_once(const fs::path &folder) {
 }
 
 } // namespace
+
+std::optional<std::uint64_t> process_start_ns(std::uint64_t pid) {
+  const ProcessSeen seen = look_at_process(pid);
+  return seen.listed && !seen.ending ? seen.started : std::nullopt;
+}
 
 std::vector<fs::path> remove_stale_temp_files(const fs::path &folder, bool recursive) {
   std::vector<fs::path> removed;

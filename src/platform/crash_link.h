@@ -24,7 +24,8 @@ enum CrashMessageKind : std::uint32_t {
   crash_panic_record = 6,
 };
 
-// A fresh 0700 folder for the socket: under XDG_RUNTIME_DIR when set, else under `fallback`.
+// A fresh 0700 folder for the socket, this process's own while it lives (folders of processes
+// that are gone are swept): under XDG_RUNTIME_DIR when set, else under `fallback`.
 std::expected<std::filesystem::path, Error>
 make_private_socket_folder(const std::filesystem::path &fallback);
 

@@ -1,4 +1,5 @@
 #include "platform/crash_link.h"
+#include "platform/private_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,10 +62,12 @@ std::expected<fs::path, Error> make_private_socket_folder(const fs::path &fallba
     base = run;
   std::error_code ec;
   fs::create_directories(base, ec);
-  std::string templ = (base / "selvor-crash-XXXXXX").string();
-  if (!::mkdtemp(templ.data()))
-    return std::unexpected(std::string(std::strerror(errno)));
-  return fs::path(templ);
+  // Held by a lock for the life of the process, so a window killed with its helper leaves a
+  // folder the next one sweeps.
+  auto own = make_private_scratch_folder(base, "selvor-crash");
+  if (!own)
+    return std::unexpected(std::string(std::strerror(errno ? errno : EACCES)));
+  return *own;
 }
 
 std::expected<void, Error> send_crash_message(int fd, std::uint32_t kind, std::string_view body) {

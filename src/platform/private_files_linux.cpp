@@ -41,22 +41,30 @@ std::optional<std::filesystem::path> private_root(const std::filesystem::path &t
   return std::filesystem::path(pattern);
 }
 
-// A folder whose lock nobody holds belonged to a process that is gone.
+// A folder whose lock nobody holds, or that has no lock at all, belonged to a process that is
+// gone (or was cut short while making or removing it): a maker that loses its folder to this
+// tries again.
 void remove_abandoned(const std::filesystem::path &root, const std::filesystem::path &own) {
   std::error_code ec;
   for (const auto &entry : std::filesystem::directory_iterator(root, ec)) {
     const auto &path = entry.path();
     if (path == own || !is_private_folder(path))
       continue;
-    int fd = ::open((path / lock_name).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue; // no lock yet: its process may be making it
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (scratch_folder_abandoned(path)) {
       std::error_code ignored;
       std::filesystem::remove_all(path, ignored);
     }
-    ::close(fd);
   }
+}
+
+// The lock held on the very file that stands at `path` now: a sweeper that took the folder
+// between the making and the locking leaves the descriptor on a file nobody sees.
+bool holds_lock_at(int fd, const std::filesystem::path &path) {
+  struct stat held {
+  }, there{};
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+         ::lstat(path.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+         held.st_ino == there.st_ino;
 }
 
 std::string random_suffix() {
@@ -72,21 +80,31 @@ std::optional<std::filesystem::path> make_private_scratch_folder(const std::file
   auto root = private_root(temp, root_name);
   if (!root)
     return std::nullopt;
-  const auto own = *root / (std::to_string(current_process_id()) + "-" + random_suffix());
-  if (::mkdir(own.c_str(), 0700) != 0)
-    return std::nullopt;
-  int fd =
-      ::open((own / lock_name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (fd >= 0)
-      ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove_all(own, ignored);
-    return std::nullopt;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto own = *root / (std::to_string(current_process_id()) + "-" + random_suffix());
+    if (::mkdir(own.c_str(), 0700) != 0)
+      continue;
+    const auto lock = own / lock_name;
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || !holds_lock_at(fd, lock)) {
+      if (fd >= 0)
+        ::close(fd);
+      continue;
+    }
+    // The descriptor stays open, and the lock held, for the life of the process.
+    remove_abandoned(*root, own);
+    return own;
   }
-  // The descriptor stays open, and the lock held, for the life of the process.
-  remove_abandoned(*root, own);
-  return own;
+  return std::nullopt;
+}
+
+bool scratch_folder_abandoned(const std::filesystem::path &folder) {
+  int fd = ::open((folder / lock_name).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 bool write_private_file(const std::filesystem::path &path, std::string_view bytes) {

@@ -164,7 +164,13 @@ void drop_focus(ShellState &s) {
 }
 
 void focus_active_tab(ShellState &s) {
-  if (active_tab_key(s).kind != TabKind::request) {
+  // Under a page or modal the URL would take keys out of sight: a flow that ends there (a
+  // workspace opened from the settings page) leaves the focus on nothing.
+  const OverlayState &o = s.overlays;
+  const bool covered = o.settings_open || o.feedback_open || o.about_open || o.import_report_open ||
+                       o.commit_modal_open || o.stash_modal_open || o.git_confirmation ||
+                       o.disk_conflict;
+  if (covered || active_tab_key(s).kind != TabKind::request) {
     drop_focus(s);
     return;
   }

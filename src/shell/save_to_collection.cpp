@@ -3,10 +3,17 @@
 #include "app/selvor_app.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace selvor::shell {
 
 namespace {
+
+std::uint64_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
 
 template <class Nodes> auto *find_request(Nodes &nodes, const std::string &id) {
   using Item = std::conditional_t<std::is_const_v<Nodes>, const RequestItem, RequestItem>;
@@ -62,6 +69,9 @@ SaveOutcome write_tab_into_saved_request(std::vector<LibraryCollection> &library
     return SaveOutcome::refused;
   // Only the tab's own collection: a request of the same id elsewhere is not what the tab edits.
   RequestItem *item = find_request(c->items, *tab.saved_request_id);
+  // The save's time is what a sync compares when both machines changed the request.
+  if (item->request != tab.request)
+    item->saved_at_ms = std::max(now_ms(), item->saved_at_ms + 1);
   if (replaced)
     *replaced = std::exchange(item->request, tab.request);
   else

@@ -47,12 +47,7 @@ ShellColors shell_colors_of(const ThemeColors &t) {
   // Text reads on every surface it is drawn on at 4.5:1; a theme's colour that does not is
   // moved towards its text colour just far enough. Status colours are read as text on their
   // own faint tint (a "200 OK" pill, a "2 failed" count) as well.
-  const std::array surfaces{t.background,
-                            t.panel_background,
-                            t.title_bar_background,
-                            t.status_bar_background,
-                            t.elevated_surface_background,
-                            composite_over(t.element_background, t.panel_background)};
+  const auto surfaces = text_surfaces(t);
   constexpr float readable = 4.5f;
   c.text = theme_hsla(readable_toward(t.text, t.text, surfaces, readable));
   const ThemeRgba text = theme_rgba(c.text.to_rgba());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,30 @@ inline ScenarioRun run_window_check(const std::string &scenario, const std::stri
     vars += " --size " + size;
   return run_scenario(std::filesystem::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario,
                       dir.path(), vars);
+}
+
+// A copy of ../shared/fixtures/opencollection/NAME at `to`, committed in a git repository of its
+// own, so that `git status` shows what the window wrote; empty when git failed.
+inline std::filesystem::path committed_fixture_copy(const std::string &name,
+                                                    const std::filesystem::path &to) {
+  std::filesystem::copy(std::filesystem::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / name,
+                        to, std::filesystem::copy_options::recursive);
+  const auto git = support::run_command("cd '" + to.string() +
+                                        "' && git init -q -b main && git add -A && git -c "
+                                        "user.name=Ada -c user.email=ada@example.com commit -q "
+                                        "-m base 2>&1");
+  return git.status == 0 ? to : std::filesystem::path();
+}
+
+// A run's screenshots (`dir`/shots) kept under $SELVOR_KEEP_SHOTS/`what`, when it is set.
+inline void keep_shots(const std::filesystem::path &dir, const std::string &what) {
+  const char *keep = std::getenv("SELVOR_KEEP_SHOTS");
+  if (!keep)
+    return;
+  std::filesystem::create_directories(std::filesystem::path(keep) / what);
+  std::filesystem::copy(dir / "shots", std::filesystem::path(keep) / what,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace selvor::testing

@@ -51,6 +51,14 @@ struct CrashHome {
         unsetenv(name);
     }
   }
+  // The folders of the crash sockets of the runs started here.
+  std::vector<fs::path> socket_folders() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(dir.path() / "run" / "selvor-crash", ec))
+      out.push_back(e.path());
+    return out;
+  }
   fs::path crashes() const { return resolve_data_root() / "local" / "crashes"; }
   std::vector<fs::path> files() const {
     std::vector<fs::path> out;
@@ -209,9 +217,7 @@ TEST(CrashCapture, ServersEndWithoutFiles) {
     while (support::read_text_file(log).find("armed") == std::string::npos && app.running())
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(app.running()) << support::read_text_file(log);
-    std::vector<fs::path> sockets;
-    for (const auto &e : fs::directory_iterator(home.dir.path() / "run"))
-      sockets.push_back(e.path());
+    const std::vector<fs::path> sockets = home.socket_folders();
     ASSERT_EQ(sockets.size(), 1u);
     EXPECT_EQ(fs::status(sockets[0]).permissions() & fs::perms::all, fs::perms::owner_all);
     // The program alone, not its process group: the server must notice by itself.
@@ -232,17 +238,41 @@ TEST(CrashCapture, ServersEndWithoutFiles) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(app.running()) << support::read_text_file(log);
     // The monitor that gave up closed its link: its server goes now, not 60 seconds later.
-    auto folders = [&] {
-      return std::distance(fs::directory_iterator(home.dir.path() / "run"),
-                           fs::directory_iterator());
-    };
-    for (int i = 0; i < 100 && folders() > 1; ++i)
+    for (int i = 0; i < 100 && home.socket_folders().size() > 1; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(folders(), 1) << support::read_text_file(log);
+    EXPECT_EQ(home.socket_folders().size(), 1u) << support::read_text_file(log);
     ::kill(app.pid(), SIGKILL);
     app.wait();
     EXPECT_TRUE(home.files().empty());
   }
+}
+
+// A window killed together with its crash helper removes nothing; the next one to arm sweeps
+// the dead run's socket folder and keeps its own.
+TEST(CrashCapture, TheFolderOfAWindowKilledWithItsHelperGoesAtTheNextStart) {
+  CrashHome home(nullptr);
+  auto log = home.dir.path() / "probe.log";
+  auto armed = [&](support::ChildProcess &app) {
+    while (support::read_text_file(log).find("armed") == std::string::npos && app.running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return app.running();
+  };
+  auto killed = support::ChildProcess::spawn({probe, "crash", "provoke", "wait", selvor}, log);
+  ASSERT_TRUE(armed(killed)) << support::read_text_file(log);
+  const std::vector<fs::path> left = home.socket_folders();
+  ASSERT_EQ(left.size(), 1u);
+  // The probe and the helper it started share the process group.
+  ::kill(-killed.pid(), SIGKILL);
+  killed.wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(home.socket_folders(), left) << "nothing of the killed run removed it";
+  auto next = support::ChildProcess::spawn({probe, "crash", "provoke", "wait", selvor}, log);
+  ASSERT_TRUE(armed(next)) << support::read_text_file(log);
+  const std::vector<fs::path> now = home.socket_folders();
+  EXPECT_EQ(now.size(), 1u);
+  EXPECT_FALSE(fs::exists(left[0]));
+  ::kill(-next.pid(), SIGKILL);
+  next.wait();
 }
 
 TEST(CrashCapture, SwitchesAndMessages) {

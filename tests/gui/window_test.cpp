@@ -400,6 +400,103 @@ TEST(Window, TypedAndComposedTextReachTheFocusedInput) {
                                            "commit:a", "key:b", "key:c"}));
 }
 
+// A text field as one is drawn: its own hitbox, and its handler while focused.
+struct BoxedInputElement final : Element {
+  FocusHandle focus;
+  std::shared_ptr<InputHandler> handler;
+  layout::NodeId node = 0;
+  Bounds bounds;
+  layout::NodeId request_layout(Window &w) override {
+    layout::Style s;
+    s.width = Length::px(100);
+    s.height = Length::px(20);
+    return node = w.layout_tree().add(s);
+  }
+  void prepaint(Point origin, Window &w) override {
+    auto box = w.layout_tree().box(node);
+    bounds = {{origin.x + box.x, origin.y + box.y}, {box.width, box.height}};
+    (void)w.insert_hitbox(bounds);
+  }
+  void paint(Window &w) override { w.handle_input(focus, handler); }
+};
+
+struct BoundedInput final : InputHandler {
+  std::vector<std::string> *log;
+  Bounds bounds;
+  BoundedInput(std::vector<std::string> *l, Bounds b) : log(l), bounds(b) {}
+  std::optional<Utf16Selection> utf16_selection(bool) override { return Utf16Selection{}; }
+  std::optional<Utf16Range> utf16_marked_range() override { return std::nullopt; }
+  std::optional<std::string> text_in_utf16_range(Utf16Range, Utf16Range &) override { return ""; }
+  void commit_text(std::optional<Utf16Range>, const std::string &t) override {
+    log->push_back("commit:" + t);
+  }
+  void compose_text(std::optional<Utf16Range>, const std::string &,
+                    std::optional<Utf16Range>) override {}
+  void end_composition() override {}
+  void paste_item(const ClipboardItem &) override {}
+  std::optional<Bounds> utf16_range_bounds(Utf16Range) override { return std::nullopt; }
+  std::optional<size_t> utf16_index_at_point(Point) override { return std::nullopt; }
+  void select_utf16_range(Utf16Range) override {}
+  std::optional<Bounds> input_bounds() override { return bounds; }
+  size_t utf16_length() override { return 0; }
+  bool accepts_text() override { return true; }
+};
+
+TEST(Window, AKeyForAFocusOutOfSightGoesWhereTheOwnerMovesIt) {
+  enum class Over { nothing, page, popup_over_part, not_drawn };
+  struct Case {
+    const char *what;
+    Over over;
+    bool shown;
+  };
+  for (const Case c : {Case{"the field in sight", Over::nothing, true},
+                       Case{"a page drawn later over all of it", Over::page, false},
+                       Case{"a popup over a part of it", Over::popup_over_part, true},
+                       Case{"the field not drawn", Over::not_drawn, false}}) {
+    SCOPED_TRACE(c.what);
+    TestApp t;
+    std::vector<std::string> log;
+    auto root = FocusHandle::create(), field = FocusHandle::create();
+    auto handler = std::make_shared<BoundedInput>(&log, Bounds{{0, 0}, {100, 20}});
+    bool draw_field = true;
+    auto view = make_view(t, [&](Window &) -> AnyElement {
+      BoxedInputElement input;
+      input.focus = field;
+      input.handler = handler;
+      auto top = div().track_focus(root).size_full().relative().on_key_down(
+          [&](const KeyDownEvent &e, Window &) { log.push_back("root:" + e.keystroke.key); });
+      if (draw_field)
+        top.child(div().track_focus(field).child(std::move(input)));
+      if (c.over == Over::page)
+        top.child(div().absolute().left(0).top(0).size_full().on_mouse_down(
+            MouseButton::left, [](auto &, Window &) {}));
+      if (c.over == Over::popup_over_part)
+        top.child(div().absolute().left(10).top(10).size(40).on_mouse_down(
+            MouseButton::left, [](auto &, Window &) {}));
+      return top;
+    });
+    auto w = t.open(view, {300, 200});
+    int moved = 0;
+    w.window().on_key_to_unshown_focus([&](Window &win) {
+      ++moved;
+      root.focus(win);
+    });
+    field.focus(w.window());
+    w.draw();
+    if (c.over == Over::not_drawn) {
+      draw_field = false;
+      w.window().refresh();
+      w.draw();
+    }
+    EXPECT_EQ(w.window().focus_shown(), c.shown);
+    ASSERT_TRUE(w.keystrokes("z"));
+    EXPECT_EQ(moved, c.shown ? 0 : 1);
+    const std::vector<std::string> taken{"root:z", "commit:z"}, passed_by{"root:z"};
+    EXPECT_EQ(log, c.shown ? taken : passed_by);
+    EXPECT_EQ(w.window().focused(), c.shown ? field.id() : root.id());
+  }
+}
+
 TEST(Window, FocusChangesReportThePaths) {
   TestApp t;
   auto outer = FocusHandle::create(), inner = FocusHandle::create();

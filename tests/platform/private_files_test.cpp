@@ -56,15 +56,17 @@ TEST(PrivateFiles, OnlyFoldersOfGoneProcessesAreRemoved) {
   auto gone = root / "1-dead";
   ::mkdir(gone.c_str(), 0700);
   support::write_text_file(gone / "owner.lock", "");
-  // One without a lock, perhaps being made now: left alone whatever its age.
-  auto young = root / "2-making";
-  ::mkdir(young.c_str(), 0700);
+  // One without a lock: a run killed while making it, or while sweeping an earlier run's
+  // folder. A live maker that loses its folder this way makes another.
+  auto half_made = root / "2-making";
+  ::mkdir(half_made.c_str(), 0700);
+  support::write_text_file(half_made / "leftover", "");
   auto live = make_private_scratch_folder(temp.path(), "selvor-runner");
   ASSERT_TRUE(live);
   auto second = make_private_scratch_folder(temp.path(), "selvor-runner");
   ASSERT_TRUE(second);
   EXPECT_FALSE(std::filesystem::exists(gone));
-  EXPECT_TRUE(std::filesystem::exists(young));
+  EXPECT_FALSE(std::filesystem::exists(half_made));
   EXPECT_TRUE(std::filesystem::exists(*live)) << "its lock is held by this process";
 }
 

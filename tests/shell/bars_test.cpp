@@ -30,13 +30,15 @@ TEST(TabStrip, ChromeSizesSeparatorsAndCloseBeforeActivate) {
     EXPECT_EQ(b.size.width, 190) << id;
     EXPECT_EQ(b.size.height, 32) << id;
   }
-  // More tabs than the row holds shrink, never below 112 px; the active one, whose close
-  // button takes 22 px more of its body, never below 134 px.
+  // More tabs than the row holds shrink, never below 112 px, to a width that fills the row
+  // with whole tabs; the active one's close button takes 22 px more of its body.
   for (int i = 0; i < 6; ++i)
     shell::new_request_tab(f.app().shell);
   f.redraw();
-  EXPECT_EQ(f.at("request-tab-7").size.width, 112);
-  EXPECT_EQ(f.at("request-tab-8").size.width, 134);
+  const float squeezed = f.at("request-tab-7").size.width;
+  EXPECT_GE(squeezed, 112);
+  EXPECT_LT(squeezed, 190);
+  EXPECT_EQ(f.at("request-tab-8").size.width, squeezed + 22);
   for (int i = 8; i > 3; --i)
     shell::close_tab(f.app().shell, "request-tab-" + std::to_string(i));
   shell::activate_request_tab(f.app().shell, "request-tab-2");

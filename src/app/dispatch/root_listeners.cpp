@@ -5,7 +5,9 @@
 #include "app/dispatch/root_key_handler.h"
 #include "app/dispatch/root_pointer.h"
 #include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
 #include "gui/window/window.h"
+#include "shell/focus.h"
 
 namespace selvor {
 
@@ -82,6 +84,19 @@ void guard_window_close(gui::Window &window, const gui::WeakEntity<SelvorApp> &s
     (void)self.update(
         [&](SelvorApp &a, gui::Context<SelvorApp> &) { close = request_app_quit(a, cx, false); });
     return close;
+  });
+}
+
+void guard_unshown_focus(gui::Window &window, const gui::WeakEntity<SelvorApp> &self) {
+  window.on_key_to_unshown_focus([self](gui::Window &w) {
+    (void)self.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      if (a.services.text_input)
+        a.services.text_input->blur_focused_input(a);
+      else
+        shell::drop_focus(a.shell);
+      a.shell.root_focus.focus(w);
+      cx.notify();
+    });
   });
 }
 

@@ -16,5 +16,8 @@ gui::Div with_root_key_listeners(gui::Div root, SelvorApp &app, gui::Context<Sel
 
 // Window close requests run the quit steps; the window closes only when they let it.
 void guard_window_close(gui::Window &window, const gui::WeakEntity<SelvorApp> &self, gui::App &cx);
+// A key that comes while the focused field is out of sight (not drawn, or under a page or modal
+// drawn over it) finds no field focused: it acts as with the focus on nothing.
+void guard_unshown_focus(gui::Window &window, const gui::WeakEntity<SelvorApp> &self);
 
 } // namespace selvor

@@ -23,8 +23,11 @@
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
 #include "platform/environment.h"
+#include "platform/termination_request.h"
+#include "shell/tab_edits.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -121,6 +124,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
   if (built) {
     if (auto window = app.window(*opened)) {
       guard_window_close(**window, built->downgrade(), app);
+      guard_unshown_focus(**window, built->downgrade());
       (void)built->update(
           [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.shell.root_focus.focus(**window); });
     }
@@ -188,8 +192,24 @@ void on_app_launched(gui::App &app, StartupOptions options) {
   run_startup(std::move(loads), std::move(fonts), app, shared).detach();
 }
 
+namespace {
+
+// Autosave writes an edit a tick or two after it was typed; at quit no tick comes again, so its
+// wait is cut short and what it would write is written now, with the same rules.
+void finish_autosave(SelvorApp &app) {
+  const gui::Instant now =
+      app.shell.gui_app ? app.shell.gui_app->foreground().now() : gui::Instant{};
+  app.shell.tabs.autosave_pending_since = now + gui::Duration(-std::chrono::hours(1));
+  (void)shell::follow_autosave(app);
+}
+
+} // namespace
+
 void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &entity) {
   auto weak = entity.downgrade();
+  // Asked to end (a logout, `kill`), the program quits as Ctrl+Q does, without the sync
+  // question: the quit hook below still writes what was typed.
+  platform::on_termination_request([&app] { app.foreground().post([&app] { app.quit(); }); });
   app.on_window_closed([&app, weak](gui::WindowId) {
        if (app.windows().empty()) {
          app.quit();
@@ -203,8 +223,11 @@ void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &e
   // The quit hook keeps the root object alive: the window that showed it is gone by the time
   // the last window's close quits, and its state must still be saved.
   app.on_quit([entity]() -> gui::Task<void> {
+    // Quitting already: a second request to end the process ends it at once.
+    platform::on_termination_request({});
     std::shared_ptr<CollectionStorageServices> storage;
     (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      finish_autosave(a);
       a.services.storage->save_profile_tree(a);
       storage = a.services.storage;
     });

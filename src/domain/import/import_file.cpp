@@ -19,6 +19,25 @@ bool member_is(const JsonValue &object, std::string_view name, JsonValue::Type t
 
 bool has(const JsonValue &object, std::string_view name) { return object.find(name) != nullptr; }
 
+// The first line that is neither blank nor a shell comment runs curl ("curl", "/usr/bin/curl"):
+// a file of commands saved from a terminal or a shell script.
+bool holds_curl_commands(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos || line[start] == '#')
+      continue;
+    line = line.substr(start);
+    std::string_view word = line.substr(0, line.find_first_of(" \t\r"));
+    if (const std::size_t slash = word.rfind('/'); slash != std::string_view::npos)
+      word = word.substr(slash + 1);
+    return word == "curl";
+  }
+  return false;
+}
+
 // Exists and is not a folder; a link is judged by what it points at, a folder behind one
 // counts as no file.
 bool holds_file(const fs::path &folder, std::string_view name) {
@@ -73,6 +92,9 @@ ImportSource sniff_import_format(const JsonValue &document) {
 }
 
 ImportAnswer import_file(std::string_view text, const ImportOptions &options) {
+  // Curl comes in by paste, one command at a time; the file is neither JSON nor YAML to read.
+  if (holds_curl_commands(text))
+    return std::unexpected(std::string(curl_file_message));
   JsonValue document;
   if (auto json = parse_json(text, JsonSyntax::strict)) {
     document = std::move(*json);

@@ -22,6 +22,10 @@ struct ImportOptions {
   ScriptMeasurer measure_script;
 };
 
+// What a file of curl commands answers: a command is pasted, not imported from a file.
+inline constexpr std::string_view curl_file_message =
+    "This file holds curl commands: paste one into a tab's URL to import it";
+
 // A file's whole text (UTF-8): parsed as JSON, else YAML, recognised and handed to its
 // importer. Reads no file and no application state.
 ImportAnswer import_file(std::string_view text, const ImportOptions &options = {});

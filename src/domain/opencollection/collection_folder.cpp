@@ -475,9 +475,11 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     const fs::path &path = entry.path();
     const std::string name = path.filename().string();
     if (entry.is_symlink(entry_ec)) {
-      // Said only where it stands for a request file or a folder the walk would have read.
+      // Said only where it stands for a request file or a folder the walk would have read, or
+      // for what may have been one: a link whose target is gone.
       const bool hidden = name == "environments" || name == "node_modules" || name.starts_with('.');
-      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec)))
+      const bool dangling = !fs::exists(entry.status(entry_ec));
+      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec) || dangling))
         skip(walk, path, std::string(link_left_out));
       continue;
     }
@@ -687,6 +689,14 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     note_auth_problems(file.request, item_root / key / "folder.yml", warnings);
   }
   std::vector<SkippedFile> repeated_keys;
+  // A repeated key the record does not read passes its reading, yet the file cannot be
+  // written back: said now, not first by a save that leaves it as it is.
+  if (auto tree = yaml::parse_yaml_text(*root_text)) {
+    if (auto ok = yaml::check_document_tree(*tree); !ok) {
+      repeated_keys.push_back(
+          {root_file.string(), "a key is repeated: " + ok.error().text() + "; it is not read"});
+    }
+  }
   auto groups = SELVOR_TRY(read_candidates(walk, context, warnings, repeated_keys));
   std::erase_if(groups, [](const FolderRequests &g) { return !g.any; });
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";

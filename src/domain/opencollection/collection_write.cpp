@@ -157,11 +157,15 @@ write_collection_folder(const fs::path &folder, const LibraryCollection &collect
   auto text = write_scope_file({existing, collection.name, folder.filename().string(), std::nullopt,
                                 std::nullopt, collection.variables, collection.runtime,
                                 writer.unstated_syntax});
-  if (!text) {
+  // One that cannot be written back (a repeated key the reader passed over) is kept as the
+  // user left it, as a request file is.
+  if (!text && !left_as_is) {
     return std::unexpected(root_file.string() + ": " + text.error().message);
   }
-  // An emptied opencollection.yml was read as defaults: the user's file is not written over.
-  if (*text && !(existing && is_blank(*existing))) {
+  if (!text) {
+    left_as_is->push_back({root_file.string(), text.error().message});
+  } else if (*text && !(existing && is_blank(*existing))) {
+    // An emptied opencollection.yml was read as defaults: the user's file is not written over.
     SELVOR_TRY(write_text(root_file, **text));
     writer.written.push_back(root_file);
   }

@@ -244,24 +244,6 @@ scalar_only_edit(const YamlNode &item, const EnvVar &was, const EnvVar &now,
   return out;
 }
 
-std::optional<std::vector<std::string>> item_lines(const YamlNode &item, std::size_t indent) {
-  auto text = yaml::yaml_document_text(YamlNode::sequence_value({item}));
-  if (!text)
-    return std::nullopt;
-  std::string_view view = *text;
-  while (view.starts_with("---\n"))
-    view.remove_prefix(4);
-  auto lines = split_text(view).lines;
-  while (!lines.empty() && is_blank(lines.back()))
-    lines.pop_back();
-  if (lines.empty() || !lines.front().starts_with("- "))
-    return std::nullopt;
-  for (auto &line : lines)
-    if (!line.empty())
-      line.insert(0, indent, ' ');
-  return lines;
-}
-
 } // namespace
 
 std::optional<std::string> patch_environment_rows(std::string_view existing,
@@ -362,7 +344,7 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
 
   auto add_rows = [&](const std::vector<std::size_t> &which) {
     for (std::size_t j : which) {
-      auto lines = item_lines(new_item(rows[j]), indent);
+      auto lines = render_item_lines(new_item(rows[j]), indent);
       if (!lines)
         return false;
       out.insert(out.end(), lines->begin(), lines->end());
@@ -385,7 +367,7 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
       for (const auto &[at, line] : *edits)
         out[out.size() - (content_end(i) - at)] = line;
     } else {
-      auto lines = item_lines(edited_item(variables->items[i], row), indent);
+      auto lines = render_item_lines(edited_item(variables->items[i], row), indent);
       if (!lines)
         return std::nullopt;
       out.insert(out.end(), lines->begin(), lines->end());

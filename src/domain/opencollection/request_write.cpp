@@ -323,6 +323,8 @@ bool same_but_blank_rows(const RequestState &a, const RequestState &b) {
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
+  // The file as read: the patch compares each changed entry with it.
+  const YamlNode as_read = root;
   QueryRowsAgainstUrl old_query = QueryRowsAgainstUrl::agree;
   const auto old = in.existing
                        ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name,
@@ -409,16 +411,27 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   if (!o || settings_differ(r.settings, o->settings)) {
     const RequestSettings defaults;
-    if (root.find("settings") || settings_differ(r.settings, defaults)) {
+    const bool had_block = root.find("settings") != nullptr;
+    if (had_block || settings_differ(r.settings, defaults)) {
       YamlNode &settings = mapping_entry(root, "settings");
+      // A block the file has gains a key only where its value is not what a missing one reads
+      // as: one setting edited is one line.
+      auto put = [&](std::string_view key, YamlNode value, bool is_default) {
+        if (!had_block || settings.find(key) || !is_default)
+          settings.set(key, std::move(value));
+      };
+      const RequestSettings &now = r.settings;
       const YamlNode existing_timeout =
           settings.find("timeout") ? *settings.find("timeout") : YamlNode{};
-      settings.set("followRedirects", YamlNode::bool_value(r.settings.follow_redirects));
-      settings.set("maxRedirects", YamlNode::uint_value(r.settings.max_redirects));
-      settings.set("timeout", timeout_value(settings.find("timeout") ? &existing_timeout : nullptr,
-                                            r.settings.timeout_secs));
-      settings.set("verifySsl", YamlNode::bool_value(r.settings.verify_ssl));
-      settings.set("encodeUrl", YamlNode::bool_value(r.settings.encode_url));
+      put("followRedirects", YamlNode::bool_value(now.follow_redirects),
+          now.follow_redirects == defaults.follow_redirects);
+      put("maxRedirects", YamlNode::uint_value(now.max_redirects),
+          now.max_redirects == defaults.max_redirects);
+      put("timeout",
+          timeout_value(settings.find("timeout") ? &existing_timeout : nullptr, now.timeout_secs),
+          now.timeout_secs == defaults.timeout_secs);
+      put("verifySsl", YamlNode::bool_value(now.verify_ssl), now.verify_ssl == defaults.verify_ssl);
+      put("encodeUrl", YamlNode::bool_value(now.encode_url), now.encode_url == defaults.encode_url);
       const std::string proxy(trim_unicode(r.settings.proxy_url));
       set_or_remove_key(settings, "proxy",
                         proxy.empty() ? std::nullopt : std::optional<YamlNode>(text_node(proxy)));
@@ -452,8 +465,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
-    text = SELVOR_TRY(
-        patch_yaml_text(*in.existing, root, top, http_keys, in.collection_sequence_offset));
+    text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys,
+                                      in.collection_sequence_offset, &as_read));
     if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax) ||
         patch_kept_a_removed_key(text, root, top)) {
       text = SELVOR_TRY(render_document_text(root));

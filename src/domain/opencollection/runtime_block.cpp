@@ -204,6 +204,70 @@ std::string_view kind_file_text(EnvVarKind kind) {
   return "object";
 }
 
+// What an item of the file's scripts reads as, or none.
+std::optional<RuntimeScript> script_of_item(const YamlNode &item, ScriptSyntax unstated) {
+  const YamlNode *type = item.is_mapping() ? item.find("type") : nullptr;
+  const YamlNode *code = item.is_mapping() ? item.find("code") : nullptr;
+  const YamlNode *syntax = item.is_mapping() ? item.find("syntax") : nullptr;
+  auto kind = type && type->is_string() ? parse_script_kind(type->text) : std::nullopt;
+  if (!kind || !code || !code->is_string())
+    return std::nullopt;
+  const std::string said = syntax && syntax->is_string() ? syntax->text : std::string();
+  return RuntimeScript{*kind, code->text,
+                       is_blank(said) ? unstated
+                                      : parse_script_syntax(said).value_or(ScriptSyntax::scrivel)};
+}
+
+// The scripts as items. One the file holds as it is keeps its item, and an edited one keeps
+// the item of its kind with the same syntax, only its code set: an untouched script keeps its
+// lines. A new one states its syntax only where a missing one would read as another: in a
+// folder the system writes, only Postman and Bruno scripts; in another client's, whose
+// scripts without one are Bruno scripts, the others.
+YamlNode script_items(const std::vector<RuntimeScript> &scripts, const YamlNode &record,
+                      ScriptSyntax unstated) {
+  const YamlNode *runtime = record.find("runtime");
+  const YamlNode *old = runtime && runtime->is_mapping() ? runtime->find("scripts") : nullptr;
+  const std::size_t n = old && old->is_sequence() ? old->items.size() : 0;
+  std::vector<std::optional<RuntimeScript>> was(n);
+  for (std::size_t i = 0; i < n; ++i)
+    was[i] = script_of_item(old->items[i], unstated);
+  std::vector<bool> used(n, false);
+  std::vector<std::optional<YamlNode>> items(scripts.size());
+  auto take = [&](auto &&fits) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < n; ++i)
+      if (!used[i] && was[i] && fits(*was[i])) {
+        used[i] = true;
+        return i;
+      }
+    return std::nullopt;
+  };
+  for (std::size_t k = 0; k < scripts.size(); ++k)
+    if (auto i = take([&](const RuntimeScript &s) { return s == scripts[k]; }))
+      items[k] = old->items[*i];
+  for (std::size_t k = 0; k < scripts.size(); ++k) {
+    if (items[k])
+      continue;
+    const RuntimeScript &script = scripts[k];
+    if (auto i = take([&](const RuntimeScript &s) {
+          return s.kind == script.kind && s.syntax == script.syntax;
+        })) {
+      items[k] = old->items[*i];
+      items[k]->set("code", runtime_text_node(script.code));
+      continue;
+    }
+    YamlNode item = YamlNode::mapping_value();
+    item.set("type", runtime_text_node(std::string(enum_text(script.kind))));
+    item.set("code", runtime_text_node(script.code));
+    if (script.syntax != unstated)
+      item.set("syntax", runtime_text_node(std::string(enum_text(script.syntax))));
+    items[k] = std::move(item);
+  }
+  YamlNode list = YamlNode::sequence_value();
+  for (auto &item : items)
+    list.items.push_back(std::move(*item));
+  return list;
+}
+
 } // namespace
 
 YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
@@ -249,17 +313,7 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     block.set("variables", rows);
   }
   if (!runtime.scripts.empty()) {
-    YamlNode scripts = YamlNode::sequence_value();
-    for (const auto &script : runtime.scripts) {
-      YamlNode item = YamlNode::mapping_value();
-      item.set("type", runtime_text_node(std::string(enum_text(script.kind))));
-      item.set("code", runtime_text_node(script.code));
-      if (script.syntax != ScriptSyntax::scrivel || unstated != ScriptSyntax::scrivel) {
-        item.set("syntax", runtime_text_node(std::string(enum_text(script.syntax))));
-      }
-      scripts.items.push_back(std::move(item));
-    }
-    block.set("scripts", std::move(scripts));
+    block.set("scripts", script_items(runtime.scripts, record, unstated));
   }
   // As with captures: a row without an expression reads back as nothing (the row Tab adds
   // after the last cell), so it stays out of the file.

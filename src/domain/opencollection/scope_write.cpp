@@ -64,6 +64,7 @@ std::optional<Current> read_current(std::string_view text, const std::string &fa
 std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFileInput &in) {
   const std::string existing = in.existing.value_or("");
   YamlNode root = SELVOR_TRY(root_mapping_from_text(existing));
+  const YamlNode as_read = root;
   const Current current =
       read_current(existing, in.fallback_name, in.unstated_syntax).value_or(Current{});
   // Rows kept in machine-local overlays are not the shared file's business.
@@ -91,17 +92,25 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     touched.emplace_back("info");
   }
   if (variables_changed) {
-    set_or_remove_key(root, "variables",
-                      variables.empty() ? std::nullopt
-                                        : std::optional(variable_rows_to_yaml(variables)));
-    touched.emplace_back("variables");
+    auto rows = variables.empty() ? std::nullopt : std::optional(variable_rows_to_yaml(variables));
+    // A file that keeps its variables under `request` (as another client writes them) keeps
+    // them there: a top-level list beside it would hide them and leave them stale.
+    const YamlNode *request = root.find("request");
+    if (!root.find("variables") && request && request->is_mapping() && request->find("variables")) {
+      set_or_remove_key(mapping_entry(root, "request"), "variables", std::move(rows));
+      touched.emplace_back("request");
+    } else {
+      set_or_remove_key(root, "variables", std::move(rows));
+      touched.emplace_back("variables");
+    }
   }
   if (runtime_changed) {
     write_runtime_block(root, runtime, RequestVars{}, in.unstated_syntax);
     touched.emplace_back("runtime");
   }
   if (in.existing && !is_blank(*in.existing)) {
-    auto patched = SELVOR_TRY(patch_yaml_text(*in.existing, root, touched, {}));
+    auto patched =
+        SELVOR_TRY(patch_yaml_text(*in.existing, root, touched, {}, std::nullopt, &as_read));
     // A key the patch could not find in place (quoted, or in flow style) gets a second block;
     // such a text no longer reads as intended, and the document is rendered whole instead.
     const auto back = read_current(patched, in.fallback_name, in.unstated_syntax);

@@ -26,14 +26,20 @@ YamlNode &mapping_entry(YamlNode &mapping, std::string_view key);
 // Sets `key` (in place, or appended), or removes it: the last entry then takes its place.
 void set_or_remove_key(YamlNode &mapping, std::string_view key, std::optional<YamlNode> value);
 
-// Rewrites the blocks of the touched top-level keys (and of the touched `http` sub-keys) in
-// `existing`; every other line stays as it is, line endings included. `unstated_offset`: how
-// far in a new block's sequence items go when the file has no sequence to tell.
-std::expected<std::string, Error>
-patch_yaml_text(std::string_view existing, const YamlNode &root,
-                const std::vector<std::string> &top_touched,
-                const std::vector<std::string> &http_touched,
-                std::optional<std::size_t> unstated_offset = std::nullopt);
+// Rewrites, in `existing`, what changed in the touched top-level keys: entry by entry and item
+// by item where the text is block YAML (`old_root`: the mapping `existing` reads as, parsed
+// again when not given), else the blocks of those keys (and of the touched `http` sub-keys).
+// Every other line stays as it is, line endings included. `unstated_offset`: how far in a new
+// block's sequence items go when the file has no sequence to tell.
+std::expected<std::string, Error> patch_yaml_text(
+    std::string_view existing, const YamlNode &root, const std::vector<std::string> &top_touched,
+    const std::vector<std::string> &http_touched,
+    std::optional<std::size_t> unstated_offset = std::nullopt, const YamlNode *old_root = nullptr);
+
+// One list item as the writer renders it, its dash `dash` spaces in and the sequences inside it
+// `offset` spaces in from their keys; none when it does not render as an item.
+std::optional<std::vector<std::string>> render_item_lines(const YamlNode &item, std::size_t dash,
+                                                          std::size_t offset = 0);
 
 // How far in from its key a text writes sequence items; none when it has no sequence.
 std::optional<std::size_t> text_sequence_offset(std::string_view text);

@@ -18,6 +18,7 @@
 #include "domain/text/ascii.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -352,6 +353,9 @@ struct TreeWriter {
     }
     if (linked && !split.paths.empty())
       keep_shared_paths(source ? *source : path, split);
+    if (linked && item.saved_at_ms != 0)
+      split.paths.insert_or_assign(std::string(linked_saved_at_entry),
+                                   std::to_string(item.saved_at_ms));
     const std::string owner = request_owner_key(collection_id, item.id, linked);
     merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
     merge_overlay_entries(overlays.request_paths, owner, split.paths);
@@ -669,7 +673,7 @@ std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
 // `path` with its bytes, only its name changed.
 void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::string_view stem,
                            const std::string &name, const std::vector<EnvVar> &rows,
-                           bool named = true,
+                           const std::function<std::size_t()> &offset, bool named = true,
                            std::optional<std::string> moved_from = std::nullopt) {
   bool changed = moved_from.has_value();
   auto text = changed ? std::move(moved_from) : existing_text(path);
@@ -695,7 +699,7 @@ void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::strin
       return;
     }
   }
-  if (auto fresh = environment_file_text(name, rows))
+  if (auto fresh = environment_file_text(name, rows, offset()))
     plan.write(path, std::move(*fresh));
 }
 
@@ -740,6 +744,22 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
   std::size_t without_file = 0;
   for (const auto &env : collection.environments)
     without_file += !read_from.contains(env.name);
+  // A file written anew indents its rows as the folder's other environment files do, else as
+  // the collection's own file; read only when one is.
+  std::optional<std::size_t> found_offset;
+  const std::function<std::size_t()> offset = [&]() -> std::size_t {
+    if (found_offset)
+      return *found_offset;
+    std::optional<std::size_t> said;
+    for (auto it = read_from.begin(); it != read_from.end() && !said; ++it)
+      if (auto text = existing_text(it->second))
+        said = opencollection::text_sequence_offset(*text);
+    if (!said)
+      if (auto text = existing_text(collection_folder / "opencollection.yml"))
+        said = opencollection::text_sequence_offset(*text);
+    found_offset = said.value_or(0);
+    return *found_offset;
+  };
   for (const auto &env : collection.environments) {
     std::vector<EnvVar> shared_rows, local_rows;
     for (const EnvVar &row : env.variables) {
@@ -783,7 +803,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     stems.insert(stem);
     const fs::path shared = folder / (stem + ".yml");
     written.insert(shared);
-    plan_environment_file(plan, shared, stem, env.name, split.rows, true,
+    plan_environment_file(plan, shared, stem, env.name, split.rows, offset, true,
                           moved ? existing_text(*moved) : std::nullopt);
     if (moved && *moved != shared)
       plan.moved_from.emplace(shared, *moved);
@@ -794,7 +814,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
       continue;
     }
     any_local = true;
-    plan_environment_file(plan, local, stem, env.name, local_rows, false,
+    plan_environment_file(plan, local, stem, env.name, local_rows, offset, false,
                           moved ? existing_text(opencollection::environment_local_path(*moved))
                                 : std::nullopt);
     if (moved && *moved != shared)

@@ -51,6 +51,11 @@ FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_
 // are paths inside its folder, equal in two folders, so their keys name the collection too.
 std::string request_owner_key(std::string_view collection_id, std::string_view request_id,
                               bool linked);
+// The entry of a linked request's machine-local paths that holds when it was last saved: its
+// file is another program's and has no place for it, and a sync compares it when both machines
+// changed the request.
+inline constexpr std::string_view linked_saved_at_entry = "saved_at_ms";
+
 // The key older saves gave a linked request: read where the collection's own has nothing.
 std::string legacy_request_owner_key(std::string_view request_id);
 

@@ -1,6 +1,8 @@
 #include "domain/persistence/yaml_forms.h"
 
 #include "base/try.h"
+#include "domain/opencollection/runtime_block.h"
+#include "domain/opencollection/text_patch.h"
 #include "domain/yaml/yaml_writer.h"
 
 namespace selvor::persistence {
@@ -99,12 +101,29 @@ std::expected<std::string, Error> managed_environment_text(std::string_view name
   return text_of(doc);
 }
 
-std::expected<std::string, Error> environment_file_text(std::string_view name,
-                                                        const std::vector<EnvVar> &rows) {
+std::expected<std::string, Error>
+environment_file_text(std::string_view name, const std::vector<EnvVar> &rows, std::size_t offset) {
   YamlNode doc = YamlNode::mapping_value();
   doc.set("name", YamlNode::string_value(std::string(name)));
-  doc.set("variables", rows_node(rows));
-  return text_of(doc);
+  // As a row added to an existing file is written: a file written whole and rows added later
+  // look alike.
+  std::vector<EnvVar> shared = rows;
+  for (EnvVar &row : shared)
+    row.local = false;
+  doc.set("variables", opencollection::variable_rows_to_yaml(shared));
+  std::string text = SELVOR_TRY(text_of(doc));
+  if (offset == 0)
+    return text;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string out;
+  for (const auto &line : opencollection::indent_nested_sequences(lines, offset))
+    out += line + '\n';
+  return out;
 }
 
 } // namespace selvor::persistence

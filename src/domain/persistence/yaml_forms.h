@@ -26,8 +26,11 @@ std::expected<std::string, Error> managed_environment_text(std::string_view name
                                                            const std::vector<EnvVar> &rows,
                                                            std::string_view id, std::int64_t order);
 
-// A linked environment file or its local override: name and variables (always).
+// A linked environment file or its local override: name and variables (always), each row
+// stating only what differs from a missing key, its items `offset` spaces in from their key
+// (the folder's other files' style).
 std::expected<std::string, Error> environment_file_text(std::string_view name,
-                                                        const std::vector<EnvVar> &rows);
+                                                        const std::vector<EnvVar> &rows,
+                                                        std::size_t offset = 0);
 
 } // namespace selvor::persistence

@@ -4,7 +4,9 @@
 #include "domain/sync/sync_export.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
+#include "platform/private_files.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace selvor::sync {
@@ -17,6 +19,27 @@ GitArgs with_switches(std::initializer_list<std::string_view> switches, const Gi
 }
 
 std::string first_of(const GitArgs &args) { return args.empty() ? std::string() : args.front(); }
+
+// A worktree of a run that is gone, locked or not: git killed inside `worktree add` leaves one
+// locked with a HEAD of zeros, which every later command that walks the refs refuses. Its
+// folder is (or was) in the scratch folder of the run that made it.
+void remove_dead_worktrees(const std::filesystem::path &clone) {
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(clone / ".git" / "worktrees", ec)) {
+    std::ifstream in(entry.path() / "gitdir");
+    std::string gitdir;
+    if (!in || !std::getline(in, gitdir) || gitdir.empty())
+      continue; // still being made, or not one of ours to judge
+    const std::filesystem::path folder = std::filesystem::path(gitdir).parent_path();
+    std::error_code missing;
+    const bool gone = !std::filesystem::exists(folder, missing) && !missing;
+    if (gone || (folder.filename().string().starts_with("selvor-sync-") &&
+                 platform::scratch_folder_abandoned(folder.parent_path()))) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
 
 // Removes what a run killed in the middle leaves: git's lock files and keep-aside folders.
 void sweep_killed_run(const std::filesystem::path &clone) {
@@ -33,6 +56,7 @@ void sweep_killed_run(const std::filesystem::path &clone) {
   for (const auto &entry : std::filesystem::directory_iterator(clone.parent_path(), ec))
     if (entry.path().filename().string().starts_with(".selvor-keep-"))
       std::filesystem::remove_all(entry.path(), ec);
+  remove_dead_worktrees(clone);
 }
 
 } // namespace

@@ -25,6 +25,16 @@ float contrast_ratio(const ThemeRgba &a, const ThemeRgba &b) {
   return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
+std::array<ThemeRgba, 7> text_surfaces(const ThemeColors &t) {
+  return {t.background,
+          t.panel_background,
+          t.title_bar_background,
+          t.status_bar_background,
+          t.elevated_surface_background,
+          composite_over(t.element_background, t.panel_background),
+          t.app_background};
+}
+
 ThemeRgba readable_on(const ThemeRgba &wanted, const ThemeRgba &fallback, const ThemeRgba &under,
                       float minimum) {
   if (contrast_ratio(composite_over(wanted, under), under) >= minimum)

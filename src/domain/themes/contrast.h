@@ -2,6 +2,7 @@
 
 #include "domain/themes/theme_colors.h"
 
+#include <array>
 #include <span>
 
 // How well one colour reads on another, by relative luminance of sRGB colours.
@@ -15,6 +16,10 @@ float contrast_ratio(const ThemeRgba &a, const ThemeRgba &b);
 // or white, whichever reads better (one of them always reads at 4.5:1 or more).
 ThemeRgba readable_on(const ThemeRgba &wanted, const ThemeRgba &fallback, const ThemeRgba &under,
                       float minimum);
+
+// The opaque surfaces a theme draws text on: the editor, panel, title bar, status bar and card
+// backgrounds, a control's face over the panel, and the window behind them.
+std::array<ThemeRgba, 7> text_surfaces(const ThemeColors &t);
 
 // `wanted` moved towards the text colour `toward` only as far as it must to read at `minimum`
 // on every one of `unders` (opaque): the closest colour that does keeps its hue. Where even

@@ -40,6 +40,12 @@ const char *send_on_ctrl_enter(SelvorApp &app, EnterKey key) {
 
 const char *newline_on_enter(SelvorApp &app, EnterKey) { return newline(app); }
 
+// Ctrl+Enter sends from any field of the request page; Enter stays the field's (a cell's new
+// row, an editor's line break).
+const char *send_on_ctrl_enter_only(SelvorApp &app, EnterKey key) {
+  return key.control ? send_on_enter(app, key) : nullptr;
+}
+
 const char *search_response(SelvorApp &app, EnterKey key) {
   if (app.services.requests->search_response_body(app, key.shift))
     app.services.requests->scroll_response_to_match(app);
@@ -275,6 +281,8 @@ std::vector<FieldKindRow> make_rows() {
     r.follows_target = true;
     r.template_completions =
         std::ranges::find(completes_templates, r.kind) != std::end(completes_templates);
+    if (!r.enter)
+      r.enter = send_on_ctrl_enter_only;
   }
   return out;
 }

@@ -487,6 +487,20 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, bool severa
   return row;
 }
 
+} // namespace
+
+std::string average_response_text(std::span<const send::RunnerResult> results) {
+  std::uint64_t answered = 0, total_ms = 0;
+  for (const auto &r : results)
+    if (r.outcome && r.outcome->status && !r.outcome->error) {
+      ++answered;
+      total_ms += r.outcome->duration_ms;
+    }
+  return answered ? fmt::format("{} ms", total_ms / answered) : "–";
+}
+
+namespace {
+
 gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, const ShellColors &c) {
   return gui::div()
       .flex_col()
@@ -552,12 +566,6 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
   if (!run)
     return page.child(empty_message("No run yet — start one from the run order.", c));
 
-  std::uint64_t sent = 0, total_ms = 0;
-  for (const auto &r : run->results)
-    if (r.outcome) {
-      ++sent;
-      total_ms += r.outcome->duration_ms;
-    }
   const std::string duration =
       run->elapsed
           ? fmt::format(
@@ -580,8 +588,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .child(stat("Failed", std::to_string(n.failed), n.failed ? c.error : c.text, c))
                  .child(stat("Skipped", std::to_string(n.skipped), c.text, c))
                  .child(stat("Duration", duration, c.text, c))
-                 .child(stat("Avg. resp.", sent ? fmt::format("{} ms", total_ms / sent) : "–",
-                             c.text, c)));
+                 .child(stat("Avg. resp.", average_response_text(run->results), c.text, c)));
 
   auto filters = gui::div()
                      .flex_row()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/request/request.h"
+#include "features/request/send/run_summary.h"
 #include "features/runner/collection_runner_services.h"
 #include "gui/element/element.h"
 #include "shell/request_tab.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 namespace gui {
@@ -39,6 +41,10 @@ struct RunnerPageInputs {
   // The active tab's run as it is when the results list draws a row; none once it is gone.
   std::function<const send::RunnerRun *()> live_run;
 };
+
+// The mean time of the results a server answered, "–" before the first: a request that failed
+// to reach one has no response time to count.
+std::string average_response_text(std::span<const send::RunnerResult> results);
 
 // The active runner tab's page: its run order, or the results of its current or last run; an
 // empty area without a tab.

@@ -42,25 +42,36 @@ gui::AnyElement render_switch_setting_row(const std::string &id, std::string lab
 }
 
 gui::AnyElement render_number_setting_row(std::string label, FieldId field, const std::string &text,
-                                          const ShellColors &c, const RowFields *fields) {
+                                          const ShellColors &c, const RowFields *fields,
+                                          std::string unit) {
   const bool focused = fields && fields->focused == field;
-  return gui::div()
-      .w(224)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .gap(12)
-      .child(render_field_label(std::move(label), c))
-      .child(row_field(fields, field, text, "0", {c.text}, c)
-                 .w(72)
-                 .h(32)
+  auto row = gui::div()
+                 .w(unit.empty() ? 224 : 224 + number_unit_width)
                  .flex_none()
-                 .px(10)
-                 .rounded(6)
-                 .border(1)
-                 .border_color(focused ? c.border_focused : c.border)
-                 .font_family("JetBrains Mono")
-                 .text_size(12.5f));
+                 .flex_row()
+                 .items_center()
+                 .gap(12)
+                 .child(render_field_label(std::move(label), c))
+                 .child(row_field(fields, field, text, "0", {c.text}, c)
+                            .w(72)
+                            .h(32)
+                            .flex_none()
+                            .px(10)
+                            .rounded(6)
+                            .border(1)
+                            .border_color(focused ? c.border_focused : c.border)
+                            .font_family("JetBrains Mono")
+                            .text_size(12.5f));
+  // The unit stands beside the number: a count typed in the wrong unit is off by a thousand.
+  if (!unit.empty())
+    row.child(gui::div()
+                  .id("setting-unit")
+                  .w(number_unit_width - 12)
+                  .flex_none()
+                  .text_size(12)
+                  .text_color(c.text_muted)
+                  .child(gui::text(std::move(unit))));
+  return row;
 }
 
 } // namespace selvor::ui

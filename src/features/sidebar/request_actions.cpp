@@ -5,6 +5,7 @@
 #include "domain/records/library_tree.h"
 #include "features/history/history.h"
 #include "features/request/request.h"
+#include "features/sidebar/tree_edits.h"
 #include "shell/animations.h"
 #include "shell/focus.h"
 #include "shell/panel_widths.h"
@@ -29,6 +30,13 @@ void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
   shell::unfold_response_rows(app.shell);
   if (tab.last_response)
     send::remember_last_response_if_unknown(app, collection, item.id, *tab.last_response);
+}
+
+// A request opened from its row is the node in hand again: F2 renames it, not a header
+// pressed before.
+void select_request(SelvorApp &app, const std::string &id) {
+  app.sidebar.selected_request = id;
+  app.sidebar.pressed_header.reset();
 }
 
 void forget_selected(SelvorApp &app, const std::string &id) {
@@ -68,7 +76,7 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
     if (t.saved_request_id == id && t.collection_id == collection &&
         !(active_is_open && t.id == active.id && !shell::tab_has_unsaved_edits(app, t))) {
       shell::activate_request_tab(app.shell, t.id);
-      app.sidebar.selected_request = id;
+      select_request(app, id);
       app.shell.tabs.active_runner_id.reset();
       shell::focus_active_tab(app.shell);
       return;
@@ -86,7 +94,7 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
   }
   if (tab)
     load_into(app, *tab, copy, collection);
-  app.sidebar.selected_request = id;
+  select_request(app, id);
   // A page in front (a runner, the Git Graph, the changes or extensions) would hide the tab
   // the click just filled: the tab comes to the front.
   if (tab)
@@ -104,7 +112,7 @@ void open_request_tab(SelvorApp &app, const std::string &id) {
   shell::new_request_tab(app.shell);
   if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
     load_into(app, *tab, copy, collection);
-  app.sidebar.selected_request = id;
+  select_request(app, id);
 }
 
 void remove_history_request(SelvorApp &app, const std::string &id) {
@@ -123,6 +131,15 @@ void toggle_expanded(SelvorApp &app, const std::string &id) {
   if (!app.expanded_collections.erase(id))
     app.expanded_collections.insert(id);
   save_profile(app);
+}
+
+void press_header(SelvorApp &app, const RenameTarget &node) {
+  // The press lands outside the open rename's field, which keeps the focus: the rename ends as
+  // it does when the focus leaves it.
+  if (app.sidebar.rename)
+    commit_rename(app);
+  app.sidebar.pressed_header = SidebarState::PressedHeader{node, app.sidebar.selected_request};
+  toggle_expanded(app, node.id);
 }
 
 void select_sidebar_view(SelvorApp &app, int view) {

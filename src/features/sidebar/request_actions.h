@@ -15,6 +15,8 @@ struct RequestItem;
 // What the sidebar's rows do to the application.
 namespace selvor::sidebar {
 
+struct RenameTarget;
+
 // Where a listed request lives.
 struct RequestSource {
   enum class Kind { history, favorites, collection } kind = Kind::collection;
@@ -31,6 +33,8 @@ void open_request_tab(SelvorApp &app, const std::string &id);
 void remove_history_request(SelvorApp &app, const std::string &id);
 void remove_favorite(SelvorApp &app, const std::string &id);
 void toggle_expanded(SelvorApp &app, const std::string &id);
+// A press on a collection's or folder's header: it folds or unfolds, and is what F2 renames.
+void press_header(SelvorApp &app, const RenameTarget &node);
 void select_sidebar_view(SelvorApp &app, int view);
 // The pointer entered or left a request row: its highlight fades from `now`.
 void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::Instant now);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace selvor::sidebar {
 
 std::string endpoint_text(const RequestState &request) {
@@ -39,6 +41,19 @@ std::string endpoint_text(const RequestState &request) {
       out += segment;
   }
   return out.empty() ? "/" : out;
+}
+
+std::string endpoint_with_query_text(const RequestState &request) {
+  std::string out = endpoint_text(request);
+  const std::string &url = request.url;
+  const std::size_t query = url.find('?');
+  // A URL without a path to cut is its own label, its query in it already.
+  if (query == std::string::npos || url.find('#') < query || out.find('?') != std::string::npos)
+    return out;
+  const std::size_t end = url.find('#', query);
+  if (std::min(end, url.size()) - query > 1)
+    out += url.substr(query, end - query);
+  return out;
 }
 
 std::string relative_age_label(std::uint64_t then_ms, std::uint64_t now_ms) {

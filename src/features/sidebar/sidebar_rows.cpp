@@ -245,7 +245,7 @@ std::string history_row_key(const RequestItem &item, bool label_by_endpoint) {
   key += '\0';
   key += item.name;
   key += '\0';
-  key += endpoint_text(item.request);
+  key += endpoint_with_query_text(item.request);
   key += '\0';
   key += label_by_endpoint ? "true" : "false";
   return key;

@@ -208,7 +208,9 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
           [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             if (!renaming)
-              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
+              update([&](SelvorApp &a, auto &) {
+                sidebar::press_header(a, {FieldKind::CollectionRename, id, id});
+              });
           })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = c.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
@@ -232,13 +234,15 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
   // A press in the rename field reaches the row too: while renaming the folder does not fold,
   // or each press that places the caret would fold or unfold it.
   return row
-      .on_mouse_down(
-          gui::MouseButton::left,
-          [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            if (!renaming)
-              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
-          })
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, cid = c.id, id = f.id,
+                      renaming](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       if (!renaming)
+                         update([&](SelvorApp &a, auto &) {
+                           sidebar::press_header(a, {FieldKind::FolderRename, cid, id});
+                         });
+                     })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
@@ -341,12 +345,15 @@ struct RowLabel {
   bool is_name = false;
 };
 
-// The name when there is one and rows are not labelled by endpoint, else the endpoint.
-RowLabel row_label(bool by_endpoint, const RequestItem &item) {
+// The name when there is one and rows are not labelled by endpoint, else the endpoint; a
+// history row's endpoint keeps its query, as sends to one path differ by it.
+RowLabel row_label(bool by_endpoint, const RequestItem &item, bool history) {
   auto name = opencollection::explicit_request_name(item);
   if (name && !by_endpoint)
     return {*name, true};
-  return {sidebar::endpoint_text(item.request), false};
+  return {history ? sidebar::endpoint_with_query_text(item.request)
+                  : sidebar::endpoint_text(item.request),
+          false};
 }
 
 } // namespace
@@ -375,7 +382,7 @@ gui::AnyElement render_request_hover_card(const sidebar::SidebarState &state,
   if (t <= 0 || span == state.row_spans.end() || !item)
     return gui::div();
   float width = in.width;
-  std::string label = row_label(in.label_by_endpoint, *item).text;
+  std::string label = row_label(in.label_by_endpoint, *item, in.view == SidebarView::history).text;
   if (fit_request_label(width, in.compact, label, overflow, 0) == label)
     return gui::div();
   std::string url =
@@ -410,7 +417,8 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   bool compact = cx.in.compact;
   bool by_endpoint = cx.in.label_by_endpoint;
   auto name = opencollection::explicit_request_name(item);
-  auto [label, use_name] = row_label(by_endpoint, item);
+  auto [label, use_name] =
+      row_label(by_endpoint, item, args.source.kind == sidebar::RequestSource::Kind::history);
   label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent);
   std::optional<std::string> status;
   if (cx.in.last_responses) {

@@ -108,6 +108,13 @@ struct SidebarState {
   // The open folder or request menu shows its delete confirmation instead of its items.
   bool menu_confirms_delete = false;
   std::optional<RenameTarget> rename;
+  // The collection's or folder's header pressed last, with the request selected then: F2
+  // renames that node until another request is selected.
+  struct PressedHeader {
+    RenameTarget node;
+    std::optional<std::string> selected_request;
+  };
+  std::optional<PressedHeader> pressed_header;
   // The folder `create_folder` just made: its rename ending without a name removes it again.
   std::optional<std::string> new_folder_pending;
 

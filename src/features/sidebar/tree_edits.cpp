@@ -671,6 +671,16 @@ bool begin_menu_node_rename(SelvorApp &app) {
 bool begin_selected_rename(SelvorApp &app) {
   if (begin_menu_node_rename(app))
     return true;
+  // A header pressed since the request was selected is the node in hand, not the open request.
+  if (const auto &pressed = app.sidebar.pressed_header;
+      pressed && pressed->selected_request == app.sidebar.selected_request) {
+    const RenameTarget node = pressed->node;
+    if (node.field == FieldKind::CollectionRename)
+      begin_collection_rename(app, node.collection_id);
+    else
+      begin_folder_rename(app, node.collection_id, node.id);
+    return app.sidebar.rename.has_value();
+  }
   auto &m = app.shell.menus;
   std::optional<std::string> id;
   if (m.request_context_menu)

@@ -3,11 +3,13 @@
 #include "app/selvor_app.h"
 #include "assets/embedded_files.h"
 #include "core/storage/data_root.h"
+#include "domain/themes/contrast.h"
 #include "domain/themes/theme_folders.h"
 #include "features/themes/gallery_operations.h"
 #include "platform/environment.h"
 
 #include <algorithm>
+#include <array>
 
 namespace selvor {
 
@@ -26,9 +28,28 @@ std::vector<std::filesystem::path> AppThemes::user_theme_folders() {
   });
 }
 
+void make_theme_text_readable(ThemeColors &t) {
+  const auto surfaces = text_surfaces(t);
+  constexpr float readable = 4.5f;
+  t.text = readable_toward(t.text, t.text, surfaces, readable);
+  for (ThemeRgba ThemeColors::*m :
+       {&ThemeColors::text_muted, &ThemeColors::text_placeholder, &ThemeColors::syntax_property,
+        &ThemeColors::syntax_string, &ThemeColors::syntax_number, &ThemeColors::syntax_keyword,
+        &ThemeColors::syntax_punctuation, &ThemeColors::syntax_comment, &ThemeColors::syntax_type,
+        &ThemeColors::syntax_title})
+    t.*m = readable_toward(t.*m, t.text, surfaces, readable);
+}
+
 ThemeList AppThemes::builtin_theme_families(const std::vector<std::filesystem::path> &folders) {
   const auto docs = embedded_theme_documents();
-  return selvor::builtin_theme_families(docs, folders);
+  // The files we ship keep the format a user's theme has; the colours they give are made to
+  // read here, and a user's own theme of the same name still replaces them as it is.
+  ThemeList list = selvor::builtin_theme_families(docs, {});
+  for (ThemeEntry &entry : list.entries)
+    make_theme_text_readable(entry.colors);
+  for (const auto &folder : folders)
+    load_theme_folder(list, folder);
+  return list;
 }
 
 std::filesystem::path AppThemes::themes_folder() const {

@@ -18,6 +18,10 @@ namespace selvor {
 // The three theme families built into the program, in load order; an absent one is empty.
 std::array<std::string_view, 3> embedded_theme_documents();
 
+// A built-in theme's text, placeholder and syntax colours moved towards its text colour
+// just far enough to read at 4.5:1 on each of its surfaces.
+void make_theme_text_readable(ThemeColors &t);
+
 // The theme registry: the embedded families and the user's theme folders.
 class AppThemes : public ThemeServices {
 public:

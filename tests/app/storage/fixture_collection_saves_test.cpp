@@ -6,6 +6,7 @@
 #include "domain/opencollection/request_write.h"
 #include "support/process.h"
 #include "support/run_command.h"
+#include "tests/app/storage/linked_lookup.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
@@ -54,23 +55,6 @@ std::map<std::string, FileState> files_of(const fs::path &folder) {
   return out;
 }
 
-const RequestItem *first_request(const std::vector<CollectionNode> &nodes) {
-  for (const auto &node : nodes) {
-    if (const auto *item = std::get_if<RequestItem>(&node))
-      return item;
-    if (const auto *found = first_request(std::get<FolderNode>(node).children))
-      return found;
-  }
-  return nullptr;
-}
-
-const LibraryCollection *linked_at(SelvorApp &app, const fs::path &folder) {
-  for (const auto &c : app.collections())
-    if (fs::path(c.linked_path) == folder)
-      return &c;
-  return nullptr;
-}
-
 std::vector<std::string> fixture_collections() {
   std::vector<std::string> out;
   for (const auto &entry :
@@ -95,14 +79,14 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
 
     w.open(folder);
     w.flush();
-    ASSERT_NE(linked_at(w.app(), folder), nullptr);
+    ASSERT_NE(testing::linked_at(w.app(), folder), nullptr);
     EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "");
     EXPECT_EQ(files_of(folder), committed);
 
     // Restarted and opened again, then everything saved.
     w.stop();
     w.start();
-    ASSERT_NE(linked_at(w.app(), folder), nullptr);
+    ASSERT_NE(testing::linked_at(w.app(), folder), nullptr);
     w.open(folder);
     EXPECT_TRUE(w.window().keystrokes("ctrl-shift-s"));
     w.settle();
@@ -112,9 +96,10 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     EXPECT_EQ(files_of(folder), committed);
 
     // One URL edited and saved as the window saves a tab.
-    const LibraryCollection *c = linked_at(w.app(), folder);
+    const LibraryCollection *c = testing::linked_at(w.app(), folder);
     ASSERT_NE(c, nullptr);
-    const RequestItem *item = first_request(c->items);
+    const RequestItem *item =
+        testing::find_request(c->items, [](const RequestItem &) { return true; });
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->id.starts_with("oc-"));
     const std::string file = item->id.substr(3);

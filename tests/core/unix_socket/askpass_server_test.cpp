@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <poll.h>
@@ -89,7 +92,8 @@ TEST(AskpassServer, MakesAFreshPrivateFolderPerBridgeAndRemovesIt) {
   EXPECT_EQ((*b)->folder(), first_folder.substr(0, cut + 1) + std::to_string(counter + 2));
 }
 
-// A folder left by a run that was killed goes at the next start; a running process's folder,
+// A folder left by a run that was killed goes at the next start, also when its pid now belongs
+// to an unrelated process that started after the folder was made; a running process's folder,
 // another name and a link stay.
 TEST(AskpassServer, ClearsTheFoldersOfKilledRuns) {
   Parent parent;
@@ -104,13 +108,26 @@ TEST(AskpassServer, ClearsTheFoldersOfKilledRuns) {
   const fs::path running = folder("selvor-askpass-" + std::to_string(::getppid()) + "-0");
   const fs::path other = folder("selvor-askpass-notes");
   const fs::path link = folder("selvor-askpass-" + std::to_string(dead) + "-4");
-  for (const auto &f : {orphan, running, other})
+  // A live process that took the pid of the run that made this folder an hour before it.
+  const pid_t reused = ::fork();
+  if (reused == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(reused, 0);
+  const fs::path taken = folder("selvor-askpass-" + std::to_string(reused) + "-0");
+  for (const auto &f : {orphan, running, other, taken})
     fs::create_directories(f);
+  const struct timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ::utimensat(AT_FDCWD, taken.c_str(), hour_ago, 0);
   support::write_text_file(orphan / "askpass.sock", "");
   fs::create_directory_symlink(other, link);
   auto server = AskpassServer::start(std::make_shared<PromptQueue>());
   ASSERT_TRUE(server) << server.error();
+  ::kill(reused, SIGKILL);
+  ::waitpid(reused, nullptr, 0);
   EXPECT_FALSE(fs::exists(orphan));
+  EXPECT_FALSE(fs::exists(taken)) << "its pid is another process's now";
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_TRUE(fs::is_symlink(link));

@@ -68,6 +68,14 @@ TEST(ImportFile, RefusalsAndParsing) {
       {"a top-level array", "[1,2]", unrecognized},
       {"YAML that is not an object", "- a\n- b\n", unrecognized},
       {"neither JSON nor YAML", "{\"a\": [1,\n  b: : :", "Not a JSON or YAML file: "},
+      // Curl enters by paste; a saved terminal session or script says so.
+      {"curl commands",
+       "curl -X POST https://api.io/users \\\n  -H 'Content-Type: application/json' \\\n"
+       "  -d '{\"name\": \"a\"}'\ncurl https://api.io/users\n",
+       std::string(curl_file_message)},
+      {"a script of curl commands", "#!/bin/sh\n\n# users\n/usr/bin/curl https://api.io\n",
+       std::string(curl_file_message)},
+      {"a YAML key named curl", "curl: [1,\n  b: : :", "Not a JSON or YAML file: "},
       // A byte that is not UTF-8 is placed where it stands, not at the start.
       {"a bad byte far down", lines_then("- \"x\xff\"\n", 499),
        "Not a JSON or YAML file: invalid leading UTF-8 octet #xFF at line 500 column 5"},

@@ -399,7 +399,7 @@ TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {
   auto edited = write_scope_file(save);
   ASSERT_TRUE(edited && *edited);
   EXPECT_EQ(**edited, "opencollection: 1.0.0\ninfo:\n  name: Cases\n" + request_block +
-                          "variables:\n  - name: b\n    value: '2'\n");
+                          "variables:\n  - name: b\n    value: \"2\"\n");
   // Unchanged scripts and variables: nothing to write.
   save.variables = {{"a", "1", true, false, false, std::nullopt}};
   auto same = write_scope_file(save);
@@ -644,13 +644,14 @@ TEST(ReadCollectionFolder, FoldersWithoutRequestsAreShownOrSaid) {
 }
 
 // A file that does not read back stops no other file from being saved: a folder.yml that does
-// not read, and a request file whose example repeats a key (read, with a warning naming it). Each
-// is left as it is and named.
+// not read, a request file whose example repeats a key and an opencollection.yml that repeats a
+// key it does not read (both read, with a warning naming them). Each is left as it is and named.
 TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
   const std::string broken = "info:\n  name: [x\n";
   const std::string repeated = "http:\n  url: /dup\nexamples:\n  - name: one\n    name: two\n";
+  const std::string root = "info:\n  name: Shop\nbundled: false\nbundled: true\n";
   TempFolder folder({
-      {root_file, "info:\n  name: Shop\n"},
+      {root_file, root},
       {"a/dup.yml", repeated},
       {"a/edit.yml", ok_request},
       {"bad/folder.yml", broken},
@@ -660,11 +661,16 @@ TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
   });
   auto contents = read_collection_folder(folder.path);
   ASSERT_TRUE(contents) << contents.error();
-  ASSERT_EQ(contents->warnings.size(), 1u);
-  EXPECT_TRUE(contents->warnings[0].path.ends_with("a/dup.yml")) << contents->warnings[0].path;
-  EXPECT_EQ(contents->warnings[0].reason,
+  std::map<std::string, std::string> warned;
+  for (const auto &w : contents->warnings)
+    warned[fs::path(w.path).lexically_relative(folder.path).generic_string()] = w.reason;
+  ASSERT_EQ(warned.size(), 2u);
+  EXPECT_EQ(warned["a/dup.yml"],
             "an example repeats a key: duplicate entry with key \"name\" at line 5 column 5; its "
             "first value is read");
+  EXPECT_EQ(warned[root_file],
+            "a key is repeated: duplicate entry with key \"bundled\" at line 4 column 1; it is "
+            "not read");
   auto collection = contents->collections[0];
   for (auto &node : collection.items) {
     auto *f = std::get_if<FolderNode>(&node);
@@ -680,7 +686,10 @@ TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
   for (const auto &file : left_as_is)
     left[fs::path(file.path).lexically_relative(fs::canonical(folder.path)).generic_string()] =
         file.reason;
-  ASSERT_EQ(left.size(), 2u);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[root_file],
+            "invalid YAML: duplicate entry with key \"bundled\" at line 4 column 1");
+  EXPECT_EQ(support::read_text_file(folder.path / root_file), root);
   EXPECT_EQ(left["a/dup.yml"],
             "invalid YAML: duplicate entry with key \"name\" at line 5 column 5");
   EXPECT_TRUE(left.contains("bad/folder.yml"));
@@ -698,11 +707,14 @@ TEST(WriteCollectionFolder, AFileThatDoesNotReadBackIsLeftAsItIs) {
   EXPECT_NE(out.find("Left as it is: "), std::string::npos) << out;
   EXPECT_NE(out.find("a/dup.yml: invalid YAML: "), std::string::npos) << out;
   EXPECT_NE(out.find("bad/folder.yml: "), std::string::npos) << out;
+  EXPECT_NE(out.find("opencollection.yml: a key is repeated: "), std::string::npos) << out;
+  EXPECT_NE(out.find("/opencollection.yml: invalid YAML: "), std::string::npos) << out;
 }
 
 // What the reader cannot use is said and left as it is: an emptied collection or folder file
-// (defaulted, never written over), a link (not followed, its target never read), a huge bad
-// value (quoted only in part, and only that file skipped).
+// (defaulted, never written over), a link (not followed, its target never read, also when its
+// target is gone, whatever its name), a huge bad value (quoted only in part, and only that file
+// skipped).
 TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   support::TempDir outside;
   support::write_text_file(outside.path() / "secret.txt", "secret-content\n");
@@ -715,6 +727,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   });
   fs::create_symlink(outside.path() / "secret.txt", folder.path / "passwd.yml");
   fs::create_directory_symlink(outside.path(), folder.path / "sub" / "out");
+  fs::create_directory_symlink(outside.path() / "gone", folder.path / "sub" / "moved-away");
   auto contents = read_collection_folder(folder.path);
   ASSERT_TRUE(contents) << contents.error();
   EXPECT_EQ(contents->request_count, 2u);
@@ -732,9 +745,10 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
             "the file is empty: the folder is named after itself and has no settings of its own");
   EXPECT_EQ(skipped["passwd.yml"], link);
   EXPECT_EQ(skipped["sub/out"], link);
+  EXPECT_EQ(skipped["sub/moved-away"], link);
   EXPECT_TRUE(skipped["big.yml"].starts_with("invalid type: string \"xxx")) << skipped["big.yml"];
   EXPECT_NE(skipped["big.yml"].find("…\""), std::string::npos) << skipped["big.yml"];
-  EXPECT_EQ(skipped.size(), 5u);
+  EXPECT_EQ(skipped.size(), 6u);
   EXPECT_EQ(contents->collections[0].name, fs::canonical(folder.path).filename().string());
 
   auto written = write_collection_folder(fs::canonical(folder.path), contents->collections[0]);
@@ -770,6 +784,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
       fs::canonical(outside.path()).lexically_relative(fs::canonical(named.path / "sub")),
       named.path / "sub" / "rel");
   ASSERT_TRUE(fs::is_directory(named.path / "sub" / "rel"));
+  fs::create_directory_symlink(outside.path() / "gone", named.path / "sub" / "moved-away");
   const auto [open_status, rows] =
       support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
                            named.path.string() + "' 2>&1");
@@ -778,6 +793,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/rel: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/moved-away: " + link), std::string::npos) << rows;
 }
 
 } // namespace

@@ -192,7 +192,8 @@ TEST(UnmarkedFolder, ScriptsWithoutSyntaxAreBrunoThroughSaveAndReopen) {
   ASSERT_TRUE(written) << written.error();
   ASSERT_FALSE(written->empty());
   const std::string text = *read_utf8_file(copy.folder / "API-004 Auth token.yml");
-  EXPECT_NE(text.find("syntax: bruno"), std::string::npos) << text;
+  // The edited Bruno script says no more than before; the new Scrivel one says what it is.
+  EXPECT_EQ(text.find("syntax: bruno"), std::string::npos) << text;
   EXPECT_NE(text.find("syntax: scrivel"), std::string::npos) << text;
 
   auto again = read_collection_folder(copy.folder);

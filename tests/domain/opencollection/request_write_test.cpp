@@ -100,8 +100,7 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
       {"a time-out of 1500 ms stays 1500 when another setting changes",
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
        [](RequestState &r) { r.settings.verify_ssl = false; },
-       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n  followRedirects: true\n"
-       "  maxRedirects: 10\n  encodeUrl: true\n"},
+       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n"},
       {"a double-quoted url keeps its quotes",
        "http:\n  method: GET\n  url: \"http://127.0.0.1:9/health\"\n",
        [](RequestState &r) { r.url = "http://127.0.0.1:9/ready?q=\"x\""; },
@@ -137,8 +136,7 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
          r.settings.timeout_secs = 2;
        },
        "info:\n  name: r\n\n# the request\nhttp:\n  method: GET\n  url: b\n\n# settings below\n"
-       "settings:\n  timeout: 2000\n  followRedirects: true\n  maxRedirects: 10\n"
-       "  verifySsl: true\n  encodeUrl: true\n# the end\n"},
+       "settings:\n  timeout: 2000\n# the end\n"},
       {"a comment above the url stays when the method above it is rewritten",
        "http:\n    method: GET\n    # the address\n\n    url: a\n",
        [](RequestState &r) { r.method = "POST"; },
@@ -170,6 +168,112 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
     c.change(in.request);
     EXPECT_EQ(render(in), c.expected) << c.what;
   }
+}
+
+// An edit changes only its entry's lines, in a file another client wrote (scripts without a
+// `syntax` are its JavaScript): the other entries keep their quotes and indentation, and a new
+// entry is written as its neighbours are.
+TEST(RenderRequestFile, AnEditChangesOnlyItsEntrysLines) {
+  const std::string file = "http:\n  method: POST\n  url: \"{{host}}/auth\"\n  headers:\n"
+                           "    - name: Accept\n      value: \"1\"\n    - name: X-B\n"
+                           "      value: b\nruntime:\n  scripts:\n    - type: tests\n"
+                           "      code: |-\n        const a = 1;\n\n        test(\"t\", a);\n"
+                           "  assertions:\n    - expression: res.status\n      operator: eq\n"
+                           "      value: \"200\"\n    - expression: res.body\n"
+                           "      operator: isJson\n";
+  struct Case {
+    const char *what;
+    void (*change)(RequestState &);
+    // Each replaced by the next, in the file above.
+    std::vector<std::pair<std::string, std::string>> edits;
+    // A file of its own instead.
+    std::string own = {};
+  };
+  const Case cases[] = {
+      {"a before-request script added beside the tests script",
+       [](RequestState &r) {
+         r.runtime.scripts.push_back(
+             {ScriptKind::before_request, "let q = 2;", ScriptSyntax::bruno});
+       },
+       {{"        test(\"t\", a);\n", "        test(\"t\", a);\n    - type: before-request\n"
+                                      "      code: let q = 2;\n"}}},
+      {"a Scrivel script added there says its syntax",
+       [](RequestState &r) {
+         r.runtime.scripts.push_back({ScriptKind::before_request, "a\n\nb", ScriptSyntax::scrivel});
+       },
+       {{"        test(\"t\", a);\n", "        test(\"t\", a);\n    - type: before-request\n"
+                                      "      code: |-\n        a\n\n        b\n"
+                                      "      syntax: scrivel\n"}}},
+      {"one line of the script edited",
+       [](RequestState &r) { r.runtime.scripts[0].code = "const a = 2;\n\ntest(\"t\", a);"; },
+       {{"const a = 1;", "const a = 2;"}}},
+      {"the second header's value, plain",
+       [](RequestState &r) { r.headers[1].value = "c d"; },
+       {{"value: b", "value: c d"}}},
+      {"a header added takes the file's double quotes",
+       [](RequestState &r) {
+         r.headers.push_back({"X-N", "7", "", true});
+       },
+       {{"      value: b\n", "      value: b\n    - name: X-N\n      value: \"7\"\n"}}},
+      {"the first header removed",
+       [](RequestState &r) { r.headers.erase(r.headers.begin()); },
+       {{"    - name: Accept\n      value: \"1\"\n", ""}}},
+      {"an assertion's value",
+       [](RequestState &r) { r.runtime.assertions[0].value = "201"; },
+       {{"\"200\"", "\"201\""}}},
+      {"the first assertion removed",
+       [](RequestState &r) { r.runtime.assertions.erase(r.runtime.assertions.begin()); },
+       {{"    - expression: res.status\n      operator: eq\n      value: \"200\"\n", ""}}},
+      {"a url that no longer needs its quotes keeps them",
+       [](RequestState &r) { r.url = "http://h/auth"; },
+       {{"\"{{host}}/auth\"", "\"http://h/auth\""}}},
+      {"a one-line body typed to end in spaces stays in its block",
+       [](RequestState &r) { r.body = "{\"a\": 1}x  "; },
+       {{"      {\"a\": 1}\n", "      {\"a\": 1}x  \n"}},
+       "http:\n  method: POST\n  url: a\n  headers:\n    - name: X\n      value: \"1\"\n"
+       "  body:\n    type: json\n    data: |-\n      {\"a\": 1}\n"},
+      {"a script whose lines end in a space stays a block, as deep as it was",
+       [](RequestState &r) { r.runtime.scripts[0].code += "\nb();"; },
+       {{"      } \n", "      } \n      b();\n"}},
+       "http:\n  url: a\nruntime:\n  scripts:\n  - type: tests\n    code: |-\n"
+       "      if (x) { \n        y(\"\u2600\ufe0f\");\n      } \n"},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in;
+    in.name = "r";
+    in.fallback_name = "r";
+    const std::string &text = c.own.empty() ? file : c.own;
+    in.existing = text;
+    in.unstated_syntax = ScriptSyntax::bruno;
+    auto old = decode_existing_request(text, AuthState{}, "r", ScriptSyntax::bruno);
+    ASSERT_TRUE(old) << c.what;
+    in.request = old->second;
+    c.change(in.request);
+    std::string expected = text;
+    for (const auto &[from, to] : c.edits) {
+      const auto at = expected.find(from);
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << from;
+      expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(render(in), expected) << c.what;
+  }
+}
+
+// Typed key by key into an empty value: each save writes what YAML needs, no quotes where plain
+// reads the same, whatever the empty value's quotes were.
+TEST(RenderRequestFile, AValueTypedIntoAnEmptyOneIsWrittenPlain) {
+  std::string text = "http:\n  url: a\n  headers:\n    - name: ''\n      value: ''\n";
+  auto in = input_for(text);
+  ASSERT_EQ(in.request.headers.size(), 1u);
+  for (const char *typed : {"f", "fv"}) {
+    in.request.headers[0].key = typed;
+    in.existing = text = render(in);
+  }
+  for (const char *typed : {"o", "on", "one"}) {
+    in.request.headers[0].value = typed;
+    in.existing = text = render(in);
+  }
+  EXPECT_EQ(text, "http:\n  url: a\n  headers:\n    - name: fv\n      value: one\n");
 }
 
 TEST(RenderRequestFile, RewrittenRuntimeKeepsTypedValues) {
@@ -549,10 +653,12 @@ TEST(RenderRequestFile, ANewBlockInAFileWithNoSequenceTakesTheCollectionsIndent)
   in.request.params.push_back({"page", "2", "", false});
   const std::string auth = "  auth: inherit\n";
   std::string expected = fixture;
+  // The file double-quotes its URL: the new values that need quotes take the same.
   expected.replace(expected.find(auth), auth.size(),
-                   auth + "  params:\n    - name: pageSize\n      value: '20'\n      type: query\n"
-                          "    - name: page\n      value: '2'\n      type: query\n"
-                          "      disabled: true\n");
+                   auth +
+                       "  params:\n    - name: pageSize\n      value: \"20\"\n      type: query\n"
+                       "    - name: page\n      value: \"2\"\n      type: query\n"
+                       "      disabled: true\n");
   EXPECT_EQ(render(in), expected);
 }
 
@@ -568,13 +674,13 @@ TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
        "opencollection: \"1.0.0\"\n# note\ninfo:\n  name: Shop\n\nvariables:\n  - name: old\ndocs: "
        "x\n",
        "opencollection: \"1.0.0\"\n# note\ninfo:\n  name: Shop\n\nvariables:\n  - name: a\n    "
-       "value: '1'\n"
+       "value: \"1\"\n"
        "docs: x\n"},
       {"a flow-style file is rendered whole instead of gaining a second block",
        "{info: {name: Shop}, variables: [{name: old}]}\n",
        "info:\n  name: Shop\n\nvariables:\n- name: a\n  value: '1'\n"},
-      {"a quoted key is rendered whole too", "info:\n  name: Shop\n'variables':\n- name: old\n",
-       "info:\n  name: Shop\n\nvariables:\n- name: a\n  value: '1'\n"},
+      {"a quoted key is patched as written", "info:\n  name: Shop\n'variables':\n- name: old\n",
+       "info:\n  name: Shop\n'variables':\n- name: a\n  value: '1'\n"},
   };
   for (const auto &c : cases) {
     auto text = write_scope_file(
@@ -587,14 +693,14 @@ TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
                                 "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
   ASSERT_TRUE(same);
   EXPECT_FALSE(*same);
-  // A quoted key is rendered whole; the runtime it loses leaves the keys after it in order.
+  // A quoted key the runtime loses goes with its lines; the keys after it stay as they are.
   const std::string quoted = "info:\n  name: Shop\n'runtime':\n  scripts:\n    - type: tests\n"
                              "      code: x\ndocs: d\nextensions:\n  e: 1\n";
   const std::vector<EnvVar> none;
   auto emptied = write_scope_file(
       {quoted, "Shop", "shop", std::nullopt, std::nullopt, none, RequestRuntime{}});
   ASSERT_TRUE(emptied && *emptied);
-  EXPECT_EQ(**emptied, "info:\n  name: Shop\n\ndocs: d\n\nextensions:\n  e: 1\n");
+  EXPECT_EQ(**emptied, "info:\n  name: Shop\ndocs: d\nextensions:\n  e: 1\n");
   for (const char *bad : {"a: [1\n", "- a\n"}) {
     auto error =
         write_scope_file({bad, "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});

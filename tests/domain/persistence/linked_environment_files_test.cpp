@@ -196,3 +196,61 @@ TEST(LinkedEnvironmentFiles, AFileNamedInBytesThatAreNotTextStaysPut) {
 }
 
 } // namespace
+
+namespace {
+
+// An environment made in the window gets a file whose rows say only what differs from a missing
+// key, first as later ones, indented as the folder's other environment files are; a row added
+// to it later is written the same.
+TEST(LinkedEnvironmentFiles, ANewFileIsWrittenAsTheFolderWritesItsOwn) {
+  struct Case {
+    const char *what;
+    // The folder's other environment file; none for a folder without one.
+    const char *other;
+    const char *root;
+    const char *rows;
+  };
+  const Case cases[] = {
+      {"indented by its neighbour", "name: dev\nvariables:\n  - name: a\n    value: b\n",
+       "opencollection: 1.0.0\ninfo:\n  name: L\n",
+       "  - name: host\n    value: h\n  - name: off\n    value: o\n    enabled: false\n"
+       "  - name: key\n    secret: true\n"},
+      {"flush like its neighbour", "name: dev\nvariables:\n- name: a\n  value: b\n",
+       "opencollection: 1.0.0\ninfo:\n  name: L\n",
+       "- name: host\n  value: h\n- name: off\n  value: o\n  enabled: false\n"
+       "- name: key\n  secret: true\n"},
+      {"no neighbour: as the collection's file", nullptr,
+       "opencollection: 1.0.0\ninfo:\n  name: L\nrequest:\n  variables:\n    - name: v\n",
+       "  - name: host\n    value: h\n  - name: off\n    value: o\n    enabled: false\n"
+       "  - name: key\n    secret: true\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    const fs::path linked = dir.path() / "linked";
+    fs::create_directories(linked / "environments");
+    std::ofstream(linked / "opencollection.yml") << c.root;
+    if (c.other)
+      std::ofstream(linked / "environments" / "dev.yml") << c.other;
+    LibraryCollection col = linked_collection_read(linked);
+    CollectionEnvironment made;
+    made.name = "Stage";
+    made.variables = {row("host", "h", false), row("off", "o", false)};
+    made.variables[1].enabled = false;
+    col.environments.push_back(made);
+    ProfileTreeSnapshot snapshot;
+    snapshot.collections.push_back(col);
+    const fs::path root = dir.path() / "data";
+    apply(write_profile_tree(root, snapshot, {{"w", "Work"}}));
+    // The secret row's value goes to this computer's overlay; the file names the row.
+    snapshot.collections[0].environments.back().variables.push_back(row("key", "k", false, true));
+    apply(write_profile_tree(root, snapshot, {{"w", "Work"}}));
+    EXPECT_EQ(read_text_file(linked / "environments" / "stage.yml"),
+              std::string("name: Stage\nvariables:\n") + c.rows);
+    if (c.other) {
+      EXPECT_EQ(read_text_file(linked / "environments" / "dev.yml"), c.other);
+    }
+  }
+}
+
+} // namespace

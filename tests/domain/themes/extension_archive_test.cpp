@@ -16,7 +16,7 @@ namespace {
 using namespace selvor;
 namespace fs = std::filesystem;
 
-std::string family(std::string_view name, std::initializer_list<std::string_view> themes) {
+std::string bare_family(std::string_view name, std::initializer_list<std::string_view> themes) {
   std::string list;
   for (std::string_view t : themes)
     list += fmt::format(R"({}{{"name":"{}","appearance":"dark"}})", list.empty() ? "" : ",", t);
@@ -50,10 +50,10 @@ std::vector<std::string> names(const std::vector<ExtensionThemeFile> &files) {
 
 TEST(ExtensionArchive, TakesRegularThemeFilesOnly) {
   Pack p;
-  p.put("themes/Dark.JSON", family("D", {"Dark"}));
-  p.put("themes/light.json", family("L", {"Light"}));
-  p.put("themes/sub/x.json", family("S", {"Sub"}));
-  p.put("other/x.json", family("O", {"Other"}));
+  p.put("themes/Dark.JSON", bare_family("D", {"Dark"}));
+  p.put("themes/light.json", bare_family("L", {"Light"}));
+  p.put("themes/sub/x.json", bare_family("S", {"Sub"}));
+  p.put("other/x.json", bare_family("O", {"Other"}));
   p.put("themes/readme.md", "hi");
   fs::create_symlink("Dark.JSON", p.root / "themes" / "link.json");
   fs::create_hard_link(p.root / "themes" / "light.json", p.root / "themes" / "hard.json");
@@ -62,11 +62,11 @@ TEST(ExtensionArchive, TakesRegularThemeFilesOnly) {
             "themes/link.json themes/hard.json"));
   ASSERT_TRUE(files) << files.error();
   EXPECT_EQ(names(*files), (std::vector<std::string>{"Dark.JSON", "light.json"}));
-  EXPECT_EQ((*files)[0].text, family("D", {"Dark"}));
+  EXPECT_EQ((*files)[0].text, bare_family("D", {"Dark"}));
 
   // A path that climbs out ("../themes/x.json") is not a theme file.
   Pack up;
-  up.put("themes/x.json", family("X", {"X"}));
+  up.put("themes/x.json", bare_family("X", {"X"}));
   auto climbed = read_extension_archive(up.tar("themes/x.json", "-P --transform='s,^,../,'"));
   ASSERT_TRUE(climbed) << climbed.error();
   EXPECT_TRUE(climbed->empty());
@@ -77,7 +77,7 @@ TEST(ExtensionArchive, BoundsAndRefusals) {
   std::string list;
   for (int i = 0; i < 70; ++i) {
     const std::string n = fmt::format("themes/t{:02}.json", i);
-    many.put(n, family("F", {fmt::format("T{}", i)}));
+    many.put(n, bare_family("F", {fmt::format("T{}", i)}));
     list += n + " ";
   }
   auto kept = read_extension_archive(many.tar(list));
@@ -96,7 +96,7 @@ TEST(ExtensionArchive, BoundsAndRefusals) {
     std::ofstream zeros(bomb.root / "zeros");
     fs::resize_file(bomb.root / "zeros", 1ull << 30);
   }
-  bomb.put("themes/t.json", family("F", {"T"}));
+  bomb.put("themes/t.json", bare_family("F", {"T"}));
   EXPECT_EQ(read_extension_archive(bomb.tar("zeros themes/t.json")).error().message,
             "the archive inflates to more than 256 MiB");
 
@@ -110,7 +110,7 @@ TEST(ExtensionInstall, AFailedUpgradeLeavesTheInstalledFilesAsTheyWere) {
   const fs::path themes = dir.path() / "themes";
   GalleryExtension record{"nord", "Nord", "1.0", {}, {}, {}, 0};
   auto installed = install_theme_extension(
-      themes, record, {{"nord.json", family("Nord", {"Nord Dark", "Nord Light"})}});
+      themes, record, {{"nord.json", bare_family("Nord", {"Nord Dark", "Nord Light"})}});
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(*installed, (std::vector<std::string>{"Nord Dark", "Nord Light"}));
   const fs::path folder = themes / "vennic-extensions" / "nord";
@@ -129,7 +129,7 @@ TEST(ExtensionInstall, AFailedUpgradeLeavesTheInstalledFilesAsTheyWere) {
             std::string::npos);
 
   auto upgraded =
-      install_theme_extension(themes, record, {{"other.json", family("N", {"Only\\tOne"})}});
+      install_theme_extension(themes, record, {{"other.json", bare_family("N", {"Only\\tOne"})}});
   ASSERT_TRUE(upgraded) << upgraded.error();
   EXPECT_FALSE(fs::exists(folder / "nord.json")) << "the upgrade replaces the whole folder";
   EXPECT_EQ(support::read_text_file(folder / "extension.meta"),
@@ -142,9 +142,10 @@ TEST(ExtensionInstall, AFailedUpgradeLeavesTheInstalledFilesAsTheyWere) {
   EXPECT_EQ(installed_extensions(themes)[0].version, "2.0");
 
   record.id = "../x";
-  EXPECT_EQ(
-      install_theme_extension(themes, record, {{"a.json", family("A", {"A"})}}).error().message,
-      "`../x` is not a valid extension id");
+  EXPECT_EQ(install_theme_extension(themes, record, {{"a.json", bare_family("A", {"A"})}})
+                .error()
+                .message,
+            "`../x` is not a valid extension id");
   EXPECT_TRUE(uninstall_theme_extension(themes, "nord"));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(uninstall_theme_extension(themes, "nord")) << "already gone counts as removed";

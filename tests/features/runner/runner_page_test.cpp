@@ -2,6 +2,7 @@
 // about files of this computer, the filter tabs and the scroll areas.
 #include "features/request/send/local_files.h"
 #include "features/runner/run_results.h"
+#include "features/runner/runner_page.h"
 #include "features/runner/runner_tabs.h"
 #include "features/themes/theme_services.h"
 #include "gui/scene/scene.h"
@@ -80,6 +81,39 @@ struct RunnerPage {
 };
 
 // The strip's close button closes its own runner tab; the page in front stays in front.
+// "Avg. resp." counts the results a server answered: failures to connect have no response
+// time (a run of them read 100 ms over rows of 0ms), nor do requests that were not sent.
+TEST(RunnerPage, TheAverageResponseCountsAnsweredRequestsOnly) {
+  const auto answered = [](std::uint16_t status, std::uint64_t ms) {
+    send::RunnerResult r;
+    r.outcome = ResponseRecord{};
+    r.outcome->status = status;
+    r.outcome->duration_ms = ms;
+    return r;
+  };
+  send::RunnerResult refused;
+  refused.outcome = ResponseRecord{};
+  refused.outcome->error = "Could not connect to 127.0.0.1:9";
+  refused.outcome->duration_ms = 100;
+  send::RunnerResult skipped;
+  skipped.skip_reason = "No URL";
+  struct Case {
+    const char *name;
+    std::vector<send::RunnerResult> results;
+    const char *shown;
+  };
+  const Case cases[] = {
+      {"nothing yet", {}, "–"},
+      {"only failures to connect", {refused, refused}, "–"},
+      {"answers beside a failure and a skip",
+       {answered(200, 30), refused, skipped, answered(500, 41)},
+       "35 ms"},
+      {"a 404 is an answer", {answered(404, 7)}, "7 ms"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ui::average_response_text(c.results), c.shown) << c.name;
+}
+
 TEST(RunnerPage, ClosingABackgroundRunnerTabLeavesTheActivePage) {
   RunnerPage p;
   p.open();

@@ -62,4 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"rename_request_typed_keys.json", "rename_request"}),
     [](const auto &info) { return std::string(info.param.what); });
 
+// F2 after a press on a folder's header renames that folder, not the request open in the tab,
+// on a git copy of a real collection; the field goes at a press on another header, and the
+// name typed then moves only that folder's files.
+TEST(SidebarNameWindow, F2RenamesThePressedFolder) {
+  support::TempDir dir;
+  const fs::path collection = selvor::testing::committed_fixture_copy(
+      "NaomiMiyake__restful-booker-bruno", dir.path() / "restful-booker");
+  ASSERT_FALSE(collection.empty());
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "f2_renames_pressed_folder.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "f2_folder");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 } // namespace

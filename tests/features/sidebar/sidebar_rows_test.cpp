@@ -226,6 +226,21 @@ TEST(RequestTexts, AgeAndEndpointAndLabelFitting) {
   r.url = "localhost";
   EXPECT_EQ(endpoint_text(r), "localhost");
 
+  // History rows keep the query: sixteen sends to /get?n=a .. /get?n=p read apart.
+  const std::pair<const char *, const char *> with_query[] = {
+      {"http://127.0.0.1/get?n=a", "/get?n=a"},
+      {"http://127.0.0.1/get?n=a#top", "/get?n=a"},
+      {"http://127.0.0.1/get?", "/get"},
+      {"http://127.0.0.1/get#x?y", "/get"},
+      {"http://127.0.0.1?q=1", "/?q=1"},
+      {"localhost?x=1", "localhost?x=1"},
+      {"", "Untitled"}};
+  for (const auto &[url, label] : with_query) {
+    r.url = url;
+    r.path_params.clear();
+    EXPECT_EQ(endpoint_with_query_text(r), label) << url;
+  }
+
   // A 250 px sidebar leaves a label 141 px beside the badge and the delete button's slot.
   std::string forty(40, 'a');
   EXPECT_EQ(ui::fit_request_label(250, false, forty, false, 0), std::string(17, 'a') + "\u2026");

@@ -5,11 +5,13 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/window_shell_services.h"
 #include "app/startup/run_startup.h"
 #include "domain/sync/sync_git.h"
 #include "features/history/history_entries.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "shell/request_tab.h"
 
 #include "support/git_peers.h"
 #include "support/process.h"
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvor::sync {
@@ -286,6 +289,24 @@ std::string heads(const fs::path &bare) {
   return run_sync_git(bare, {"for-each-ref", "--format=%(objectname) %(refname)"}).value_or("");
 }
 
+// B is A's profile as it was before a collection was made on A (filled by `fill`, then saved),
+// so that B gets it from the branch into folders of its own; the collection's id.
+std::string
+collection_made_after_copy(const fs::path &a, const fs::path &b,
+                           const std::function<void(SelvorApp &, LibraryCollection &)> &fill) {
+  add_history(a, 0);
+  fs::copy(a, b, fs::copy_options::recursive);
+  std::string collection;
+  with_program(a, [&](SelvorApp &app) {
+    new_collection(app);
+    LibraryCollection &c = collections_mut(app).back();
+    collection = c.id;
+    fill(app, c);
+    app.services.storage->save_profile_tree(app);
+  });
+  return collection;
+}
+
 // Edits on two data folders of one profile, synced in turn until nothing more is pushed: both
 // read back equal, and each row ends as the merge rules say. A (collections, history, an
 // environment with a secret) encrypts and pushes first; B connects, merges and unlocks. The
@@ -300,37 +321,31 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
                  secret = dir.path() / "password.txt";
   support::write_text_file(secret, "correct horse\n");
   const std::string url = "http://127.0.0.1:9/";
-  add_history(a, 0);
-  // B is the same profile before the collection was made: it gets it from the branch.
-  fs::copy(a, b, fs::copy_options::recursive);
-  std::string collection;
-  with_program(a, [&](SelvorApp &app) {
-    new_collection(app);
-    LibraryCollection &c = collections_mut(app).back();
-    collection = c.id;
-    c.name = "Orders";
-    for (int n = 1; n <= 6; ++n) {
-      RequestItem item;
-      item.id = fmt::format("0190b000-0000-7000-8000-{:012}", n);
-      item.name = "r" + std::to_string(n);
-      item.request.url = url + "r" + std::to_string(n);
-      item.saved_at_ms = 1767225600000;
-      item.order = n * 1000;
-      c.items.emplace_back(item);
-    }
-    CollectionEnvironment staging;
-    staging.name = "Staging";
-    staging.variables = {{.key = "base_url", .value = url + "staging", .kind = {}},
-                         {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
-    c.environments.push_back(staging);
-    RequestItem favorite;
-    favorite.id = "0190c000-0000-7000-8000-000000000001";
-    favorite.name = "favorite";
-    favorite.request.url = url + "favorite";
-    favorite.saved_at_ms = 1767225600000;
-    app.favorites.push_back(favorite);
-    app.services.storage->save_profile_tree(app);
-  });
+  const std::string collection =
+      collection_made_after_copy(a, b, [&](SelvorApp &app, LibraryCollection &c) {
+        c.name = "Orders";
+        for (int n = 1; n <= 6; ++n) {
+          RequestItem item;
+          item.id = fmt::format("0190b000-0000-7000-8000-{:012}", n);
+          item.name = "r" + std::to_string(n);
+          item.request.url = url + "r" + std::to_string(n);
+          item.saved_at_ms = 1767225600000;
+          item.order = n * 1000;
+          c.items.emplace_back(item);
+        }
+        CollectionEnvironment staging;
+        staging.name = "Staging";
+        staging.variables = {
+            {.key = "base_url", .value = url + "staging", .kind = {}},
+            {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
+        c.environments.push_back(staging);
+        RequestItem favorite;
+        favorite.id = "0190c000-0000-7000-8000-000000000001";
+        favorite.name = "favorite";
+        favorite.request.url = url + "favorite";
+        favorite.saved_at_ms = 1767225600000;
+        app.favorites.push_back(favorite);
+      });
   auto synced = [&](const fs::path &data, std::vector<std::string> more = {},
                     const std::string &verb = "now") {
     // More than one run asks for: each git that reaches the remote asks both.
@@ -486,6 +501,98 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   ASSERT_TRUE(objects) << objects.error();
   for (const std::string &clear : {std::string("SAMPLE-SECRET"), url + "staging"})
     EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
+}
+
+// One collection of one request, "r", made on A and taken by B from the branch, both synced
+// once; the collection's id.
+std::string shared_request(const fs::path &a, const fs::path &b, const std::string &url) {
+  std::string collection = collection_made_after_copy(a, b, [](SelvorApp &, LibraryCollection &c) {
+    RequestItem item;
+    // A linked collection's request is named by its file.
+    item.id = "oc-r.yml";
+    item.name = "r";
+    item.request.url = "http://127.0.0.1:9/auth/signin";
+    item.saved_at_ms = 1767225600000;
+    c.items.emplace_back(item);
+  });
+  const fs::path log = a.parent_path() / "sync.log";
+  EXPECT_EQ(sync_now(a, log, {"--url", url}), 0) << support::read_text_file(log);
+  EXPECT_EQ(sync_now(b, log, {"merge", "--url", url}, "choose"), 0) << support::read_text_file(log);
+  return collection;
+}
+
+// The request of `collection` edited in a tab to `to` and saved as the window saves it.
+void save_in_tab(const fs::path &data, const std::string &collection, const std::string &to) {
+  with_program(data, [&](SelvorApp &app) {
+    const LibraryCollection *c = collection_with_id(app, collection);
+    ASSERT_NE(c, nullptr);
+    const auto *item = std::get_if<RequestItem>(&c->items.front());
+    ASSERT_NE(item, nullptr);
+    shell::RequestTab tab;
+    tab.id = "request-tab-900";
+    tab.request = item->request;
+    tab.request.url = to;
+    tab.collection_id = c->id;
+    tab.saved_request_id = item->id;
+    app.shell.tabs.request_tabs.push_back(tab);
+    app.services.window_shell->save_request_to_collection(app, tab.id);
+  });
+}
+
+// Two machines save the same request a little apart; after two syncs each, in either order of
+// the saves, both hold the later save and nothing flips back.
+TEST(SyncProcesses, TheLaterOfTwoSavesOfOneRequestEndsOnBothMachines) {
+  register_selvor_actions();
+  struct Row {
+    const char *name;
+    bool a_saves_first;
+  };
+  for (const Row &row : {Row{"A saves first", true}, Row{"B saves first", false}}) {
+    SCOPED_TRACE(row.name);
+    auto peer = support::GitDaemonPeer::start();
+    support::TempDir dir;
+    const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+    const std::string collection = shared_request(a, b, peer->url());
+    const fs::path &earlier = row.a_saves_first ? a : b, &later = row.a_saves_first ? b : a;
+    save_in_tab(earlier, collection, "http://127.0.0.1:9/auth/signin/h2");
+    std::this_thread::sleep_for(5ms);
+    save_in_tab(later, collection, "http://127.0.0.1:9/auth/signin/h1");
+    for (int round = 0; round < 2; ++round)
+      for (const fs::path &data : {a, b})
+        ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+    for (const fs::path &data : {a, b})
+      EXPECT_EQ(read_back(data, collection).requests["r"], "http://127.0.0.1:9/auth/signin/h1")
+          << data.filename();
+  }
+}
+
+// git killed inside `worktree add` leaves the worktree locked with a HEAD of zeros, its folder
+// in the killed run's scratch; the next sync prunes it, makes its worktree again and pushes.
+TEST(SyncProcesses, ASyncAfterOneKilledInsideWorktreeAddPrunesTheStuckWorktree) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  const std::string collection = shared_request(a, b, peer->url());
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const fs::path dead_run = a / "local" / "tmp" / "sync" / "999999-0123456789ab";
+  fs::create_directories(dead_run / "selvor-sync-base-0");
+  for (const fs::path &f : {dead_run.parent_path(), dead_run})
+    ::chmod(f.c_str(), 0700);
+  support::write_text_file(dead_run / "owner.lock", "");
+  const fs::path stuck = sync_clone_dir(a) / ".git" / "worktrees" / "selvor-sync-base-0";
+  fs::create_directories(stuck);
+  support::write_text_file(stuck / "locked", "initializing");
+  support::write_text_file(stuck / "gitdir",
+                           (dead_run / "selvor-sync-base-0" / ".git").string() + "\n");
+  support::write_text_file(stuck / "commondir", "../..\n");
+  support::write_text_file(stuck / "HEAD", std::string(40, '0') + "\n");
+  save_in_tab(a, collection, "http://127.0.0.1:9/auth/signin/after-kill");
+  ASSERT_EQ(sync_now(a, log), 0) << support::read_text_file(log);
+  EXPECT_FALSE(fs::exists(stuck));
+  EXPECT_FALSE(fs::exists(dead_run));
+  ASSERT_EQ(sync_now(b, log), 0) << support::read_text_file(log);
+  EXPECT_EQ(read_back(b, collection).requests["r"], "http://127.0.0.1:9/auth/signin/after-kill");
 }
 
 // The process that answers for the keyring on this test's session bus; 0 when none does.

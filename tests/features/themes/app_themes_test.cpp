@@ -1,3 +1,4 @@
+#include "domain/themes/contrast.h"
 #include "features/themes/app_themes.h"
 #include "support/process.h"
 
@@ -54,6 +55,48 @@ TEST(BuiltInThemes, TellingValues) {
   const ThemeColors &gruvbox = list.entries[*find_theme(list, "Gruvbox Light")].colors;
   EXPECT_EQ(gruvbox.accent_count, 7u);
   EXPECT_EQ(hex(gruvbox.accents[6]), "#d65d0eff");
+}
+
+// Every text a built-in theme gives reads at 4.5:1 on each of its surfaces: One Light's field
+// placeholders read at 3.3:1 on its editor, Ayu Light's at 2.4:1, and their JSON strings and
+// keys at 2.4 to 3:1.
+TEST(BuiltInThemes, EveryTextReadsOnEverySurface) {
+  support::TempDir dir;
+  const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
+  ASSERT_FALSE(list.entries.empty());
+  const std::pair<const char *, ThemeRgba ThemeColors::*> surfaces[] = {
+      {"editor", &ThemeColors::background},
+      {"window", &ThemeColors::app_background},
+      {"panel", &ThemeColors::panel_background},
+      {"title bar", &ThemeColors::title_bar_background},
+      {"status bar", &ThemeColors::status_bar_background},
+      {"card", &ThemeColors::elevated_surface_background}};
+  const std::pair<const char *, ThemeRgba ThemeColors::*> texts[] = {
+      {"text", &ThemeColors::text},
+      {"muted", &ThemeColors::text_muted},
+      {"placeholder", &ThemeColors::text_placeholder},
+      {"key", &ThemeColors::syntax_property},
+      {"string", &ThemeColors::syntax_string},
+      {"number", &ThemeColors::syntax_number},
+      {"keyword", &ThemeColors::syntax_keyword},
+      {"punctuation", &ThemeColors::syntax_punctuation},
+      {"comment", &ThemeColors::syntax_comment},
+      {"type", &ThemeColors::syntax_type},
+      {"title", &ThemeColors::syntax_title}};
+  for (const auto &theme : list.entries) {
+    const ThemeColors &t = theme.colors;
+    const ThemeRgba control = composite_over(t.element_background, t.panel_background);
+    for (const auto &[where, surface] : surfaces)
+      for (const auto &[what, text] : texts) {
+        const ThemeRgba under = composite_over(t.*surface, t.app_background);
+        EXPECT_GE(contrast_ratio(composite_over(t.*text, under), under), 4.5f)
+            << theme.name << ": " << what << " " << hex(t.*text) << " on " << where << " "
+            << hex(under);
+      }
+    for (const auto &[what, text] : texts)
+      EXPECT_GE(contrast_ratio(composite_over(t.*text, control), control), 4.5f)
+          << theme.name << ": " << what << " on a control";
+  }
 }
 
 TEST(BuiltInThemes, UserFoldersComeAfterAndKeepTheSelection) {

@@ -1,12 +1,13 @@
 // Runs one Postman collection with newman and writes what the comparison reads.
-// Usage: node newman_run.js NODE_MODULES COLLECTION ENVIRONMENT OUT
+// Usage: node newman_run.js NODE_MODULES COLLECTION ENVIRONMENT OUT [ITERATIONS [DATA]]
+// (ITERATIONS "-" leaves the count to the data file's rows, or one)
 // OUT: {"requests": [{"iteration", "path": [folder..., name], "tests": [{name, passed,
 //        skipped, message}], "console": [text]}], "variables": [{scope, name, type, value}]}
 const fs = require("fs");
 const path = require("path");
 const util = require("util");
 
-const [modules, file, envFile, out] = process.argv.slice(2);
+const [modules, file, envFile, out, iterations, data] = process.argv.slice(2);
 const newman = require(path.join(modules, "newman"));
 
 // A console line's level as Selvor's console writes it before the text.
@@ -39,6 +40,8 @@ newman
     reporters: [],
     timeoutRequest: 10000,
     timeout: 180000,
+    iterationCount: iterations && iterations !== "-" ? Number(iterations) : undefined,
+    iterationData: data || undefined,
   })
   .on("beforeItem", (err, o) => {
     current = { iteration: o.cursor.iteration, path: itemPath(o.item), tests: [], console: [] };

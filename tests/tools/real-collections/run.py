@@ -2,7 +2,12 @@
 """Runs the shared fixtures' real collections through newman or the Bruno runner and through
 Selvor's runner, side by side, and compares.
 
-usage: run.py --probe SELVOR_PROBE [--only REGEX] [--work DIR] [--jobs N] [--table-rows]
+usage: run.py --probe SELVOR_PROBE [--set SET] [--only REGEX] [--work DIR] [--jobs N]
+             [--table-rows]
+
+The collections: the shared fixtures' published ones (set `published`) and the users' real
+collections of real-collections/ and real-collections-2/ (sets `real` and `real-2`): each run
+once (over its data file's rows where it ships one) and once more with three iterations.
 
 Every request of a collection, and every URL its scripts name, goes to one local server that
 answers any path and method alike: literal hosts in the collection's text become the server's
@@ -49,24 +54,67 @@ def shared_fixtures():
     raise SystemExit("the shared fixtures folder (../shared/fixtures) is missing")
 
 
+# One collection of the corpus: its kind ("postman", "bruno" for a YAML folder, "bru" for a
+# folder of .bru files), its name, its file or folder, and a Postman collection's own
+# environment and data files (None where it ships none).
+def entry(kind, name, source, env=None, data=None):
+    return {"kind": kind, "name": name, "source": source, "env": env, "data": data}
 
-def collections(fixtures):
+
+def published(fixtures):
     out = []
     pm = os.path.join(fixtures, "postman")
     for f in sorted(os.listdir(pm)):
         if f.endswith(".json"):
-            out.append(("postman", f[:-len(".postman_collection.json")], os.path.join(pm, f)))
+            out.append(entry("postman", f[:-len(".postman_collection.json")], os.path.join(pm, f)))
     oc = os.path.join(fixtures, "opencollection")
     for d in sorted(os.listdir(oc)):
         if os.path.isdir(os.path.join(oc, d)):
-            out.append(("bruno", d, os.path.join(oc, d)))
+            out.append(entry("bruno", d, os.path.join(oc, d)))
     # The Bruno runner's own folders (.bru files) that carry scripts or tests.
     bru = os.path.join(fixtures, "import", "bruno")
     for d in sorted(os.listdir(bru)) if os.path.isdir(bru) else []:
         folder = os.path.join(bru, d)
         if os.path.exists(os.path.join(folder, "bruno.json")) and carries_scripts(folder):
-            out.append(("bru", d, folder))
+            out.append(entry("bru", d, folder))
     return out
+
+
+def users(folder):
+    """A folder of users' collections: `postman/<id>.json` beside its `<id>__env.json` and
+    `<id>__data.csv|json`, and `bruno/<owner>__<repo>/` (a .bru folder, or a YAML one)."""
+    out = []
+    pm = os.path.join(folder, "postman")
+    files = set(os.listdir(pm))
+    for f in sorted(files):
+        if not f.endswith(".json") or re.search(r"__(env|data)\.json$", f):
+            continue
+        id_ = f[:-len(".json")]
+        data = next((d for d in (id_ + "__data.csv", id_ + "__data.json") if d in files), None)
+        out.append(entry("postman", id_, os.path.join(pm, f),
+                         os.path.join(pm, id_ + "__env.json") if id_ + "__env.json" in files
+                         else None, os.path.join(pm, data) if data else None))
+    bru = os.path.join(folder, "bruno")
+    for d in sorted(os.listdir(bru)):
+        root = os.path.join(bru, d)
+        if os.path.exists(os.path.join(root, "bruno.json")):
+            out.append(entry("bru", d, root))
+        elif os.path.exists(os.path.join(root, "opencollection.yml")):
+            out.append(entry("bruno", d, root))
+    return out
+
+
+def collections(fixtures, set_):
+    if set_ == "published":
+        return published(fixtures)
+    return users(os.path.join(fixtures, {"real": "real-collections",
+                                         "real-2": "real-collections-2"}[set_]))
+
+
+SETS = ("published", "real", "real-2")
+# The iteration counts each collection runs with: once (its data file's rows where it ships
+# one), then three times.
+ITERATIONS = (None, 3)
 
 
 # Collections the test leaves out until their differences are mended or recorded (`--only`
@@ -134,6 +182,20 @@ def run(cmd, **kw):
 
 # --- Postman ------------------------------------------------------------------------------
 
+def postman_environment(env_file, names, origin):
+    """The rows both sides run with: the collection's own environment's enabled values (its
+    hosts at `origin`), then each variable that starts a URL set to `origin`."""
+    rows = []
+    if env_file:
+        doc = json.loads(point_at(open(env_file, encoding="utf-8").read(), origin))
+        for v in doc.get("values") or []:
+            if v.get("enabled", True) and v.get("key") and v["key"] not in names:
+                value = v.get("value")
+                rows.append((v["key"], value if isinstance(value, str) else
+                             "" if value is None else json.dumps(value)))
+    return rows + [(n, origin) for n in names]
+
+
 def postman_copy(source, origin, into):
     """The collection with its hosts at `origin` (URL maps become their raw text, which both
     sides read alike) and the names of the variables that start a URL."""
@@ -164,14 +226,14 @@ def postman_copy(source, origin, into):
     return path, sorted(names)
 
 
-def newman_side(coll, names, origin, work):
+def newman_side(coll, rows, iterations, data, work):
     env = os.path.join(work, "environment.json")
     with open(env, "w", encoding="utf-8") as f:
         json.dump({"name": "peer", "values": [
-            {"key": n, "value": origin, "type": "default", "enabled": True} for n in names]}, f)
+            {"key": k, "value": v, "type": "default", "enabled": True} for k, v in rows]}, f)
     out = os.path.join(work, "newman.json")
-    r = run(["node", os.path.join(HERE, "newman_run.js"), NEWMAN_MODULES, coll, env, out],
-            timeout=600)
+    r = run(["node", os.path.join(HERE, "newman_run.js"), NEWMAN_MODULES, coll, env, out,
+             str(iterations or "-"), data or ""], timeout=600)
     if r.returncode != 0 or not os.path.exists(out):
         raise RuntimeError(f"newman failed on {coll}:\n{r.stdout}\n{r.stderr}")
     doc = json.load(open(out, encoding="utf-8"))
@@ -180,7 +242,7 @@ def newman_side(coll, names, origin, work):
     return reqs, doc["variables"]
 
 
-def selvor_postman(probe, coll, names, origin, work):
+def selvor_postman(probe, coll, rows, run_args, work):
     data = os.path.join(work, "data")
     imp = run([probe, "app", "import", coll, "--data", data], timeout=300)
     if imp.returncode != 0:
@@ -189,9 +251,9 @@ def selvor_postman(probe, coll, names, origin, work):
     folder = os.path.join(root, os.listdir(root)[0])
     os.makedirs(os.path.join(folder, "environments"), exist_ok=True)
     with open(os.path.join(folder, "environments", "peer.yml"), "w", encoding="utf-8") as f:
-        yaml.safe_dump({"name": "peer", "variables": [{"name": n, "value": origin}
-                                                      for n in names]}, f)
-    return selvor_run(probe, folder, "peer")
+        yaml.safe_dump({"name": "peer", "variables": [{"name": k, "value": v}
+                                                      for k, v in rows]}, f)
+    return selvor_run(probe, folder, "peer", run_args)
 
 
 # --- Bruno --------------------------------------------------------------------------------
@@ -293,18 +355,26 @@ def add_dump_request(folder, origin):
                        f, sort_keys=False)
 
 
-def bruno_side(folder, env, origin, work):
+def bruno_side(folder, env, origin, iterations, work):
     add_dump_request(folder, origin)
     report = os.path.join(work, "bru.json")
     env_vars = dict(os.environ, BRU_MODULES=os.path.join(ROOT, "third_party", "bruno", "node_modules"),
                     NODE_OPTIONS="--require " + os.path.join(HERE, "bru_console.js"))
     env_args = ["--env", env] if os.path.exists(os.path.join(folder, "bruno.json")) else \
         ["--env-file", env]
-    r = run([BRU, "run", "-r", *env_args, "--reporter-json", report], cwd=folder, timeout=600,
-            env=env_vars)
-    if not os.path.exists(report):
-        raise RuntimeError(f"bru run failed in {folder}:\n{r.stdout}\n{r.stderr}")
-    results = [res for it in json.load(open(report, encoding="utf-8")) for res in it["results"]]
+    count = ["--iteration-count", str(iterations)] if iterations else []
+    r = run([BRU, "run", "-r", *env_args, *count, "--reporter-json", report], cwd=folder,
+            timeout=600, env=env_vars)
+    try:
+        iterations_run = json.load(open(report, encoding="utf-8"))
+    except (OSError, ValueError):
+        raise RuntimeError(f"bru run failed in {folder} ({r.returncode}):\n{r.stdout[-3000:]}\n"
+                           f"{r.stderr[-3000:]}")
+    results = []
+    for at, it in enumerate(iterations_run):
+        for res in it["results"]:
+            res.setdefault("iterationIndex", it.get("iterationIndex", at))
+            results.append(res)
     # Each request's lines, by its file, in the order the runner started them.
     runs, variables = [], []
     for line in r.stdout.split("\n"):
@@ -346,14 +416,14 @@ def bruno_side(folder, env, origin, work):
 
 # --- Selvor -------------------------------------------------------------------------------
 
-def selvor_bru(probe, folder, env, work):
+def selvor_bru(probe, folder, env, run_args, work):
     """A .bru folder as a user brings it in: imported, then run with the same environment."""
     data = os.path.join(work, "data")
     imp = run([probe, "app", "import", folder, "--data", data], timeout=300)
     if imp.returncode != 0:
         raise RuntimeError(f"selvor import failed on {folder}:\n{imp.stdout}\n{imp.stderr}")
     root = os.path.join(data, "imported-collections")
-    return selvor_run(probe, os.path.join(root, os.listdir(root)[0]), env)
+    return selvor_run(probe, os.path.join(root, os.listdir(root)[0]), env, run_args)
 
 
 SENT = re.compile(r"^(PASS|FAIL) (\d+) (.*) (?:\d+|-) \d+ms \d+B(?: error: .*)?$")
@@ -361,8 +431,9 @@ SKIPPED = re.compile(r"^SKIP (\d+) (.*)$")
 RESULT_START = re.compile(r"^(PASS|FAIL|SKIP|NOTE|VAR|Run) ")
 
 
-def selvor_run(probe, folder, env):
-    ran = run([probe, "runner", "run", folder, "--env", env, "--details"], timeout=600)
+def selvor_run(probe, folder, env, run_args):
+    ran = run([probe, "runner", "run", folder, "--env", env, "--details", *run_args],
+              timeout=600)
     reqs, variables, current = [], [], None
     names = None
     for line in ran.stdout.split("\n"):
@@ -489,7 +560,12 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             diffs.append((f"noresponse {where}", f"tests run: {len(a['tests'])}",
                           f"error: {b['no_response']}"))
             continue
-        for i in range(max(len(a["tests"]), len(b["tests"]))):
+        ta_all, tb_all = [test_text(t) for t in a["tests"]], [test_text(t) for t in b["tests"]]
+        if ta_all != tb_all and sorted(ta_all) == sorted(tb_all):
+            # The same results in another order: one difference, not one for each place.
+            diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
+            ta_all = tb_all
+        for i in range(max(len(a["tests"]), len(b["tests"])) if ta_all != tb_all else 0):
             ta = a["tests"][i] if i < len(a["tests"]) else None
             tb = b["tests"][i] if i < len(b["tests"]) else None
             if test_text(ta) == test_text(tb):
@@ -497,9 +573,11 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             what = "script row" if script_rows_agree(ta, tb) else "test"
             diffs.append((f"{what} {where} {i + 1}", test_text(ta), test_text(tb)))
         if a["console"] != b["console"]:
-            diffs.append((f"console {where}", "\n".join(a["console"]), "\n".join(b["console"])))
-    pv = {(v["scope"], v["name"]): v for v in peer_vars if v["scope"] in scopes}
-    ov = {(v["scope"], v["name"]): v for v in our_vars if v["scope"] in scopes}
+            order = "console order" if sorted(a["console"]) == sorted(b["console"]) else "console"
+            diffs.append((f"{order} {where}", "\n".join(a["console"]), "\n".join(b["console"])))
+    # A collection's variable without a key has no name in newman's report.
+    pv = {(v["scope"], v.get("name", "")): v for v in peer_vars if v["scope"] in scopes}
+    ov = {(v["scope"], v.get("name", "")): v for v in our_vars if v["scope"] in scopes}
     for k in list(pv) + [k for k in ov if k not in pv]:
         if var_text(pv.get(k)) != var_text(ov.get(k)):
             diffs.append((f"variable {k[0]} {k[1]}", var_text(pv.get(k)), var_text(ov.get(k))))
@@ -552,25 +630,44 @@ def read_rows(file):
     return rows
 
 
-def one_collection(kind, name, source, probe, origin, work):
-    work = os.path.join(work, name)
+def one_collection(c, iterations, probe, origin, work):
+    try:
+        return compared(c, iterations, probe, origin, work)
+    except subprocess.TimeoutExpired as e:
+        # A run that never ends (a loop that waits for an answer the local server never gives)
+        # is one difference, not the end of the whole comparison.
+        late = f"did not end in {e.timeout:.0f} s"
+        ours = e.cmd[0] == probe
+        return c["name"], 0, [(f"run {iterations or 1}", "ended" if ours else late,
+                               late if ours else "not run")]
+    except RuntimeError as e:
+        # One side could not run the collection at all: one difference, with its output.
+        return c["name"], 0, [(f"run {iterations or 1}", "ended", str(e))]
+
+
+def compared(c, iterations, probe, origin, work):
+    kind, name, source = c["kind"], c["name"], c["source"]
+    work = os.path.join(work, f"{name}-n{iterations}" if iterations else name)
     os.makedirs(work)
+    run_args = (["--iterations", str(iterations)] if iterations else []) + \
+        (["--data", c["data"]] if c["data"] else [])
     if kind == "postman":
         coll, names = postman_copy(source, origin, work)
-        peer, peer_vars = newman_side(coll, names, origin, work)
-        ours, our_vars = selvor_postman(probe, coll, names, origin, work)
+        rows = postman_environment(c["env"], names, origin)
+        peer, peer_vars = newman_side(coll, rows, iterations, c["data"], work)
+        ours, our_vars = selvor_postman(probe, coll, rows, run_args, work)
         scopes = ("environment", "collection", "global")
     elif kind == "bru":
         env = bru_copy(source, origin, os.path.join(work, "peer"))
         bru_copy(source, origin, os.path.join(work, "selvor"))
-        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env, origin, work)
-        ours, our_vars = selvor_bru(probe, os.path.join(work, "selvor"), env, work)
+        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env, origin, iterations, work)
+        ours, our_vars = selvor_bru(probe, os.path.join(work, "selvor"), env, run_args, work)
         scopes = ("environment", "local")
     else:
         env_file, env = bruno_copy(source, origin, os.path.join(work, "peer"))
         bruno_copy(source, origin, os.path.join(work, "selvor"))
-        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env_file, origin, work)
-        ours, our_vars = selvor_run(probe, os.path.join(work, "selvor"), env)
+        peer, peer_vars = bruno_side(os.path.join(work, "peer"), env_file, origin, iterations, work)
+        ours, our_vars = selvor_run(probe, os.path.join(work, "selvor"), env, run_args)
         scopes = ("environment", "local")
     tests = sum(len(q["tests"]) for q in peer)
     return name, tests, compare(name, peer, ours, peer_vars, our_vars, scopes)
@@ -579,6 +676,10 @@ def one_collection(kind, name, source, probe, origin, work):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--probe", required=True)
+    ap.add_argument("--set", choices=SETS, action="append",
+                    help="the collections to run (again for several; all when not given)")
+    ap.add_argument("--iterations", type=int, choices=[1, 3], action="append",
+                    help="only the runs of this many iterations (1: the single run)")
     ap.add_argument("--only", help="run the collections whose name this finds")
     ap.add_argument("--work", help="keep the copies and the peers' reports here")
     ap.add_argument("--jobs", type=int, default=4)
@@ -592,8 +693,10 @@ def main():
             raise SystemExit(f"{need} is missing: run scripts/setup and build selvor-probe")
     if shutil.which("node") is None:
         raise SystemExit("node is missing: the peers cannot start")
-    chosen = [c for c in collections(shared_fixtures())
-              if (re.search(a.only, c[1]) if a.only else c[1] not in NOT_YET_COMPARED)]
+    fixtures = shared_fixtures()
+    chosen = [c for s in (a.set or SETS) for c in collections(fixtures, s)
+              if (re.search(a.only, c["name"]) if a.only else c["name"] not in NOT_YET_COMPARED)]
+    counts = [n for n in ITERATIONS if not a.iterations or (n or 1) in a.iterations]
     work = a.work or tempfile.mkdtemp(prefix="real-collections-")
     os.makedirs(work, exist_ok=True)
     server, origin = start_server()
@@ -601,8 +704,8 @@ def main():
     unlisted, chance, listed, opened, tests = [], 0, 0, 0, 0
     try:
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-            futures = [pool.submit(one_collection, k, n, s, a.probe, origin, work)
-                       for k, n, s in chosen]
+            futures = [pool.submit(one_collection, c, n, a.probe, origin, work)
+                       for n in counts for c in chosen]
             for fut in futures:
                 name, count, diffs = fut.result()
                 tests += count
@@ -628,13 +731,18 @@ def main():
         server.shutdown()
         if not a.work:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(chosen)} collections, {tests} peer tests: {len(unlisted)} differences not "
+    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests: {len(unlisted)} differences not "
           f"listed, {listed} listed, {opened} open, {chance} alike but for digits "
           "(random or time values)")
     for r in known + still_open:
         if r.used:
             print(f"  {r.used:4d} × {r.cells[4].strip()[:100]}")
-    unused = [r for r in still_open if not r.used] if not a.only else []
+    # An open row is due where its runs were all made: a row naming collections, when the
+    # chosen sets hold one of them; a row for any collection, when every set was run.
+    whole = not a.only and not a.iterations
+    unused = [r for r in still_open if not r.used and whole and (
+        any(r.res[0].search(c["name"]) for c in chosen) if r.cells[0].strip()
+        else set(a.set or SETS) == set(SETS))]
     for r in unused:
         print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
     for name, what, peer, ours in unlisted:

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,11 +143,11 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 22> actions{
+constexpr std::array<std::string_view, 23> actions{
     "idle",          "click",         "double_click", "right_click", "type_at_once", "type",
     "keys",          "answer_dialog", "wait_for",     "expect",      "expect_file",  "restart",
     "pause",         "scroll",        "check_layout", "hover",       "resize",       "clipboard",
-    "files_changed", "drag",          "press_keys",   "tab_to"};
+    "files_changed", "drag",          "quit",         "press_keys",  "tab_to"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -780,6 +781,32 @@ private:
     } else if (action == "pause") {
       w->refresh();
       return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });
+    } else if (action == "quit") {
+      // The program's end as a user or the system asks for it, the scenario's last step: the
+      // test reads what it left on disk. "ctrl-q", "close" (the window's close button) or
+      // "sigterm" (sent to this process, as a logout does).
+      const std::string way = v.get<std::string>();
+      auto *close = probe::find_element(*w, "close");
+      if (way != "ctrl-q" && way != "sigterm" && !(way == "close" && close))
+        return fail(label, "no way to quit named \"" + way + "\"");
+      report_ok();
+      done_ = true;
+      outcome_.next = steps_.size();
+      if (way == "ctrl-q") {
+        auto keys = gui::parse_keystrokes("ctrl-q");
+        for (auto &k : *keys)
+          w->dispatch(gui::KeyDownEvent{k, false});
+      } else if (way == "close") {
+        probe::click_at(*w, close->bounds.center());
+      } else {
+        ::kill(::getpid(), SIGTERM);
+      }
+      after(20s, [this] {
+        outcome_.failed = true;
+        std::printf("step %zu quit: failed: the program did not quit\n", index_ + 1);
+        platform_->quit();
+      });
+      return;
     } else if (action == "restart") {
       // As a user quits: the window's close button, or the keys given as {"keys": ...}, then
       // the program's own quit path.

@@ -10,6 +10,7 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/overlay_entries.h"
 
+#include <charconv>
 #include <set>
 
 namespace selvor::storage {
@@ -54,6 +55,13 @@ void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOve
       const std::string legacy = persistence::legacy_request_owner_key(item.id);
       secrets = overlay_subset(overlays.requests, legacy);
       paths = overlay_subset(overlays.paths, legacy);
+    }
+    if (auto at = paths.find(persistence::linked_saved_at_entry); at != paths.end()) {
+      std::uint64_t ms = 0;
+      const auto *end = at->second.data() + at->second.size();
+      if (std::from_chars(at->second.data(), end, ms).ptr == end)
+        item.saved_at_ms = ms;
+      paths.erase(at);
     }
     if (secrets.empty() && paths.empty())
       continue;

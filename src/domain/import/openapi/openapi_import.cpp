@@ -17,8 +17,6 @@ namespace selvor::importing {
 
 namespace {
 
-using Names = std::set<std::string, std::less<>>;
-
 constexpr std::string_view operation_methods[] = {"get",     "put",  "post", "delete",
                                                   "options", "head", "patch"};
 constexpr std::string_view or_prefix = "Multiple security requirements listed (OR)";
@@ -41,7 +39,6 @@ std::optional<std::string> url_host(const std::string &url) {
 
 struct Folder {
   std::string tag;
-  Names used;
   std::vector<CollectionNode> requests;
 };
 
@@ -178,7 +175,6 @@ ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &) {
     document_auth = openapi_security_auth(security, *schemes, document, name, result);
 
   std::vector<CollectionNode> top;
-  Names top_names;
   std::vector<Folder> folders;
   if (const JsonValue *paths = json_member(document, "paths"); paths && paths->is_object()) {
     for (const JsonMember &path : paths->members()) {
@@ -208,27 +204,26 @@ ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &) {
           request.auth = document_auth;
 
         std::vector<CollectionNode> *container = &top;
-        Names *used = &top_names;
         const std::vector<JsonValue> &tags = json_array_member(*operation, "tags");
         if (const std::string tag = tags.empty() ? std::string() : json_value_text(tags.front());
             !is_blank(tag)) {
           auto folder = std::find_if(folders.begin(), folders.end(),
                                      [&](const Folder &f) { return f.tag == tag; });
           if (folder == folders.end()) {
-            folders.push_back(Folder{tag, {}, {}});
+            folders.push_back(Folder{tag, {}});
             folder = std::prev(folders.end());
           }
           container = &folder->requests;
-          used = &folder->used;
         }
         std::string request_name = json_text_member(*operation, "summary");
         if (is_blank(request_name))
           request_name = json_text_member(*operation, "operationId");
         if (is_blank(request_name))
           request_name = fmt::format("{} {}", ascii_upper(method), path.name);
-        const std::string unique = unique_import_name(*used, request_name);
+        // Two operations of one summary keep it: their files differ by the writer's suffix,
+        // and a "_1" is no part of the name the document gave.
         container->emplace_back(
-            finish_imported_request(ids.next("request"), unique, std::move(request)));
+            finish_imported_request(ids.next("request"), request_name, std::move(request)));
         ++result.request_count;
       }
     }

@@ -47,7 +47,9 @@ OAuth2TokenSection oauth2_token_section(const OAuth2State &state,
     return out;
   }
   if (!has_token) {
-    out.status = "No token yet — press Get token to run the flow.";
+    // The hint names the button beside it: "Get token" for a browser grant, else "Fetch Token".
+    out.status = std::string("No token yet — press ") + (browser ? "Get token" : "Fetch Token") +
+                 " to run the flow.";
     out.tone = TokenTone::placeholder;
     return out;
   }

@@ -23,6 +23,7 @@
 #include "shell/animations.h"
 #include "shell/menu_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -313,14 +314,21 @@ constexpr float proxy_row_width = 520;
 gui::AnyElement settings_panel(const RequestViewInputs &in, const ShellColors &c) {
   const RequestSettings &s = in.request->settings;
   const RowFields &fields = in.fields;
-  auto grid =
-      gui::div().flex_row().flex_wrap().max_w(proxy_row_width).gap_x(20).gap_y(12).items_start();
+  // Two cells beside each other, the Timeout one with its unit.
+  constexpr float two_cells = 224 + 20 + 224 + number_unit_width;
+  auto grid = gui::div()
+                  .flex_row()
+                  .flex_wrap()
+                  .max_w(std::max(proxy_row_width, two_cells))
+                  .gap_x(20)
+                  .gap_y(12)
+                  .items_start();
   grid.child(in.setting_switch(RequestSettingSwitch::follow_redirects));
   if (s.follow_redirects)
     grid.child(render_number_setting_row("Max redirects", field(FieldKind::SettingsMaxRedirects),
                                          in.max_redirects_text, c, &fields));
   grid.child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
-                                       in.timeout_text, c, &fields))
+                                       in.timeout_text, c, &fields, "seconds"))
       .child(in.setting_switch(RequestSettingSwitch::verify_ssl))
       .child(in.setting_switch(RequestSettingSwitch::encode_url))
       .child(in.setting_switch(RequestSettingSwitch::cookies))

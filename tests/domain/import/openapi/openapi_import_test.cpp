@@ -137,9 +137,10 @@ TEST(OpenApiImport, OperationsFoldersAndIds) {
         "/pets/{petId}":{"get":{"tags":["T"],"deprecated":"true"}},
         "/s":"nope",
         "/l":{"get":{"summary":"A"},"put":{"summary":"B","tags":["T"]}}}})");
+  // Operations of one summary keep it as their name; only their files take a suffix.
   EXPECT_EQ(tree(result.collections[0].items),
-            "A=import-request-3 C=import-request-4 op=import-request-6 A_1=import-request-8 "
-            "[T:B=import-request-5 GET /pets/{petId}=import-request-7 B_1=import-request-9]");
+            "A=import-request-3 C=import-request-4 op=import-request-6 A=import-request-8 "
+            "[T:B=import-request-5 GET /pets/{petId}=import-request-7 B=import-request-9]");
   EXPECT_EQ(std::get<FolderNode>(result.collections[0].items.back()).id, "import-folder-10");
   EXPECT_EQ(result.collections[0].id, "import-collection-11");
   EXPECT_EQ(result.request_count, 7U);

@@ -168,7 +168,7 @@ TEST(OAuth2TokenSectionView, ButtonsAndStatusByTokenRunAndClock) {
        false,
        {fetch},
        "Fetch Token",
-       "No token yet — press Get token to run the flow.",
+       "No token yet — press Fetch Token to run the flow.",
        panels::TokenTone::placeholder},
       {"masked by bytes, spaces too",
        client,
@@ -551,7 +551,7 @@ TEST_F(AuthPanelTest, TheTokenButtonsRunAgainstAnAuthorizationServer) {
   oauth().client_id = "selvor";
   oauth().client_secret = "s3cret";
   redraw();
-  EXPECT_EQ(status_line(), "No token yet — press Get token to run the flow.");
+  EXPECT_EQ(status_line(), "No token yet — press Fetch Token to run the flow.");
   click("oauth2-fetch-token");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (app().sends.oauth_run && std::chrono::steady_clock::now() < until) {
@@ -582,7 +582,7 @@ TEST_F(AuthPanelTest, TheTokenButtonsRunAgainstAnAuthorizationServer) {
   EXPECT_EQ(oauth().token, OAuth2Token{});
   EXPECT_FALSE(app().shell.code_copied) << "the code panel shows the request without its token";
   EXPECT_EQ(app().status_message, "Cleared the OAuth token");
-  EXPECT_EQ(status_line(), "No token yet — press Get token to run the flow.");
+  EXPECT_EQ(status_line(), "No token yet — press Fetch Token to run the flow.");
 }
 
 } // namespace
