@@ -93,6 +93,12 @@ bool move_keyboard_focus(SelvorApp &app, gui::Window &window, const AppRef &self
   const auto to = gui::next_keyboard_stop(window.keyboard_stops(), from, backwards);
   if (!to)
     return false;
+  // From a field to the next: the fields' own walk, which selects the text it reaches.
+  if (on_field(window.keyboard_stops()[*to]) && !app.shell.focus.focused_field.is_none() &&
+      focus_field_from_keyboard(app, window.app(), backwards, window)) {
+    window.set_keyboard_stop(std::nullopt);
+    return true;
+  }
   go_to(app, window, self, *to);
   return true;
 }
@@ -141,22 +147,8 @@ bool welcome_page_shown(const SelvorApp &app) {
 }
 
 bool acts_on_request_page(std::string_view action) {
-  static constexpr std::array<std::string_view, 16> held{"selvor::CloseTab",
-                                                         "selvor::CloseAllTabs",
-                                                         "selvor::Save",
-                                                         "selvor::SaveAllTabs",
-                                                         "selvor::ReopenLastClosedTab",
-                                                         "selvor::SwitchToTabGroup",
-                                                         "selvor::SwitchToLastTab",
-                                                         "selvor::SwitchToPreviousTab",
-                                                         "selvor::SwitchToNextTab",
-                                                         "selvor::MoveTabLeft",
-                                                         "selvor::MoveTabRight",
-                                                         "selvor::SendRequest",
-                                                         "selvor::ChangeLayout",
-                                                         "selvor::FocusUrl",
-                                                         "selvor::NewRequest",
-                                                         "selvor::ToggleCodePanel"};
+  static constexpr std::array<std::string_view, 3> held{"selvor::NewRequest", "selvor::FocusUrl",
+                                                        "selvor::SendRequest"};
   return std::find(held.begin(), held.end(), action) != held.end();
 }
 

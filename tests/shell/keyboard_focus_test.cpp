@@ -151,7 +151,7 @@ TEST(WelcomePageKeys, HoldsTheRequestPagesKeysAndIsFinishedFromTheKeyboard) {
   ASSERT_FALSE(f.app().settings.onboarding_done);
   const std::size_t tabs = f.app().shell.tabs.request_tabs.size();
   const FieldId focused = f.app().shell.focus.focused_field;
-  for (const char *k : {"ctrl-n", "ctrl-l", "ctrl-enter", "ctrl-2", "ctrl-tab"}) {
+  for (const char *k : {"ctrl-n", "ctrl-l", "ctrl-enter"}) {
     press(f.test, f.window, k);
     EXPECT_EQ(f.app().shell.tabs.request_tabs.size(), tabs) << k;
     EXPECT_EQ(f.app().shell.focus.focused_field, focused) << k;

@@ -101,10 +101,8 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   if (app.shell.overlays.settings_open && name != "a" && name != "c" && name != "v" &&
       name != "x" && name != "z" && name != "y")
     return took(7, "held_by_settings");
-  // The welcome page covers the request page: its tabs and sending are out of reach.
-  if (shell::welcome_page_shown(app) &&
-      ((name.size() == 1 && name[0] >= '1' && name[0] <= '9') || name == "[" || name == "{" ||
-       name == "]" || name == "}" || name == "tab" || name == "enter"))
+  // The welcome page covers the request page: sending it is out of reach.
+  if (shell::welcome_page_shown(app) && name == "enter")
     return took(7, "held_by_welcome_page");
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9' && !m.shift) {
     size_t position = static_cast<size_t>(name[0] - '1');
