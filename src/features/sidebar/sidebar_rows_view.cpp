@@ -488,7 +488,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
       gui::div()
           .id(args.id_prefix + "-" + item.id)
           .accessible({.role = history ? gui::AccessRole::list_item : gui::AccessRole::tree_item,
-                       .name = label,
+                       .name = row_label(by_endpoint, item, history).text,
                        .description = second,
                        .selected = selected})
           .flex_row()
