@@ -1,5 +1,6 @@
 #include "shell/focus.h"
 
+#include "app/dispatch/focused_field_keys.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
@@ -134,6 +135,9 @@ void focus_field(ShellState &s, FieldId field) {
   s.focus.pending_edit_texts[1].reset();
   s.code_copied = false;
   ++s.focus.focus_generation;
+  // Typing has a field again: the word that it reached none is out of date.
+  if (s.app && s.app->status_message == typed_without_field)
+    s.app->status_message.clear();
   // The shell's own inputs (searches, filters) outlive their focus: focused from here, their
   // caret goes to the end, as in a field drawn without an input.
   if (s.app && field_kind_row(field.kind).kept_in_step)

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "features/themes/themes.h"
 #include "shell/focus.h"
+#include "shell/workspace_switcher.h"
 
 namespace selvor::shell {
 
@@ -33,6 +34,17 @@ void open_workspace_switcher(ShellState &s) {
   s.overlays.workspace_switcher_creating = false;
   s.workspace_switcher_selected = 0;
   s.workspace_list_scroll = gui::ScrollHandle();
+  // The highlight starts on the workspace in use: Up and Down then reach its neighbours, not
+  // the create row at the far end.
+  if (s.app && s.app->active_workspace_id) {
+    const auto entries = workspace_switch_entries(*s.app);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (const auto w = entries[i].workspace;
+          w && *w < s.app->workspaces.size() &&
+          s.app->workspaces[*w].id == *s.app->active_workspace_id)
+        s.workspace_switcher_selected = i;
+    s.workspace_list_scroll.scroll_to_item(s.workspace_switcher_selected);
+  }
   focus_field(s, field(FieldKind::WorkspaceSearch));
 }
 

@@ -193,6 +193,9 @@ TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
       {KeymapPreset::Postman, "ctrl-w", "selvor::CloseTab"},
       {KeymapPreset::Postman, "ctrl-alt-w", "selvor::CloseAllTabs"},
       {KeymapPreset::Postman, "ctrl-k", "selvor::GlobalSearch"},
+      // Quit stays where every program of the desktop has it; Ctrl+Shift+W quits nothing.
+      {KeymapPreset::Postman, "ctrl-q", "selvor::CloseApp"},
+      {KeymapPreset::Postman, "ctrl-shift-w", "(nothing)"},
       {KeymapPreset::Bruno, "ctrl-{", "selvor::SwitchToPreviousTab"},
       {KeymapPreset::Bruno, "ctrl-shift-[", "selvor::SwitchToPreviousTab"},
       {KeymapPreset::Bruno, "ctrl-alt-[", "(nothing)"},

@@ -66,6 +66,26 @@ TEST(WorkspaceSwitcher, ArrowsWrapAndEnterOnTheEmptyCreateRowAsksForAName) {
   EXPECT_EQ(f.app().workspaces.size(), 3u);
 }
 
+// The switcher opens on the workspace in use, so Up reaches the one above it rather than the
+// create row at the far end.
+TEST(WorkspaceSwitcher, OpensOnTheWorkspaceInUse) {
+  struct Case {
+    const char *active;
+    std::size_t highlighted;
+    const char *up;
+  } cases[] = {{"w2", 1, "Default"}, {"w3", 2, "Staging"}, {"gone", 0, "+"}};
+  for (const auto &c : cases) {
+    Switcher f;
+    f.app().active_workspace_id = c.active;
+    open_workspace_switcher(f.app().shell);
+    EXPECT_EQ(f.app().shell.workspace_switcher_selected, c.highlighted) << c.active;
+    move_workspace_selection(f.app(), -1);
+    const auto e = workspace_switch_entries(f.app()).at(f.app().shell.workspace_switcher_selected);
+    EXPECT_EQ(e.workspace ? f.app().workspaces[*e.workspace].name : std::string("+"), c.up)
+        << c.active;
+  }
+}
+
 TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   Switcher f;
   ProfileTree staging;

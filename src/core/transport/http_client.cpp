@@ -5,7 +5,7 @@
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "platform/environment.h"
-#include "platform/socket_read.h"
+#include "platform/system_proxy.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -180,48 +180,17 @@ struct Transfer {
   std::uint64_t received = 0;
   ResponseSink *sink = nullptr;
   bool streaming = false;
-  bool head_request = false;
-  bool proxy_set = false;
-  bool http1 = false;
-  // Once the head is in, the rest of a large plain body is read from the connection straight
-  // into the sink: the library would copy every byte once more on the way.
-  bool reads_into_sink = false;
-  std::uint64_t body_left = 0;
 };
 
 constexpr long streamed_read_bytes = 1L << 20;
-// Smaller bodies keep the library's road, and with it their connection for the next send: the
-// connection a body was read past the library is closed at the end.
-constexpr std::uint64_t read_into_sink_from = std::uint64_t{16} << 20;
 
-bool proxy_in_environment() {
-  for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+// The variables the transfer library reads a proxy from itself.
+bool proxy_variables_set() {
+  for (const char *name :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
     if (!platform::environment_value(name).value_or("").empty())
       return true;
   return false;
-}
-
-// The announced length of a body whose bytes on the connection are the body itself: HTTP/1
-// without TLS or a proxy between, no transfer or content coding, a body the method and status
-// allow; on a watched transfer, whose loop can read it.
-std::optional<std::uint64_t> plain_body_length(const Transfer &t, long status) {
-  if (!t.cancel || !t.http1 || t.head_request || status == 204 || status == 304 ||
-      !t.sink->takes_reads() || t.proxy_set || proxy_in_environment())
-    return std::nullopt;
-  char *scheme = nullptr;
-  if (curl().easy_getinfo(t.handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme ||
-      !iequals_ascii(scheme, "http"))
-    return std::nullopt;
-  for (const auto &[name, value] : t.headers)
-    if (name == "transfer-encoding" ||
-        (name == "content-encoding" && !iequals_ascii(value, "identity")))
-      return std::nullopt;
-  // The length as the library read it from the head, so both read the same bytes.
-  curl_off_t length = -1;
-  if (curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
-      length < 0)
-    return std::nullopt;
-  return static_cast<std::uint64_t>(length);
 }
 
 bool followed_redirect(const Transfer &t, long status) {
@@ -241,7 +210,6 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   if (line.starts_with("HTTP/")) {
     // A new response head (after 1xx, or a new hop): start over.
     t->headers.clear();
-    t->http1 = line.starts_with("HTTP/1.");
     return size * count;
   }
   if (t->sink && trim_ascii(line, http_blanks).empty()) {
@@ -250,11 +218,6 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
     if (status >= 200 && !followed_redirect(*t, status)) {
       t->streaming = true;
       t->sink->head(static_cast<std::uint16_t>(status), t->headers);
-      const auto length = plain_body_length(*t, status);
-      if (length && *length >= read_into_sink_from && *length <= t->max_body) {
-        t->reads_into_sink = true;
-        t->body_left = *length;
-      }
     }
     return size * count;
   }
@@ -273,10 +236,10 @@ std::size_t on_body(char *data, std::size_t size, std::size_t count, void *user)
     return 0;
   }
   t->received += n;
-  if (t->streaming) {
-    t->body_left -= std::min<std::uint64_t>(n, t->body_left);
+  // Every byte comes through the library, which keeps its connection for the next send: reading
+  // a large body past it saved under a tenth of the time and left a connection it no longer knew.
+  if (t->streaming)
     return t->sink->chunk(std::string_view(data, n)) ? n : 0;
-  }
   if (t->body.capacity() == 0)
     t->body.reserve(65536);
   t->body.append(data, n);
@@ -389,76 +352,9 @@ private:
   CURLM *multi_ = nullptr;
 };
 
-// When a transfer must end though bytes still come.
-struct TransferClock {
-  std::optional<Clock::time_point> deadline;
-  Clock::duration stall{};
-};
-
-// The one socket the library reads from for its only transfer on `multi`, once it has nothing
-// more to send there.
-std::optional<curl_socket_t> reading_socket(CURLM *multi) {
-  // fd_set is the library's own interface for this; a socket past its size is not listed, and
-  // the body then stays on the library's road.
-  fd_set read{}, write{}, error{};
-  FD_ZERO(&read);
-  FD_ZERO(&write);
-  FD_ZERO(&error);
-  int most = -1;
-  if (curl().multi_fdset(multi, &read, &write, &error, &most) != CURLM_OK)
-    return std::nullopt;
-  std::optional<curl_socket_t> found;
-  for (int fd = 0; fd <= most; ++fd) {
-    if (FD_ISSET(fd, &write))
-      return std::nullopt;
-    if (FD_ISSET(fd, &read)) {
-      if (found)
-        return std::nullopt;
-      found = fd;
-    }
-  }
-  return found;
-}
-
-// The rest of a plain body, from the connection into the sink, under the same cancel flag and
-// clocks as the library's reads.
-CURLcode read_rest_into_sink(curl_socket_t socket, Transfer &t, const TransferClock &clock) {
-  auto last_byte = Clock::now();
-  while (t.body_left > 0) {
-    if (t.cancel->load(std::memory_order_relaxed))
-      return CURLE_ABORTED_BY_CALLBACK;
-    const auto now = Clock::now();
-    if ((clock.deadline && now >= *clock.deadline) ||
-        (clock.stall.count() > 0 && now - last_byte >= clock.stall))
-      return CURLE_OPERATION_TIMEDOUT;
-    platform::SocketRead got;
-    const auto most = static_cast<std::size_t>(
-        std::min<std::uint64_t>(t.body_left, static_cast<std::uint64_t>(streamed_read_bytes)));
-    if (!t.sink->fill(most, [&](std::span<char> room) {
-          got = platform::read_socket(socket, room, cancel_poll_ms);
-          return got.kind == platform::SocketRead::Kind::data ? got.bytes : 0;
-        }))
-      return CURLE_ABORTED_BY_CALLBACK;
-    switch (got.kind) {
-    case platform::SocketRead::Kind::data:
-      t.body_left -= std::min<std::uint64_t>(got.bytes, t.body_left);
-      t.received += got.bytes;
-      last_byte = Clock::now();
-      break;
-    case platform::SocketRead::Kind::nothing_yet:
-      break;
-    case platform::SocketRead::Kind::closed:
-      return CURLE_PARTIAL_FILE;
-    case platform::SocketRead::Kind::failed:
-      return CURLE_RECV_ERROR;
-    }
-  }
-  return CURLE_OK;
-}
-
 // The transfer on a multi handle, so that a raised cancel flag ends it (and closes its
 // connection) within one short wait.
-CURLcode perform_watching(CURL *h, Transfer &t, const TransferClock &clock) {
+CURLcode perform_watching(CURL *h, const Transfer &t) {
   const std::atomic<bool> *cancel = t.cancel;
   if (!cancel)
     return curl().easy_perform(h);
@@ -479,15 +375,6 @@ CURLcode perform_watching(CURL *h, Transfer &t, const TransferClock &clock) {
         if (m->msg == CURLMSG_DONE)
           result = m->data.result;
       break;
-    }
-    // The library has handed over every byte it read: the rest is read past it, and the
-    // handle's removal below closes the connection it then no longer knows the state of.
-    if (t.reads_into_sink && t.body_left > 0) {
-      t.reads_into_sink = false;
-      if (auto socket = reading_socket(multi.get())) {
-        result = read_rest_into_sink(*socket, t, clock);
-        break;
-      }
     }
     if (curl().multi_poll(multi.get(), nullptr, 0, cancel_poll_ms, nullptr) != CURLM_OK) {
       result = CURLE_OUT_OF_MEMORY;
@@ -612,10 +499,13 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     t.url = &url;
     t.may_follow = state_->follow_redirects && hop < state_->max_redirects;
     t.sink = options.sink;
-    t.head_request = method == "HEAD";
-    t.proxy_set = !state_->proxy.empty();
     if (auto refused = refused_scheme(url))
       return std::unexpected(*refused);
+    // Without a proxy of its own a send takes the desktop's; the environment's variables come
+    // first, read by the library itself with their NO_PROXY.
+    std::string system_proxy;
+    if (state_->proxy.empty() && !proxy_variables_set())
+      system_proxy = platform::system_proxy_for(url);
 
     curl().easy_setopt(h, CURLOPT_URL, url.c_str());
     curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -633,6 +523,8 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
       curl().easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
       // A proxy the user set is used for every host, whatever NO_PROXY says.
       curl().easy_setopt(h, CURLOPT_NOPROXY, "");
+    } else if (!system_proxy.empty()) {
+      curl().easy_setopt(h, CURLOPT_PROXY, system_proxy.c_str());
     }
     curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
@@ -700,11 +592,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     add("Expect:");
     curl().easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
 
-    TransferClock clock;
-    if (request.timeout_secs > 0)
-      clock.deadline = start + std::chrono::seconds(request.timeout_secs);
-    clock.stall = std::chrono::seconds(request.stall_timeout_secs);
-    CURLcode rc = perform_watching(h, t, clock);
+    CURLcode rc = perform_watching(h, t);
     if (rc != CURLE_OK) {
       if (rc == CURLE_OUT_OF_MEMORY &&
           request_head_bytes(method, url, headers) >= request_head_near)

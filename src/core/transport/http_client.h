@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,15 +51,6 @@ public:
                     const std::vector<std::pair<std::string, std::string>> &headers) = 0;
   // False ends the exchange (it then fails as cancelled).
   virtual bool chunk(std::string_view bytes) = 0;
-  // A sink that keeps the body in memory of its own may take a large plain body read straight
-  // into it, with no copy: `read` writes at most `most` bytes into the room it is given and
-  // returns how many it wrote, which the sink keeps. False ends the exchange, as `chunk`'s does.
-  virtual bool takes_reads() const { return false; }
-  virtual bool fill(std::size_t most, const std::function<std::size_t(std::span<char>)> &read) {
-    (void)most;
-    (void)read;
-    return false;
-  }
 };
 
 struct SendOptions {

@@ -54,8 +54,10 @@ std::vector<GraphCommit> parse_graph_log(std::string_view text) {
 }
 
 std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size_t limit) {
-  const auto log = run_git(folder, {"log", count_arg(limit), "--all", "--topo-order",
-                                    "--decorate=full", std::string(graph_log_format)});
+  // A stash's work and index commits are no history of the branches.
+  const auto log =
+      run_git(folder, {"log", count_arg(limit), "--exclude=refs/stash", "--all", "--topo-order",
+                       "--decorate=full", std::string(graph_log_format)});
   return log ? parse_graph_log(*log) : std::vector<GraphCommit>{};
 }
 

@@ -5,6 +5,7 @@
 #include "domain/url/percent_encoding.h"
 #include "platform/child_process.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -85,8 +86,28 @@ std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &fold
 
 std::string trim_git_text(std::string_view text) { return std::string(trim_unicode(text)); }
 
-std::string git_exit_message(std::string_view first_arg, std::string_view err) {
+namespace {
+
+// Git's "CONFLICT (...): ..." lines of a merge-like run, one a line.
+std::string conflict_lines(std::string_view out) {
+  std::string lines;
+  while (!out.empty()) {
+    const auto end = std::min(out.size(), out.find('\n'));
+    if (std::string_view line = out.substr(0, end); line.starts_with("CONFLICT ("))
+      lines += (lines.empty() ? "" : "\n") + std::string(line);
+    out.remove_prefix(std::min(out.size(), end + 1));
+  }
+  return lines;
+}
+
+} // namespace
+
+std::string git_exit_message(std::string_view first_arg, std::string_view err,
+                             std::string_view out) {
   std::string detail = trim_git_text(url::utf8_lossy(err));
+  // A stash pop or merge that conflicts says so on standard output only.
+  if (detail.empty())
+    detail = trim_git_text(url::utf8_lossy(conflict_lines(out)));
   // 300 characters, not bytes: cut at the start of the 301st code point.
   std::size_t chars = 0, cut = detail.size();
   for (std::size_t i = 0; i < detail.size(); ++i) {
@@ -109,7 +130,7 @@ GitResult run_git(const std::string &folder, const GitArgs &args, const GitBridg
       with_prefix({"--no-optional-locks", "-c", "core.longpaths=true", "-c", no_fsmonitor}, args),
       bridge));
   if (out.exit_code != 0)
-    return std::unexpected(git_exit_message(first_of(args), out.err));
+    return std::unexpected(git_exit_message(first_of(args), out.err, out.out));
   return url::utf8_lossy(out.out);
 }
 

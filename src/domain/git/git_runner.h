@@ -50,8 +50,10 @@ GitDone apply_patch(const std::string &folder, const std::string &patch, const G
 std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &folder, GitArgs argv,
                                                          const GitBridge *bridge, GitEnv env = {});
 
-// The failure text of a run that exited with a non-zero code.
-std::string git_exit_message(std::string_view first_arg, std::string_view err);
+// The failure text of a run that exited with a non-zero code: its standard error, or when that
+// is empty the conflict lines of its standard output.
+std::string git_exit_message(std::string_view first_arg, std::string_view err,
+                             std::string_view out = {});
 
 // One finished (or unstartable, exit code -1) git run, as the recorder sees it.
 struct GitRunRecord {

@@ -181,8 +181,11 @@ std::optional<std::string> env_editing_id(const SelvorApp &app) {
 std::optional<EnvTarget> target_of_editing_id(const SelvorApp &app, const std::string &id) {
   if (id == globals_environment_id)
     return EnvTarget{};
-  if (auto parts = split_folder_id(id))
-    return EnvTarget{EnvTargetKind::folder, parts->first, parts->second};
+  // A folder's id is trusted only while its collection still holds that folder.
+  if (auto parts = split_folder_id(id)) {
+    EnvTarget t{EnvTargetKind::folder, parts->first, parts->second};
+    return target_variables(app, t) ? std::optional(t) : std::nullopt;
+  }
   if (by_id(app.environments, id))
     return EnvTarget{EnvTargetKind::workspace_environment, {}, id};
   // Copies of one collection hold the same environment ids: the active one's comes first.

@@ -34,7 +34,7 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<Imp
 DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_kinds_below) {
   DiscoveryScan out;
   out.scanning = scan.running;
-  out.scanned = scan.found || scan.message || !scan.entries.empty();
+  out.scanned = scan.scanned;
   for (const ImportScanEntry &e : scan.entries)
     if (e.kind < importable_kinds_below) {
       ++out.items;

@@ -215,8 +215,7 @@ DiscoveryScan source_scan_state(const SelvorApp &app, const SourceScans &scans,
   if (source > 3)
     return {};
   const auto &scan = source_scan(app, scans.page, source);
-  const bool scanned = source == 3 ? scans.page.insomnia_scanned
-                                   : scan.found || !scan.entries.empty() || scan.message;
+  const bool scanned = source == 3 ? scans.page.insomnia_scanned : scan.scanned;
   return {scan.running, scanned, scan.summary.items,
           static_cast<std::size_t>(scan.summary.requests)};
 }

@@ -167,6 +167,18 @@ void rerun_runner_tab(SelvorApp &app) {
   run_or_resume(app);
 }
 
+bool press_meant_for_stop(const send::RunnerRun &run, gui::Instant now) {
+  return run.elapsed && now < run.started_at + *run.elapsed + rerun_settle;
+}
+
+void press_rerun(SelvorApp &app) {
+  const auto *tab = active_runner_tab(app);
+  // Without a window clock no press can be timed.
+  if (app.sends.gui_app && tab && tab->run && press_meant_for_stop(*tab->run, now_of(app)))
+    return;
+  rerun_runner_tab(app);
+}
+
 void stop_run(SelvorApp &app) {
   auto *tab = active_runner_tab(app);
   if (!tab || !tab->run || !tab->run->running())

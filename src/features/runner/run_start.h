@@ -36,6 +36,11 @@ void run_or_resume(SelvorApp &app);
 void run_runner_tab(SelvorApp &app, const std::string &collection_id,
                     const std::optional<std::string> &folder_id, const IdSet &deselected);
 void rerun_runner_tab(SelvorApp &app);
+// Rerun takes Stop's place when a run ends: a press that soon after the end was aimed at Stop.
+inline constexpr gui::Duration rerun_settle = std::chrono::milliseconds(600);
+bool press_meant_for_stop(const send::RunnerRun &run, gui::Instant now);
+// The Rerun button: reruns, unless the press was meant for Stop.
+void press_rerun(SelvorApp &app);
 void stop_run(SelvorApp &app);
 void start_run(SelvorApp &app, RunPlan plan);
 

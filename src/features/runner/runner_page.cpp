@@ -561,7 +561,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .on_click(components::as_click(runner::on_press(
                      update, [](SelvorApp &a, auto &) { runner::show_run_order(a); }))));
   head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, update,
-                            runner::rerun_runner_tab));
+                            runner::press_rerun));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
   if (!run)
     return page.child(empty_message("No run yet — start one from the run order.", c));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/request/request.h"
-#include "features/request/send/run_summary.h"
 #include "features/runner/collection_runner_services.h"
 #include "gui/element/element.h"
 #include "shell/request_tab.h"

@@ -6,6 +6,7 @@
 #include "domain/text/unicode_case.h"
 #include "features/settings/settings_sections.h"
 #include "keymap/shortcut_table.h"
+#include "shell/focus.h"
 #include "shell/onboarding.h"
 
 #include <fmt/format.h>
@@ -78,6 +79,9 @@ void toggle_shortcut_recording(SelvorApp &app, AppActionIndex action) {
     return;
   app.recording_shortcut = app.recording_shortcut == action ? no_app_action : action;
   app.recording_message.clear();
+  // The recorder takes the key downs; the typed letters would still reach a focused search.
+  if (app.recording_shortcut != no_app_action)
+    shell::drop_focus(app.shell);
 }
 
 void reset_shortcut_row(SelvorApp &app, AppActionIndex action) {

@@ -45,33 +45,32 @@ gui::AnyElement render_number_setting_row(std::string label, FieldId field, cons
                                           const ShellColors &c, const RowFields *fields,
                                           std::string unit) {
   const bool focused = fields && fields->focused == field;
-  auto row = gui::div()
-                 .w(unit.empty() ? 224 : 224 + number_unit_width)
+  auto number = row_field(fields, field, text, "0", {c.text}, c)
+                    .w(72)
+                    .h(32)
+                    .flex_none()
+                    .px(10)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(focused ? c.border_focused : c.border)
+                    .font_family("JetBrains Mono")
+                    .text_size(12.5f);
+  auto row = gui::div().w(224).flex_none().flex_row().items_center().gap(12);
+  if (unit.empty())
+    return row.child(render_field_label(std::move(label), c)).child(std::move(number));
+  // The unit stands in the label's column, beside its name: a count typed in the wrong unit is
+  // off by a thousand, and the cell keeps the width of the others, so it wraps as they do.
+  return row
+      .child(gui::div()
+                 .w(140)
                  .flex_none()
                  .flex_row()
-                 .items_center()
-                 .gap(12)
-                 .child(render_field_label(std::move(label), c))
-                 .child(row_field(fields, field, text, "0", {c.text}, c)
-                            .w(72)
-                            .h(32)
-                            .flex_none()
-                            .px(10)
-                            .rounded(6)
-                            .border(1)
-                            .border_color(focused ? c.border_focused : c.border)
-                            .font_family("JetBrains Mono")
-                            .text_size(12.5f));
-  // The unit stands beside the number: a count typed in the wrong unit is off by a thousand.
-  if (!unit.empty())
-    row.child(gui::div()
-                  .id("setting-unit")
-                  .w(number_unit_width - 12)
-                  .flex_none()
-                  .text_size(12)
-                  .text_color(c.text_muted)
-                  .child(gui::text(std::move(unit))));
-  return row;
+                 .gap(6)
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .child(gui::text(std::move(label)))
+                 .child(gui::div().id("setting-unit").child(gui::text(std::move(unit)))))
+      .child(std::move(number));
 }
 
 } // namespace selvor::ui

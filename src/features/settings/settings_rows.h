@@ -37,10 +37,7 @@ gui::AnyElement render_switch_setting_row(const std::string &id, std::string lab
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter);
 
-// The room a unit after a number field takes, its gap included.
-inline constexpr float number_unit_width = 64;
-
-// A labelled number field, its unit after it when given; read-only with its text without row
+// A labelled number field, its unit beside its name when given; read-only with its text without row
 // fields.
 gui::AnyElement render_number_setting_row(std::string label, FieldId field, const std::string &text,
                                           const ShellColors &c, const RowFields *fields = nullptr,

@@ -176,14 +176,9 @@ void select_settings_section(SelvorApp &app, std::size_t section) {
   s.settings_page_scroll = gui::ScrollHandle();
   if (section == import_data_section && app.services.onboarding)
     for (std::uint8_t i = 0; i < 4; ++i) {
-      // A scan that found nothing looks again (the other program may have been used since);
-      // Insomnia's is kept once it ran.
+      // Once each, whatever it found: the page's scan buttons look again.
       const DiscoveryScan scan = app.services.onboarding->discovery_scan(app, i);
-      const bool done = i == 0   ? !app.import_scans.postman.entries.empty()
-                        : i == 1 ? !app.import_scans.bruno.entries.empty()
-                        : i == 2 ? scan.items > 0
-                                 : scan.scanned;
-      if (!scan.scanning && !done)
+      if (!scan.scanning && !scan.scanned)
         app.services.onboarding->start_discovery_scan(app, i);
     }
 }

@@ -91,6 +91,11 @@ std::array<FieldKindRow, 9> make_rows() {
   FieldKindRow workspace = box(K::WorkspaceSearch);
   workspace.placeholder_of = workspace_placeholder;
   workspace.kept_in_step = true;
+  // A query picks its first match, whichever row the switcher opened on.
+  workspace.after_edit = [](SelvorApp &app, FieldId) {
+    app.shell.workspace_switcher_selected = 0;
+    app.shell.workspace_list_scroll.scroll_to_item(0);
+  };
   FieldKindRow new_collection =
       box(K::NewCollection, "Search collections, or type a name to create one");
   new_collection.enter = new_collection_on_enter;

@@ -3,10 +3,13 @@
 #include "app/services/collection_storage_services.h"
 #include "app/startup/load_essentials.h"
 #include "domain/text/ascii.h"
+#include "domain/themes/theme_list.h"
+#include "features/themes/app_themes.h"
 #include "gui/exec/foreground_executor.h"
 #include "platform/file_watcher.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <system_error>
 
@@ -36,6 +39,13 @@ void replace_themes_keeping_choice(SelvorApp &app, ThemeList list) {
     app.services.storage->save_profile_tree(app);
 }
 
+std::string theme_skip_status(std::string_view line) {
+  std::string out(line);
+  if (!out.empty())
+    out.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(out.front())));
+  return out;
+}
+
 bool is_theme_file_change(const fs::path &path, const std::vector<fs::path> &folders) {
   if (ascii_lower(path.extension().string()) != ".json")
     return false;
@@ -52,9 +62,15 @@ bool is_theme_file_change(const fs::path &path, const std::vector<fs::path> &fol
 }
 
 void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entity,
-                              const std::shared_ptr<ThemeServices> &themes,
+                              const std::shared_ptr<ThemeServices> &,
                               const std::vector<fs::path> &folders) {
   std::vector<fs::path> watched;
+  // The data folder's own themes folder is made, so that the first file dropped there shows
+  // without a restart.
+  if (!folders.empty()) {
+    std::error_code ec;
+    fs::create_directories(folders.front(), ec);
+  }
   for (const fs::path &folder : folders) {
     std::error_code ec;
     if (fs::is_directory(folder, ec))
@@ -66,14 +82,22 @@ void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entit
   std::weak_ptr<ThemeFolderWatch> weak_state = state;
   auto weak = entity.downgrade();
   gui::ForegroundExecutor *main = &app.foreground();
-  auto rebuild = [weak, weak_state, themes, folders] {
+  auto rebuild = [weak, weak_state, folders] {
     auto live = weak_state.lock();
     if (!live)
       return;
     live->pending = false;
-    ThemeList list = themes->builtin_theme_families(folders);
+    // A file the user just saved that does not read is said in the window, not only on stderr.
+    std::vector<std::string> skipped;
+    ThemeList list =
+        builtin_theme_families(embedded_theme_documents(), folders, [&](std::string_view line) {
+          theme_diagnostics_to_stderr(line);
+          skipped.emplace_back(line);
+        });
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
       replace_themes_keeping_choice(a, std::move(list));
+      if (!skipped.empty())
+        set_status(a, theme_skip_status(skipped.front()), true);
       cx.notify();
     });
   };

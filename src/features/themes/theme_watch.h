@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace selvor {
@@ -12,6 +14,9 @@ namespace selvor {
 // A rebuilt theme list replaces the app's, keeping the chosen theme by name (else "One Dark",
 // else the first); when the choice had to move, the settings are saved.
 void replace_themes_keeping_choice(SelvorApp &app, ThemeList list);
+
+// The status line of a theme file the loader skipped: its error-output line, capitalised.
+std::string theme_skip_status(std::string_view line);
 
 // Whether a change seen below the watched folders concerns a theme file: a ".json" file (any
 // letter case) inside one of them.

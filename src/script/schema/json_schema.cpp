@@ -278,7 +278,7 @@ struct Validator {
   // The errors of the instance against a sub-schema, apart.
   std::vector<SchemaError> apart(const Dynamic &instance, const Dynamic &schema, const Path &ip,
                                  const SchemaPaths &sp, int depth) {
-    Validator inner{root, {}, {}, to_ajv, to_tv4};
+    Validator inner{root, {}, {}, formats, to_ajv, to_tv4};
     inner.schemas = schemas;
     inner.node(instance, schema, ip, sp, depth + 1);
     if (inner.unresolved && !unresolved)

@@ -552,6 +552,13 @@ TEST(MainRoad, AScriptSyntaxErrorShowsInTheEditor) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// The word that typing reached no field goes once a field is clicked and typed in.
+TEST(MainRoad, TheNoFieldHintGoesWhenAFieldIsClicked) {
+  auto r = selvor::testing::run_window_check("typed_hint_clears.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // The newest send shows at the top of a history longer than the sidebar, and after a restart
 // every row still says how its response ended.
 TEST(MainRoad, TheHistoryShowsItsNewestSendAndKeepsStatusesOverARestart) {

@@ -83,6 +83,21 @@ TEST(MainRoad, TheKeymapSearchTakesTheFirstPressAndTrimsItsQuery) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Recording a shortcut after a search: a plain letter is refused in the row being recorded and
+// never typed into the search, and a combination then binds.
+TEST(MainRoad, RecordingTakesTheLetterFromTheKeymapSearch) {
+  auto r = selvor::testing::run_window_check("keymap_record_letter.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Under the Postman preset Quit keeps Ctrl+Q, and Ctrl+Shift+W does not quit.
+TEST(MainRoad, ThePostmanPresetQuitsWithCtrlQ) {
+  auto r = selvor::testing::run_window_check("keymap_postman_quit.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A collection opened from a folder of the user's stays out of the sync, and the Sync page says
 // so under Collections.
 TEST(MainRoad, TheSyncPageSaysALinkedCollectionStaysOnThisMachine) {

@@ -103,14 +103,8 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->id.starts_with("oc-"));
     const std::string file = item->id.substr(3);
-    shell::RequestTab tab;
-    tab.id = "request-tab-900";
-    tab.request = item->request;
-    tab.request.url = "http://127.0.0.1:9/edited";
-    tab.collection_id = c->id;
-    tab.saved_request_id = item->id;
-    w.app().shell.tabs.request_tabs.push_back(tab);
-    w.app().services.window_shell->save_request_to_collection(w.app(), tab.id);
+    testing::save_in_tab(w.app(), *c, *item, "request-tab-900",
+                         [](RequestState &r) { r.url = "http://127.0.0.1:9/edited"; });
     w.flush();
     EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
               " M " + file + std::string(1, '\0'));

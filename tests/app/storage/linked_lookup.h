@@ -29,4 +29,18 @@ inline const RequestItem *find_request(const std::vector<CollectionNode> &nodes,
   return nullptr;
 }
 
+// Opens `item` of `c` in a tab of that id, lets `edit` change it and saves it as Ctrl+S does.
+inline void save_in_tab(SelvorApp &app, const LibraryCollection &c, const RequestItem &item,
+                        const std::string &tab_id,
+                        const std::function<void(RequestState &)> &edit) {
+  shell::RequestTab tab;
+  tab.id = tab_id;
+  tab.request = item.request;
+  edit(tab.request);
+  tab.collection_id = c.id;
+  tab.saved_request_id = item.id;
+  app.shell.tabs.request_tabs.push_back(tab);
+  app.services.window_shell->save_request_to_collection(app, tab.id);
+}
+
 } // namespace selvor::testing

@@ -605,14 +605,8 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
       SCOPED_TRACE(std::string(action.name) + " in " + file);
       ++ran[action.name];
       action.expect(*text);
-      shell::RequestTab tab;
-      tab.id = "request-tab-" + std::to_string(++tab_number);
-      tab.request = item->request;
-      action.edit(tab.request);
-      tab.collection_id = c->id;
-      tab.saved_request_id = item->id;
-      w.app().shell.tabs.request_tabs.push_back(tab);
-      w.app().services.window_shell->save_request_to_collection(w.app(), tab.id);
+      testing::save_in_tab(w.app(), *c, *item, "request-tab-" + std::to_string(++tab_number),
+                           action.edit);
       w.flush();
       EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
                 " M " + file + std::string(1, '\0'));

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <map>
@@ -586,6 +587,37 @@ TEST(HttpClient, ThroughAProxy) {
       << proxy->log();
 }
 
+// With no proxy of its own and none in the environment, a send takes the desktop's. In a
+// process of its own: the desktop's settings are read once, at the first send.
+TEST(HttpClient, WithoutAProxyOfItsOwnASendTakesTheDesktops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool through = [] {
+          auto proxy = support::TinyproxyPeer::start();
+          support::TempDir home;
+          support::write_text_file(
+              home.path() / "glib-2.0/settings/keyfile",
+              "[system/proxy]\nmode='manual'\nignore-hosts=@as []\n\n[system/proxy/http]\n"
+              "host='127.0.0.1'\nport=" +
+                  proxy->url().substr(proxy->url().rfind(':') + 1) + "\n");
+          for (const char *name :
+               {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+          setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+          setenv("GSETTINGS_BACKEND", "keyfile", 1);
+          setenv("DESKTOP_SESSION", "gnome", 1);
+          auto r =
+              client_with({}).send({"GET", client_httpbin().url("/headers"), {}, std::nullopt, 10});
+          return r && r->status == 200 &&
+                 proxy->log().find("Established connection to host \"127.0.0.1\"") !=
+                     std::string::npos;
+        }();
+        std::exit(through ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A proxy that refuses the connection is named, not the server behind it.
 TEST(HttpClient, ARefusingProxyIsNamed) {
   const std::string closed = std::to_string(support::free_port());
@@ -696,7 +728,8 @@ private:
       }
       for (std::size_t at = 0; at < reply_.size();) {
         const std::size_t until = at < first_ ? first_ : reply_.size();
-        const auto n = write(c, reply_.data() + at, until - at);
+        // A client that ends early must not end the test with SIGPIPE.
+        const auto n = ::send(c, reply_.data() + at, until - at, MSG_NOSIGNAL);
         if (n <= 0)
           break;
         at += static_cast<std::size_t>(n);
@@ -718,41 +751,23 @@ private:
   std::thread thread_;
 };
 
-// Keeps the body as it comes, through copies or reads into its own memory, and raises the
-// cancel flag once `cancel_after` bytes are in.
+// Keeps the body as it comes, and raises the cancel flag once `cancel_after` bytes are in.
 struct KeepingSink : ResponseSink {
-  bool reads = true;
   std::uint64_t cancel_after = UINT64_MAX;
   std::atomic<bool> *cancel = nullptr;
   std::string body;
-  std::size_t copied = 0, filled = 0;
   void head(std::uint16_t, const std::vector<std::pair<std::string, std::string>> &) override {}
   bool chunk(std::string_view bytes) override {
     body += bytes;
-    copied += bytes.size();
-    arrived();
-    return true;
-  }
-  bool takes_reads() const override { return reads; }
-  bool fill(std::size_t most, const std::function<std::size_t(std::span<char>)> &read) override {
-    const std::size_t size = body.size();
-    body.resize(size + most);
-    const std::size_t n = read(std::span<char>(body.data() + size, most));
-    body.resize(size + n);
-    filled += n;
-    arrived();
-    return true;
-  }
-  void arrived() {
     if (cancel && body.size() >= cancel_after)
       *cancel = true;
+    return true;
   }
 };
 
-// A large plain body is read from the connection straight into a sink that takes reads, with
-// the library's checks kept: the announced length, the cancel flag, the stall clock. Coded
-// bodies, a HEAD's announced length and sinks that take only copies stay on the library's road.
-TEST(HttpClient, ALargePlainBodyIsReadStraightIntoASinkThatTakesReads) {
+// A large body streamed into a sink keeps every byte in place and the library's checks: the
+// announced length, the cancel flag, the stall clock, chunks, a HEAD's announced length.
+TEST(HttpClient, ALargeStreamedBodyKeepsTheLibrarysChecks) {
   std::string body(20u << 20, '\0');
   std::uint32_t x = 2463534242u; // bytes that show any byte out of place
   for (char &c : body) {
@@ -771,28 +786,23 @@ TEST(HttpClient, ALargePlainBodyIsReadStraightIntoASinkThatTakesReads) {
   struct Case {
     std::string name, head, served;
     std::size_t sent;
-    bool hold, sink_reads, cancel;
+    bool hold, cancel;
     std::string method;
     std::string error; // empty: the exchange succeeds with the whole body
-    bool filled;       // most of the body came through reads
   } cases[] = {
-      {"whole", plain, body, body.size(), false, true, false, "GET", "", true},
-      {"a sink that takes copies", plain, body, body.size(), false, false, false, "GET", "", false},
-      {"closed early", plain, body, 18u << 20, false, true, false, "GET",
-       "closed before the whole response arrived", true},
-      {"stalled", plain, body, 18u << 20, true, true, false, "GET", "timed out after 1 second",
-       true},
-      {"cancelled", plain, body, body.size(), true, true, true, "GET", "The request was cancelled.",
-       true},
+      {"whole", plain, body, body.size(), false, false, "GET", ""},
+      {"closed early", plain, body, 18u << 20, false, false, "GET",
+       "closed before the whole response arrived"},
+      {"stalled", plain, body, 18u << 20, true, false, "GET", "timed out after 1 second"},
+      {"cancelled", plain, body, body.size(), true, true, "GET", "The request was cancelled."},
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunked_body,
-       chunked_body.size(), false, true, false, "GET", "", false},
-      {"HEAD", plain, body, 0, true, true, false, "HEAD", "", false},
+       chunked_body.size(), false, false, "GET", ""},
+      {"HEAD", plain, body, 0, true, false, "HEAD", ""},
   };
   for (const Case &c : cases) {
     LargeBodyServer server(c.head, c.served, c.sent, c.hold);
     std::atomic<bool> cancel{false};
     KeepingSink sink;
-    sink.reads = c.sink_reads;
     if (c.cancel) {
       sink.cancel = &cancel;
       sink.cancel_after = 5u << 20;
@@ -806,28 +816,13 @@ TEST(HttpClient, ALargePlainBodyIsReadStraightIntoASinkThatTakesReads) {
     if (!c.error.empty()) {
       ASSERT_FALSE(r) << c.name;
       EXPECT_NE(r.error().message.find(c.error), std::string::npos) << c.name << ": " << r.error();
-      EXPECT_GT(sink.filled, 0u) << c.name;
+      EXPECT_FALSE(sink.body.empty()) << c.name;
       continue;
     }
     ASSERT_TRUE(r) << c.name << ": " << r.error();
     EXPECT_EQ(r->status, 200) << c.name;
     const std::string expected = c.method == "HEAD" ? "" : body;
     EXPECT_TRUE(sink.body == expected) << c.name << ": " << sink.body.size() << " bytes";
-    if (c.filled)
-      EXPECT_GT(sink.filled, sink.copied) << c.name;
-    else
-      EXPECT_EQ(sink.filled, 0u) << c.name;
-    // The connection read past the library is not handed to the next exchange.
-    if (c.name == "whole") {
-      KeepingSink again;
-      SendOptions next;
-      next.cancel = &cancel;
-      next.sink = &again;
-      auto second = HttpClient::default_client().send(request, next);
-      ASSERT_TRUE(second) << second.error();
-      EXPECT_TRUE(again.body == body);
-      EXPECT_EQ(server.accepted(), 2);
-    }
   }
 }
 

@@ -64,6 +64,9 @@ TEST(GitLog, GraphHistoryAndDetailOfARealRepository) {
   r.commit("edit", 1'700'000'200);
   r.run("git branch feature/x && git tag v1 && git update-ref refs/remotes/origin/main HEAD && "
         "git symbolic-ref refs/remotes/origin/HEAD refs/remotes/origin/main");
+  // A stash's own commits are no history of the branches.
+  r.write("b.txt", "wip\n");
+  r.run("git stash -q");
   const std::string folder = r.root.string();
   const auto graph = load_graph_commits(folder, 10);
   ASSERT_EQ(graph.size(), 3u);

@@ -286,6 +286,24 @@ TEST_F(Envs, EditorFollowsTheSelection) {
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::collection);
 }
 
+// A folder scope's id names what the editor shows only while its collection holds the folder.
+TEST_F(Envs, AFolderIdIsTakenOnlyWhileItsFolderExists) {
+  FolderNode outer, inner;
+  outer.id = "outer";
+  inner.id = "inner";
+  outer.children.push_back(inner);
+  col().items.push_back(outer);
+  const std::pair<const char *, bool> cases[] = {
+      {"__folder__:col:outer", true}, {"__folder__:col:inner", true},
+      {"__folder__:col:gone", false}, {"__folder__:other:outer", false},
+      {"__folder__:col:", false},
+  };
+  for (const auto &[id, taken] : cases) {
+    set_env_editing_id(app, id);
+    EXPECT_EQ(env_editing_id(app), taken ? std::optional<std::string>(id) : std::nullopt) << id;
+  }
+}
+
 // Opening the panel closes the other right-hand panels, the sync panel too, and takes the focus
 // off a sync field: two of them beside each other ran past the window's edge.
 TEST_F(Envs, OpeningThePanelClosesTheSyncPanel) {

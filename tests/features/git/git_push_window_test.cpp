@@ -122,5 +122,28 @@ TEST(GitWindow, GitSaysWhatHappened) {
   EXPECT_EQ(support::read_text_file(repo / "NOTES.md"), "theirs\n");
 }
 
+// A Stash Pop that conflicts names the conflict git wrote to its standard output, and the Git
+// Graph keeps the kept stash's own commits out of the history.
+TEST(GitWindow, AConflictingStashPopNamesTheConflict) {
+  support::TempDir dir;
+  const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
+  const fs::path repo = booker_repository(
+      dir, "git init -q -b main && echo base > NOTES.md && git add -A && " + commit +
+               "-m First && echo stashed > NOTES.md && git stash -q && echo theirs > NOTES.md && " +
+               commit +
+               "-am Theirs && git config user.name Ada && "
+               "git config user.email ada@example.com");
+  const auto run =
+      run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_stash_pop_conflict.json",
+                   dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "git_stash_pop_conflict",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(support::read_text_file(repo / "NOTES.md").find("<<<<<<<"), std::string::npos);
+  EXPECT_EQ(sh("cd '" + repo.string() + "' && git stash list | wc -l", dir.path() / "n.log"), "1\n")
+      << "git keeps the stash of a pop that conflicted";
+}
+
 } // namespace
 } // namespace selvor::testing

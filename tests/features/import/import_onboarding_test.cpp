@@ -90,6 +90,7 @@ TEST_F(ImportOnboardingTest, FailuresSayWhy) {
 TEST_F(ImportOnboardingTest, ScansCountWhatCanBeImportedAndRecommendTheLargest) {
   // Postman counts its collections only; Bruno its collection and Bruno folders.
   app.import_scans.postman.entries = {{0, "shop", "/p/shop.json", 5}, {1, "env", "/p/env", 99}};
+  app.import_scans.postman.scanned = true;
   app.import_scans.bruno.entries = {{0, "a", "/b/a", 3}, {1, "b", "/b/b", 3}, {2, "gone", "", 50}};
   app.import_scans.bruno.running = true;
   const DiscoveryScan postman = onboarding.discovery_scan(app, 0);

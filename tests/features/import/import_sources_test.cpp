@@ -85,26 +85,41 @@ TEST_F(ImportSources, StepsWaitForOtherCollectionOperations) {
             "No Yaak database found \u2014 scan again or import an export file");
 }
 
-// Entering "Import Data" scans each source; one that found nothing is scanned again on the
-// next entry, one that found something is not.
-TEST_F(ImportSources, TheImportPageScansAgainWhereNothingWasFound) {
-  // Yaak is there but holds no workspace yet: scanned, and found empty.
+// Entering "Import Data" starts each source's scan once, whatever it found; the page's scan
+// button looks again.
+TEST_F(ImportSources, TheImportPageStartsEachScanOnceWhateverItFound) {
+  struct Counting : ImportOnboarding {
+    std::vector<int> started;
+    void start_discovery_scan(SelvorApp &a, std::uint8_t source) override {
+      started.push_back(source);
+      ImportOnboarding::start_discovery_scan(a, source);
+    }
+  };
+  auto counting = std::make_shared<Counting>();
+  app.services.onboarding = counting;
+  // Yaak is there but holds no workspace yet; Bruno's one collection is found.
   yaak_test::YaakStore store(home() / ".local/share/app.yaak.desktop/db.sqlite");
+  write("code/shop/opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Shop\n");
+  write(".config/bruno/preferences.json",
+        "{\"lastOpenedCollections\":[\"" + (home() / "code/shop").string() + "\"]}");
   shell::select_settings_section(app, shell::import_data_section);
-  ASSERT_TRUE(onboarding->discovery_scan(app, 2).scanned);
-  ASSERT_EQ(onboarding->discovery_scan(app, 2).items, 0u);
+  EXPECT_EQ(counting->started, (std::vector<int>{0, 1, 2, 3}));
+  ASSERT_EQ(counting->discovery_scan(app, 2).items, 0u);
   ASSERT_TRUE(app.import_scans.postman.entries.empty());
-  yaak_test::fill(store);
-  shell::select_settings_section(app, shell::import_data_section);
-  EXPECT_EQ(onboarding->discovery_scan(app, 2).items, 3u);
+  ASSERT_EQ(app.import_scans.bruno.entries.size(), 1u);
 
+  yaak_test::fill(store);
   write(
       "Downloads/postman-history.json",
       R"({"history":[{"id":"h1","name":"Old","time":5,"request":{"method":"GET","url":"https://p.test/1"}}]})");
   shell::select_settings_section(app, shell::import_data_section);
-  ASSERT_EQ(app.import_scans.postman.entries.size(), 1u);
-  fs::remove(home() / "Downloads/postman-history.json");
-  shell::select_settings_section(app, shell::import_data_section);
+  EXPECT_EQ(counting->started, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(counting->discovery_scan(app, 2).items, 0u);
+  EXPECT_TRUE(app.import_scans.postman.entries.empty());
+
+  counting->start_discovery_scan(app, 2);
+  counting->start_discovery_scan(app, 0);
+  EXPECT_EQ(counting->discovery_scan(app, 2).items, 3u);
   EXPECT_EQ(app.import_scans.postman.entries.size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 // about files of this computer, the filter tabs and the scroll areas.
 #include "features/request/send/local_files.h"
 #include "features/runner/run_results.h"
+#include "features/runner/run_start.h"
 #include "features/runner/runner_page.h"
 #include "features/runner/runner_tabs.h"
 #include "features/themes/theme_services.h"
@@ -286,11 +287,41 @@ TEST(RunnerPage, AFileOfThisComputerWaitsForTheAnswerThenTheRunGoesOn) {
   EXPECT_NE(f.body_of(1).find("bytes of this computer"), std::string::npos) << f.body_of(1);
 
   // Confirmed for that host: a rerun sends it without asking.
+  f.w.test().advance_clock(rerun_settle);
   f.w.click("runner-run-again");
   ASSERT_TRUE(f.settle_until_ended());
   EXPECT_FALSE(f.w.app().sends.local_files.ask);
   EXPECT_EQ(f.tab().run->results.size(), 2u);
   EXPECT_EQ(f.contents(), before);
+}
+
+// Rerun takes Stop's place as the run ends: a press right then was meant for Stop and leaves
+// the finished run alone (no DELETE sent again); a press after a moment reruns.
+TEST(RunnerPage, ALateStopPressDoesNotRerun) {
+  const auto &httpbin = support::HttpbinPeer::shared();
+  RunnerPage f;
+  support::write_text_file(f.root / "remove.yml",
+                           "info:\n  name: remove\n  type: http\n  seq: 1\nhttp:\n  method: "
+                           "DELETE\n  url: \"" +
+                               httpbin.url("/delete") + "\"\n");
+  f.open();
+  f.w.click("runner-start");
+  ASSERT_TRUE(f.settle_until_ended());
+  const auto first = f.tab().run->run_id;
+  ASSERT_EQ(f.tab().run->results.size(), 1u);
+
+  f.w.click("runner-run-again");
+  f.w.settle();
+  ASSERT_TRUE(f.tab().run);
+  EXPECT_EQ(f.tab().run->run_id, first) << "the late press restarted the run";
+  EXPECT_FALSE(f.tab().run->running());
+  EXPECT_EQ(f.tab().run->results.size(), 1u);
+
+  f.w.test().advance_clock(rerun_settle);
+  f.w.click("runner-run-again");
+  ASSERT_TRUE(f.settle_until_ended());
+  EXPECT_NE(f.tab().run->run_id, first);
+  EXPECT_EQ(f.tab().run->results.size(), 1u);
 }
 
 } // namespace

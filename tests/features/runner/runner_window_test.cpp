@@ -5,22 +5,30 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A collection named Runner under `dir` with one folder, its requests left to the test.
+fs::path runner_collection(const support::TempDir &dir, const std::string &folder) {
+  auto collection = dir.path() / "collection";
+  fs::create_directories(collection / folder);
+  support::write_text_file(collection / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
+  support::write_text_file(collection / folder / "folder.yml",
+                           "info:\n  name: " + folder + "\n  type: folder\n");
+  return collection;
+}
+
 // The folder menu's Run opens the runner on the folder; a run of 1,000 requests shows its rows
 // as they come, Stop keeps what was recorded, and a clicked row opens its request and response.
 TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
-  const auto collection = dir.path() / "collection";
-  fs::create_directories(collection / "load");
-  support::write_text_file(collection / "opencollection.yml",
-                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
-  support::write_text_file(collection / "load/folder.yml", "info:\n  name: load\n  type: folder\n");
+  const auto collection = runner_collection(dir, "load");
   for (int i = 1; i <= 1000; ++i)
     support::write_text_file(
         collection / fmt::format("load/r{:04}.yml", i),
@@ -33,6 +41,30 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   for (auto shot : {"10-runner-order.png", "13-runner-order-scrolled.png", "17-runner-midway.png",
                     "19-runner-stopped.png", "23-runner-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
+}
+
+// Rerun takes Stop's place as a run ends: a click a moment late leaves the finished run (and
+// its DELETE) alone; a click after a look reruns.
+TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  const auto collection = runner_collection(dir, "cleanup");
+  // A slow request first, so that Stop is on the page a while before the DELETE.
+  support::write_text_file(collection / "cleanup/wait.yml",
+                           "info:\n  name: wait\n  type: http\n  seq: 1\nhttp:\n  method: "
+                           "GET\n  url: \"" +
+                               httpbin->url("/delay/1") + "\"\n");
+  support::write_text_file(collection / "cleanup/remove.yml",
+                           "info:\n  name: remove\n  type: http\n  seq: 2\nhttp:\n  method: "
+                           "DELETE\n  url: \"" +
+                               httpbin->url("/delete") + "\"\n");
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/runner_late_stop.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "runner_late_stop",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(r.status, 0) << r.out;
 }
 
 // Beside the environment panel at the window's first size the summary wraps whole figures

@@ -1,9 +1,13 @@
 #include "features/themes/theme_watch.h"
 
 #include "app/services/empty_script_packages.h"
+#include "support/process.h"
 #include "tests/app/startup/recording_storage.h"
+#include "tests/app/window_scenario.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace selvor {
 namespace {
@@ -61,6 +65,28 @@ TEST(ThemeWatch, OnlyThemeFilesOfTheWatchedFoldersCount) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(is_theme_file_change(c.path, folders), c.counts) << c.path;
+}
+
+// A theme file dropped into the user's themes folder while the window is open, on a
+// first start when that folder did not exist yet: the window says it could not read it.
+TEST(ThemeWatch, ABrokenFileDroppedWhileOpenIsSaidInTheWindow) {
+  namespace fs = std::filesystem;
+  support::TempDir dir;
+  // The user's themes folder, under the data home of the window's HOME.
+  const fs::path themes = dir.path() / ".local/share/selvor-qarn/themes";
+  fs::create_directories(dir.path() / "data");
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  // Written once the window runs; the folder is not made here.
+  auto writer = support::ChildProcess::spawn(
+      {"sh", "-c", "sleep 8; printf '{broken' > '" + (themes / "broken.json").string() + "'"},
+      dir.path() / "writer.log");
+  const auto run = testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "theme_file_dropped.json", dir.path(),
+      " --var COLLECTION=" + collection.string() + " --var THEMES=" + themes.string());
+  EXPECT_EQ(writer.wait(), 0) << support::read_text_file(dir.path() / "writer.log");
+  ASSERT_EQ(run.status, 0) << run.out;
 }
 
 } // namespace

@@ -76,4 +76,20 @@ TEST(JsonSchema, ErrorsReadAsAjvAndTv4Gave) {
   }
 }
 
+// Asked to check formats (as the jsonSchema assertions are), a format is checked however deep
+// the subschema that names it; the oracle rows above show the same schemas pass unchecked.
+TEST(JsonSchema, AskedFormatsAreCheckedInNestedSubschemas) {
+  const std::pair<const char *, const char *> cases[] = {
+      {R"({"anyOf": [{"format": "email"}]})", R"("not an address")"},
+      {R"({"items": {"oneOf": [{"format": "date"}, {"type": "number"}]}})", R"(["someday"])"},
+      {R"({"properties": {"a": {"not": {"not": {"format": "ipv4"}}}}})", R"({"a": "1.2.3"})"},
+  };
+  for (const auto &[schema, instance] : cases) {
+    const auto s = value_of(ordered_json::parse(schema));
+    const auto i = value_of(ordered_json::parse(instance));
+    EXPECT_FALSE(schema::validate(i, s, true).errors.empty()) << schema;
+    EXPECT_TRUE(schema::validate(i, s, false).errors.empty()) << schema;
+  }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,32 @@ TEST(LoweringDriver, ImportCountsMarkerLinesAndDiagnostics) {
   const ImportedScriptTranslation t = lower_javascript_for_import("debugger;\nf();");
   EXPECT_EQ(t.translated_count, 1u);
   EXPECT_EQ(t.attention_count, 2u);
+}
+
+// A package the runner does not carry makes every send of the script fail: it needs attention,
+// named in the notes, whether required at the top or inside a function.
+TEST(LoweringDriver, ImportCountsAModuleTheRunnerLacks) {
+  struct Case {
+    const char *name, *script;
+  };
+  const Case cases[] = {
+      {"top", "const s = require('@k-int/bruno-shared-scripts');\ns.setup(bru);"},
+      {"inside a call", "function f() { return require('@k-int/bruno-shared-scripts'); }\nf();"},
+  };
+  for (const auto &c : cases) {
+    const ImportedScriptTranslation t = lower_javascript_for_import(c.script);
+    EXPECT_GE(t.attention_count, 1u) << c.name << "\n" << t.text;
+    EXPECT_TRUE(std::ranges::any_of(t.diagnostics,
+                                    [](const ScriptDiagnostic &d) {
+                                      return d.message ==
+                                             "Cannot find module @k-int/bruno-shared-scripts";
+                                    }))
+        << c.name << "\n"
+        << t.text;
+  }
+  EXPECT_EQ(
+      lower_javascript_for_import("const _ = require('lodash');\n_.isEmpty([]);").attention_count,
+      0u);
 }
 
 TEST(LoweringDriver, PreScanFindsAccessorsAndConstructorFunctions) {

@@ -161,8 +161,9 @@ ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &) {
                       0});
     }
   } else {
-    add_warning(result, name,
-                "No `servers` in the spec — request URLs are the bare path with no host");
+    add_warning(
+        result, name,
+        "No `servers` in the OpenAPI document — request URLs are the bare path with no host");
   }
 
   static const JsonValue no_schemes = JsonValue::object();
@@ -188,7 +189,8 @@ ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &) {
           continue;
         const std::string subject = fmt::format("{} / paths / {} / {}", name, path.name, method);
         if (json_bool_member(*operation, "deprecated") == true)
-          add_warning(result, subject, "This operation is marked `deprecated` in the spec");
+          add_warning(result, subject,
+                      "This operation is marked `deprecated` in the OpenAPI document");
         RequestState request;
         request.method = ascii_upper(method);
         request.url = (has_servers ? "{{baseUrl}}" : "") + openapi_url_path(path.name);

@@ -29,7 +29,8 @@ gui::Hsla blend(const ThemeRgba &e, const ThemeRgba &x, float t) {
 // strong reds and greens drown most of them, and the text then takes a colour that reads
 // (the theme's text, else black or white).
 WordText word_text_on(const ThemeRgba &word, const ThemeRgba &row, const ThemeColors &t) {
-  constexpr float readable = 4.5f;
+  // A little over 4.5:1: a colour that reads just at it can fall under once drawn as HSLA.
+  constexpr float readable = 4.55f;
   const ThemeRgba drawn = composite_over(word, row);
   const std::array kinds{t.syntax_property,    t.syntax_string,  t.syntax_number, t.syntax_keyword,
                          t.syntax_punctuation, t.syntax_comment, t.syntax_type,   t.syntax_title};

@@ -314,15 +314,8 @@ constexpr float proxy_row_width = 520;
 gui::AnyElement settings_panel(const RequestViewInputs &in, const ShellColors &c) {
   const RequestSettings &s = in.request->settings;
   const RowFields &fields = in.fields;
-  // Two cells beside each other, the Timeout one with its unit.
-  constexpr float two_cells = 224 + 20 + 224 + number_unit_width;
-  auto grid = gui::div()
-                  .flex_row()
-                  .flex_wrap()
-                  .max_w(std::max(proxy_row_width, two_cells))
-                  .gap_x(20)
-                  .gap_y(12)
-                  .items_start();
+  auto grid =
+      gui::div().flex_row().flex_wrap().max_w(proxy_row_width).gap_x(20).gap_y(12).items_start();
   grid.child(in.setting_switch(RequestSettingSwitch::follow_redirects));
   if (s.follow_redirects)
     grid.child(render_number_setting_row("Max redirects", field(FieldKind::SettingsMaxRedirects),

@@ -163,15 +163,6 @@ void StreamChannel::append_body(std::string_view bytes) {
   });
 }
 
-void StreamChannel::read_body(std::size_t most,
-                              const std::function<std::size_t(std::span<char>)> &read) {
-  // Read straight into the block, the bytes come without a copy, and the transfer thread backs
-  // each stretch itself before it reads there: a backer beside it only contends with it and the
-  // server for the same memory (measured: a third more CPU a send, and a slower server).
-  stop_backing();
-  write_body(most, read);
-}
-
 void StreamChannel::write_body(std::size_t most,
                                const std::function<std::size_t(std::span<char>)> &write) {
   make_room(most);

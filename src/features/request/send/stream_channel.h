@@ -69,9 +69,6 @@ public:
   // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
-  // Lets `read` put at most `most` bytes straight into the body's block; keeps those it says
-  // it wrote.
-  void read_body(std::size_t most, const std::function<std::size_t(std::span<char>)> &read);
   // No more bytes come: the pages still ahead are left unbacked, and what came is read to
   // its end unless the body is not wanted (a cancel).
   void end_body(bool read_to_end = true);

@@ -68,13 +68,6 @@ public:
     channel_.append_body(bytes);
     return true;
   }
-  bool takes_reads() const override { return true; }
-  bool fill(std::size_t most, const std::function<std::size_t(std::span<char>)> &read) override {
-    if (cancel_.load())
-      return false;
-    channel_.read_body(most, read);
-    return true;
-  }
 
 private:
   StreamChannel &channel_;

@@ -218,13 +218,24 @@ ImportedScriptTranslation lower_javascript_for_import(std::string_view text) {
   ImportedScriptTranslation t;
   std::size_t marked = 0;
   std::size_t at = 0;
+  constexpr std::string_view missing_module = "Error: Cannot find module ";
   while (at < lowered.text.size()) {
     std::size_t end = lowered.text.find('\n', at);
     if (end == std::string::npos)
       end = lowered.text.size();
-    if (std::string_view(lowered.text).substr(at, end - at).find("TODO (script)") !=
-        std::string_view::npos)
+    const std::string_view line = std::string_view(lowered.text).substr(at, end - at);
+    if (line.find("TODO (script)") != std::string_view::npos)
       ++marked;
+    // A package the runner does not carry fails every run of the script: not a clean one.
+    if (const auto m = line.find(missing_module); m != std::string_view::npos) {
+      std::string_view name = line.substr(m + missing_module.size());
+      name = name.substr(0, name.find('"'));
+      lowered.diagnostics.push_back(
+          {std::nullopt,
+           name.empty() ? std::string("Cannot find a module named only when the script runs")
+                        : "Cannot find module " + std::string(name),
+           std::nullopt});
+    }
     at = end + 1;
   }
   t.text = std::move(lowered.text);

@@ -96,8 +96,9 @@ TEST(OpenApiImport, DocumentLevel) {
   const ImportResult empty = imported(R"({"openapi":"3.1.0","info":{"title":"  "},"paths":{}})");
   ASSERT_EQ(empty.collections.size(), 1U);
   EXPECT_EQ(empty.collections[0].name, "Imported Collection");
-  EXPECT_EQ(issues(empty), "W Imported Collection: No `servers` in the spec — request URLs "
-                           "are the bare path with no host\n");
+  EXPECT_EQ(issues(empty),
+            "W Imported Collection: No `servers` in the OpenAPI document — request URLs "
+            "are the bare path with no host\n");
   EXPECT_EQ(empty.request_count, 0U);
   EXPECT_EQ(imported(R"({"openapi":"3.0.0","info":{"title":42}})").collections[0].name, "42");
 
@@ -151,7 +152,7 @@ TEST(OpenApiImport, OperationsFoldersAndIds) {
   ASSERT_EQ(pets.path_params.size(), 1U);
   EXPECT_EQ(pets.path_params[0].key, "petId");
   EXPECT_EQ(issues(result), "W T / paths / /pets/{petId} / get: This operation is marked "
-                            "`deprecated` in the spec\n"
+                            "`deprecated` in the OpenAPI document\n"
                             "S T / /s: Skipped a path item that is not an object\n");
   EXPECT_EQ(openapi_url_path("/a/{b}/c}/{d"), "/a/:b/c}/:d");
 }

@@ -360,6 +360,29 @@ TEST(CollectionSend, NamedRunsRefuseCycles) {
   EXPECT_EQ(s.before.console_lines, want);
 }
 
+// The sending request counts: eight requests run nested in one another, and the eighth one's
+// call is refused, naming the ninth.
+TEST(CollectionSend, NamedRunsNestEightRequestsDeepAndRefuseTheNinth) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  for (int k = 1; k <= 9; ++k) {
+    std::string code = fmt::format(R"(set_var("reached_{}", "yes");)", k);
+    if (k < 9)
+      code += fmt::format(R"(
+try {{ run_request("r{}"); }} catch (e) {{ set_var("refused", e); }})",
+                          k + 1);
+    if (k == 1)
+      code += R"(
+log(get_var("reached_8")); log(get_var("reached_9")); log(get_var("refused"));)";
+    c.file(fmt::format("r{}.yml", k), request("GET", "{{host}}/get", script("before-request", code),
+                                              "", fmt::format("r{}", k)));
+  }
+  auto s = c.send("r1.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"yes", "", "runRequest nested more than 8 deep at r9"};
+  EXPECT_EQ(s.before.console_lines, want);
+}
+
 } // namespace
 
 namespace {
