@@ -4,6 +4,7 @@
 #include "app/text_input/app_text_input.h"
 #include "gui/core/entity.h"
 #include "gui/window/window.h"
+#include "shell/field_kinds.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
@@ -144,6 +145,14 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
 
 bool welcome_page_shown(const SelvorApp &app) {
   return ui::main_page(app) == ui::MainPage::onboarding;
+}
+
+bool drop_covered_field(SelvorApp &app) {
+  const FieldId field = app.shell.focus.focused_field;
+  if (field.is_none() || !welcome_page_shown(app) || !field_kind_row(field.kind).request_scoped)
+    return false;
+  drop_focus(app.shell);
+  return true;
 }
 
 bool acts_on_request_page(std::string_view action) {

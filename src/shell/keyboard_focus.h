@@ -39,6 +39,10 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
 // Whether the welcome page covers the main area: the keys that act on requests and tabs are
 // held, as the request page behind it is not shown.
 bool welcome_page_shown(const SelvorApp &app);
+// While the welcome page covers the request page, a field of that page still focused (opening a
+// request from the sidebar focuses its URL) lets the focus go, so no key types into or sends what
+// is hidden. True when it did.
+bool drop_covered_field(SelvorApp &app);
 // An application action that acts on the request page or its tabs.
 bool acts_on_request_page(std::string_view action);
 

@@ -3,6 +3,7 @@
 // welcome page holding the keys of the request page it covers.
 #include "app/selvor_app.h"
 #include "gui/window/window.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 #include "tests/features/sidebar/sidebar_window.h"
 #include "tests/shell/shell_app.h"
@@ -150,11 +151,17 @@ TEST(WelcomePageKeys, HoldsTheRequestPagesKeysAndIsFinishedFromTheKeyboard) {
   testing::ShellApp f;
   ASSERT_FALSE(f.app().settings.onboarding_done);
   const std::size_t tabs = f.app().shell.tabs.request_tabs.size();
-  const FieldId focused = f.app().shell.focus.focused_field;
-  for (const char *k : {"ctrl-n", "ctrl-l", "ctrl-enter"}) {
+  const auto *tab = shell::active_request_tab_mut(f.app().shell);
+  ASSERT_NE(tab, nullptr);
+  const std::string url = tab->request.url;
+  for (const char *k : {"ctrl-n", "ctrl-l", "ctrl-enter", "f5", "x", "enter"}) {
+    // The starter tab's URL is focused behind the page, as is a request's opened from the
+    // sidebar: the first key lets it go.
+    shell::focus_field(f.app().shell, field(FieldKind::Url));
     press(f.test, f.window, k);
     EXPECT_EQ(f.app().shell.tabs.request_tabs.size(), tabs) << k;
-    EXPECT_EQ(f.app().shell.focus.focused_field, focused) << k;
+    EXPECT_EQ(shell::active_request_tab_mut(f.app().shell)->request.url, url) << k;
+    EXPECT_TRUE(f.app().shell.focus.focused_field.is_none()) << k;
   }
   EXPECT_EQ(f.app().sends.send_counter, 0u);
 

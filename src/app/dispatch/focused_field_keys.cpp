@@ -487,6 +487,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   // A function key bound to Send Request sends from inside a field too, whose input would
   // otherwise keep it; the key is the keymap's, so a rebound F5 no longer sends.
   if (is_send_function_key(app, k)) {
+    // Not the request the welcome page covers.
+    if (shell::welcome_page_shown(app))
+      return took("held_by_welcome_page");
     x.requests->send_request(app);
     return took("send_request");
   }

@@ -101,9 +101,6 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   if (app.shell.overlays.settings_open && name != "a" && name != "c" && name != "v" &&
       name != "x" && name != "z" && name != "y")
     return took(7, "held_by_settings");
-  // The welcome page covers the request page: sending it is out of reach.
-  if (shell::welcome_page_shown(app) && name == "enter")
-    return took(7, "held_by_welcome_page");
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9' && !m.shift) {
     size_t position = static_cast<size_t>(name[0] - '1');
     shell::select_tab_by_index(app.shell, position);
@@ -200,6 +197,8 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
       collection_git::handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
                                           app.services.git_sync->sync_panel_has_open_selector(app)))
     return took(2, "sync_menu_nav");
+  // Nothing reaches a field of the page the welcome page covers.
+  (void)shell::drop_covered_field(app);
   // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
   if (key.window)
     if (auto op = shell::keyboard_focus_key(app, *key.window, key.self, k))

@@ -11,6 +11,11 @@ void FakeShell::copy_generated_code(SelvorApp &app, gui::App &cx) {
   set_status(app, "Copied generated code");
 }
 
+ProfileTree returning_home(ProfileTree tree) {
+  tree.settings.onboarding_done = true;
+  return tree;
+}
+
 AppWindow::AppWindow(ProfileTree tree) {
   register_selvor_actions();
   StartupEssentials essentials;
@@ -26,8 +31,6 @@ AppWindow::AppWindow(ProfileTree tree) {
   std::filesystem::create_directories(data);
   SelvorApp built =
       build_selvor_app(test_.app(), std::move(essentials), std::move(services), AppFiles{data});
-  // Past the welcome page, which holds the keys of the request page it covers.
-  built.settings.onboarding_done = true;
   entity_ = test_.app().create<SelvorApp>(std::move(built));
   (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   start_app_keymap(test_.app(), *entity_, data);
