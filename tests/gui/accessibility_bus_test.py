@@ -298,6 +298,18 @@ def run(session):
 
     case("a row's action opens its request in the URL field", open_request)
 
+    def icon_buttons_named():
+        # The two icon buttons no tooltip names say what they do; the collection's shows its menu
+        # closed.
+        find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "New request",
+             "no New request button beside the tabs")
+        collection = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                          and n.name == "Collection", "no Collection button on the request bar")
+        check("expanded" not in states(collection),
+              f"the closed collection menu's button has {sorted(states(collection))}")
+
+    case("the icon buttons without a tooltip are named", icon_buttons_named)
+
     events = []
 
     def listen(event):
