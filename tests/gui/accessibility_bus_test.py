@@ -307,8 +307,12 @@ def run(session):
                           and n.name == "Collection", "no Collection button on the request bar")
         check("expanded" not in states(collection),
               f"the closed collection menu's button has {sorted(states(collection))}")
+        # A query parameter's check box is named by its row's key.
+        box = find(session, lambda n: role(n) == pyatspi.ROLE_CHECK_BOX and n.name == "kind",
+                   "the kind parameter's check box is not named by its key")
+        check("checked" in states(box), f"the enabled parameter's box has {sorted(states(box))}")
 
-    case("the icon buttons without a tooltip are named", icon_buttons_named)
+    case("the controls that draw no name of their own are named", icon_buttons_named)
 
     events = []
 

@@ -1,5 +1,5 @@
 // What a screen reader meets in the main window: every control it can press or type into has a
-// name, and the history's rows are the items of a list.
+// name (a row's check box its row's key), and the history's rows are the items of a list.
 #include "app/selvor_app.h"
 #include "gui/window/accessibility.h"
 #include "gui/window/window.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace selvor {
 namespace {
@@ -27,6 +28,8 @@ struct ReaderWindow {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     w.open(collection);
     w.click("collection-item-oc-health.yml");
+    // A query parameter's row: its check box is named by the row's key.
+    shell::active_request_tab_mut(w.app().shell)->request.params = {{"kind", "ping", "", true}};
     w.window().platform_window().reader = true;
   }
   const gui::AccessTree &tree() {
@@ -71,10 +74,12 @@ TEST(ReaderNames, EveryControlHasANameAndTheHistoryIsAList) {
       }
     }
     EXPECT_EQ(history_rows, view == SidebarView::history ? 1 : 0);
-    // The two icon buttons without a tooltip say what they do.
-    for (const char *name : {"New request", "Collection"}) {
+    // The two icon buttons without a tooltip say what they do; the row's box is its key's.
+    for (const auto &[role, name] : {std::pair{AccessRole::push_button, "New request"},
+                                     std::pair{AccessRole::push_button, "Collection"},
+                                     std::pair{AccessRole::check_box, "kind"}}) {
       const bool found = std::ranges::any_of(tree.nodes, [&](const gui::AccessNode &n) {
-        return n.about.role == AccessRole::push_button && n.about.name == name;
+        return n.about.role == role && n.about.name == name;
       });
       EXPECT_TRUE(found) << name;
     }
