@@ -124,6 +124,17 @@ void Div::prepaint(Point parent_origin, Window &window) {
   const bool described = access_ && window.accessibility_on() && style_.visible;
   if (described)
     window.begin_access(*access_, bounds_, focus_, hitbox_);
+  ringed_ = false;
+  // Drawn fully transparent (a row's button until the pointer is over it): not a stop.
+  const bool unseen = style_.opacity <= 0;
+  if (unseen)
+    window.push_unseen();
+  const bool layered = access_ && style_.visible &&
+                       (access_->role == AccessRole::dialog || access_->role == AccessRole::menu);
+  if (layered)
+    window.push_stop_layer();
+  if (access_ && style_.visible && is_keyboard_stop(*access_))
+    ringed_ = window.add_keyboard_stop(*access_, bounds_, focus_, hitbox_, described);
 
   // Scrolling: clamp the offset against this frame's content size.
   scroll_offset_ = {};
@@ -239,6 +250,10 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.end_hitbox_subtree(hitbox_);
   if (described)
     window.end_access(&tooltip_);
+  if (layered)
+    window.pop_stop_layer();
+  if (unseen)
+    window.pop_unseen();
   if (id_)
     window.end_record();
   if (group_)
@@ -476,6 +491,16 @@ void Div::paint(Window &window) {
   }
   if (node)
     window.end_dispatch_node();
+  // The keyboard's ring, inside the control so that no clip of a list cuts it; a text field
+  // draws its own focused frame.
+  if (ringed_ && access_->role != AccessRole::text_field) {
+    QuadPrimitive ring;
+    ring.bounds = bounds_;
+    ring.border_widths = {2, 2, 2, 2};
+    ring.border_color = window.focus_ring_color();
+    ring.corner_radii = s.corner_radii;
+    scene.push(std::move(ring));
+  }
   if (layer)
     scene.push(PopOpacity{});
   if (id_)

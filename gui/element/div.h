@@ -109,6 +109,13 @@ public:
     access_ = std::move(about);
     return std::move(*this);
   }
+  // The reader's name of an element already described, where it draws no text of its own (a
+  // row's check box takes its row's label).
+  Div &&access_name(std::string name) {
+    if (access_)
+      access_->name = std::move(name);
+    return std::move(*this);
+  }
   Div &&window_control_area(WindowControlArea a) {
     control_area_ = a;
     return std::move(*this);
@@ -158,6 +165,7 @@ private:
   std::optional<ScrollHandle> scroll_handle_;
   std::optional<WindowControlArea> control_area_;
   std::optional<Accessibility> access_;
+  bool ringed_ = false; // the keyboard's ring is on it this frame
   bool occlude_ = false;
 
   // Per frame.

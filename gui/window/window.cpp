@@ -162,6 +162,12 @@ void Window::draw() {
   access_text_begin_.clear();
   access_first_end_.clear();
   access_texts_.clear();
+  stops_.clear();
+  stop_keys_.clear();
+  ring_access_.reset();
+  stop_layers_.clear();
+  stop_layer_count_ = 0;
+  unseen_depth_ = 0;
   groups_.clear();
   id_stack_.clear();
   cursors_.clear();
@@ -266,6 +272,12 @@ void Window::draw() {
         access_.focused = i;
       if (n.focus && n.focus == input_owner_)
         access_.input_owner = i;
+    }
+    // A control under the keyboard's ring holds the focus for a reader (a field holds it
+    // through its input).
+    if (ring_access_ && !access_.nodes[*ring_access_].focus) {
+      access_.nodes[*ring_access_].focused = true;
+      access_.focused = *ring_access_;
     }
     platform_->accessibility_changed(access_);
   }
@@ -471,13 +483,10 @@ void Window::record_text(std::string_view text) {
   }
 }
 
-void Window::begin_access(const Accessibility &about, const Bounds &bounds,
-                          const std::optional<FocusHandle> &focus, HitboxId hitbox) {
-  AccessNode n;
-  n.about = about;
-  // An element with an id is keyed by its ids from the root, so that it stays the same object
-  // to a reader (and its changes are told as changes) when elements before it come and go.
-  n.key = current_global_id();
+// An element with an id is keyed by its ids from the root, so that it stays the same object
+// to a reader (and its changes are told as changes) when elements before it come and go.
+std::uint64_t Window::stable_key(std::unordered_set<std::uint64_t> &taken) {
+  std::uint64_t key = current_global_id();
   if (!pushed_ids_.empty() && pushed_ids_.back().name()) {
     std::uint64_t h = 1469598103934665603ull;
     for (std::uint32_t at = id_node_of_top(); at != ~0u; at = id_nodes_[at].parent) {
@@ -485,10 +494,69 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
         h = (h ^ c) * 1099511628211ull;
       h = (h ^ '/') * 1099511628211ull;
     }
-    if (!access_keys_.contains(h))
-      n.key = h;
+    if (!taken.contains(h))
+      key = h;
   }
-  access_keys_.insert(n.key);
+  taken.insert(key);
+  return key;
+}
+
+bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
+                               const std::optional<FocusHandle> &focus, HitboxId hitbox,
+                               bool described) {
+  KeyboardStop stop;
+  stop.key = stable_key(stop_keys_);
+  stop.role = about.role;
+  stop.visible = bounds.intersect(content_mask());
+  stop.hitbox = hitbox;
+  if (focus)
+    stop.focus = focus->id();
+  stop.layer = stop_layers_.empty() ? 0 : stop_layers_.back();
+  stop.expanded = about.expanded;
+  const bool ringed = ring_ == stop.key;
+  if (ringed && described && !open_access_.empty())
+    ring_access_ = open_access_.back();
+  // A control clipped away (a row scrolled out of the list) is not reached.
+  if (!stop.visible.empty() && unseen_depth_ == 0)
+    stops_.push_back(stop);
+  return ringed;
+}
+
+std::optional<std::size_t> Window::keyboard_stop() const {
+  if (ring_)
+    for (std::size_t i = 0; i < stops_.size(); ++i)
+      if (stops_[i].key == *ring_)
+        return i;
+  // No ring, or its control is gone (a field drawn anew with its input): the focused input.
+  for (std::size_t i = 0; i < stops_.size(); ++i)
+    if (stops_[i].focus && stops_[i].focus == focused_)
+      return i;
+  return std::nullopt;
+}
+
+void Window::set_keyboard_stop(std::optional<std::size_t> stop) {
+  if (stop && *stop < stops_.size())
+    ring_ = stops_[*stop].key;
+  else
+    ring_.reset();
+  if (!drawing_)
+    refresh();
+}
+
+bool Window::press_keyboard_stop(std::size_t stop) {
+  if (stop >= stops_.size())
+    return false;
+  pressing_stop_ = true;
+  const bool pressed = click_middle(stops_[stop].visible, stops_[stop].hitbox);
+  pressing_stop_ = false;
+  return pressed;
+}
+
+void Window::begin_access(const Accessibility &about, const Bounds &bounds,
+                          const std::optional<FocusHandle> &focus, HitboxId hitbox) {
+  AccessNode n;
+  n.about = about;
+  n.key = stable_key(access_keys_);
   n.parent = open_access_.empty() ? ~0u : open_access_.back();
   n.bounds = bounds;
   n.visible = bounds.intersect(content_mask());
@@ -536,11 +604,14 @@ bool Window::press_access(std::uint32_t node) {
   if (node >= access_.nodes.size() || access_.nodes[node].about.disabled ||
       !pressable(access_.nodes[node].about.role))
     return false;
-  const Bounds &b = access_.nodes[node].visible;
+  return click_middle(access_.nodes[node].visible, access_hitboxes_[node]);
+}
+
+bool Window::click_middle(const Bounds &b, HitboxId own) {
   if (b.empty())
     return false;
   const Point at{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
-  if (const HitboxId own = access_hitboxes_[node]; own != no_hitbox) {
+  if (own != no_hitbox) {
     const auto under = hovered_at(at);
     if (!std::binary_search(under.begin(), under.end(), own))
       return false;
@@ -766,6 +837,11 @@ bool Window::dispatch(const PlatformInput &input) {
           }
           last_down_position_ = ev.position;
           last_down_button_ = ev.button;
+          // The pointer takes over from the keyboard: its ring goes.
+          if (!pressing_stop_ && ring_) {
+            ring_.reset();
+            refresh();
+          }
           update_hover(ev.position);
           bool h = dispatch_mouse(typeid(MouseDownEvent), &ev);
           // Buttons drawn in the title bar act when nothing else took the press.

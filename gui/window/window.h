@@ -13,6 +13,7 @@
 #include "gui/window/focus_handle.h"
 #include "gui/window/input_event.h"
 #include "gui/window/input_handler.h"
+#include "gui/window/keyboard_stops.h"
 
 #include <algorithm>
 #include <any>
@@ -192,6 +193,29 @@ public:
   bool press_access(std::uint32_t node);
   bool focus_access(std::uint32_t node);
 
+  // Keyboard stops (prepaint), recorded in every frame: a stop costs one entry. Returns
+  // whether the keyboard's ring is on it, to be drawn.
+  // `described`: the element's reader node was just begun, and takes the focus with the ring.
+  bool add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
+                         const std::optional<FocusHandle> &focus, HitboxId hitbox, bool described);
+  // A dialog or a menu: the stops drawn inside it form a layer above the ones before.
+  void push_stop_layer() { stop_layers_.push_back(++stop_layer_count_); }
+  void pop_stop_layer() { stop_layers_.pop_back(); }
+  // Inside an element drawn fully transparent: its controls are no stops.
+  void push_unseen() { ++unseen_depth_; }
+  void pop_unseen() { --unseen_depth_; }
+  const std::vector<KeyboardStop> &keyboard_stops() const { return stops_; }
+  // The stop the keyboard is on: the one it was last moved to, else the focused text field's.
+  std::optional<std::size_t> keyboard_stop() const;
+  // Puts the keyboard on a stop of the last frame with its ring drawn; none hides the ring. A
+  // press of the mouse hides it too.
+  void set_keyboard_stop(std::optional<std::size_t> stop);
+  bool keyboard_ring_shown() const { return ring_.has_value(); }
+  // A press of the stop: a click at the middle of what is shown of it.
+  bool press_keyboard_stop(std::size_t stop);
+  void set_focus_ring_color(Hsla colour) { ring_colour_ = colour; }
+  Hsla focus_ring_color() const { return ring_colour_; }
+
   // Deferred drawing: prepainted and painted after the rest, in priority order.
   void defer_draw(AnyElement element, Point parent_origin, int priority);
 
@@ -331,6 +355,17 @@ private:
   std::vector<std::optional<FocusHandle>> access_focus_; // parallel to access_.nodes
   std::unordered_set<std::uint64_t> access_keys_;
   std::vector<HitboxId> access_hitboxes_; // parallel to access_.nodes
+  std::uint64_t stable_key(std::unordered_set<std::uint64_t> &taken);
+  bool click_middle(const Bounds &visible, HitboxId own);
+  std::vector<KeyboardStop> stops_;
+  std::unordered_set<std::uint64_t> stop_keys_;
+  std::vector<std::uint32_t> stop_layers_;
+  std::uint32_t stop_layer_count_ = 0;
+  std::uint32_t unseen_depth_ = 0;
+  std::optional<std::uint64_t> ring_;
+  std::optional<std::uint32_t> ring_access_; // the reader node of the ringed stop
+  bool pressing_stop_ = false;
+  Hsla ring_colour_ = Hsla{0.6f, 0.8f, 0.55f, 1.f};
   mutable bool records_built_ = true;
   std::vector<std::pair<std::string, HitboxId>> groups_;
   std::vector<Deferred> deferred_draws_;

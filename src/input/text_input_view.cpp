@@ -25,14 +25,14 @@ gui::AnyElement TextInput::render(gui::Window &window, Cx &cx) {
                        .overflow_hidden();
   if (mode == InputMode::full)
     container.h_full();
-  // The text is copied for a reader only while one listens: a body can be large.
-  if (window.accessibility_on())
-    container.accessible({.role = gui::AccessRole::text_field,
-                          .name = placeholder,
-                          .value = text,
-                          .multi_line = mode != InputMode::single_line,
-                          .read_only = read_only,
-                          .masked = masked});
+  // The text is copied for a reader only while one listens: a body can be large. Described
+  // always, the field is a stop for the keyboard.
+  container.accessible({.role = gui::AccessRole::text_field,
+                        .name = placeholder,
+                        .value = window.accessibility_on() ? std::optional(text) : std::nullopt,
+                        .multi_line = mode != InputMode::single_line,
+                        .read_only = read_only,
+                        .masked = masked});
   auto weak = cx.weak_self();
   for (std::string_view name : text_input_action_names) {
     const gui::ActionType *type = gui::action_registry().find(name);

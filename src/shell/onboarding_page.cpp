@@ -78,6 +78,7 @@ gui::Div choice_button(gui::ElementId id, const char *icon, std::string label, b
           .py(4)
           .text_size(12)
           .cursor_pointer()
+          .accessible({.role = gui::AccessRole::push_button, .selected = selected})
           .rounded(gui::Corners<float>{first ? r : 0, last ? r : 0, last ? r : 0, first ? r : 0});
   if (selected)
     b.bg(c.element_selected).text_color(c.text);
@@ -177,16 +178,18 @@ std::vector<gui::AnyElement> theme_cards(const SelvorApp &app, bool dark, const 
       if (t.name == name)
         theme = &t;
     const bool selected = name == active;
-    auto card = gui::div()
-                    .id(name)
-                    .flex_row()
-                    .items_center()
-                    .w_full()
-                    .border(2)
-                    .rounded(8)
-                    .cursor_pointer()
-                    .on_click(on_click(
-                        weak, [name](SelvorApp &a) { shell::choose_onboarding_theme(a, name); }));
+    auto card =
+        gui::div()
+            .id(name)
+            .flex_row()
+            .items_center()
+            .w_full()
+            .border(2)
+            .rounded(8)
+            .cursor_pointer()
+            .accessible({.role = gui::AccessRole::push_button, .name = name, .selected = selected})
+            .on_click(
+                on_click(weak, [name](SelvorApp &a) { shell::choose_onboarding_theme(a, name); }));
     if (selected)
       card.border_color(c.border_focused);
     else
@@ -245,6 +248,7 @@ gui::AnyElement import_row(const SelvorApp &app, shell::ImportSource source, con
                  .border(1)
                  .rounded(4)
                  .cursor_pointer()
+                 .accessible({.role = gui::AccessRole::push_button, .selected = imported})
                  .on_mouse_down(gui::MouseButton::left, on_press(weak, [source](SelvorApp &a) {
                                   shell::open_import_source(a, source);
                                 }));
@@ -310,6 +314,7 @@ gui::AnyElement import_page(const SelvorApp &app, const ShellColors &c, const Ap
                    .border_color(c.border_variant)
                    .rounded(6)
                    .cursor_pointer()
+                   .accessible({.role = gui::AccessRole::push_button, .selected = imported})
                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                    .on_click(on_click(weak,
                                       [source = *recommended](SelvorApp &a) {

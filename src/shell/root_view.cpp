@@ -12,6 +12,7 @@
 #include "keymap/app_actions.h"
 #include "shell/attach_shell.h"
 #include "shell/hosted_fields.h"
+#include "shell/keyboard_focus.h"
 #include "shell/project_picker.h"
 #include "shell/switchers.h"
 #include "shell/upkeep.h"
@@ -60,6 +61,8 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
         });
       };
   const ui::ShellColors colors = ui::shell_colors_of(theme_colors(app));
+  window.set_focus_ring_color(colors.border_focused);
+  shell::drop_stale_keyboard_ring(app, window);
   input::set_default_field_theme(ui::editor_theme(colors));
   ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {},
                   {},        {}};

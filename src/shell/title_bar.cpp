@@ -216,6 +216,8 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
               // The icon takes the box's text colour, which the group's hover lights.
               components::icon_button("request-tab-add-button", gui::svg("icons/plus.svg").size(14),
                                       hover_bg, components::IconButtonSize{24, 14, 999})
+                  // No tooltip to name it: a reader hears what it does.
+                  .accessible({.role = gui::AccessRole::push_button, .name = "New request"})
                   .group("request-tab-add")
                   .text_color(c.text_placeholder)
                   .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed_bg); })

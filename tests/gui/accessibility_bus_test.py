@@ -298,6 +298,22 @@ def run(session):
 
     case("a row's action opens its request in the URL field", open_request)
 
+    def icon_buttons_named():
+        # The two icon buttons no tooltip names say what they do; the collection's shows its menu
+        # closed.
+        find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "New request",
+             "no New request button beside the tabs")
+        collection = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                          and n.name == "Collection", "no Collection button on the request bar")
+        check("expanded" not in states(collection),
+              f"the closed collection menu's button has {sorted(states(collection))}")
+        # A query parameter's check box is named by its row's key.
+        box = find(session, lambda n: role(n) == pyatspi.ROLE_CHECK_BOX and n.name == "kind",
+                   "the kind parameter's check box is not named by its key")
+        check("checked" in states(box), f"the enabled parameter's box has {sorted(states(box))}")
+
+    case("the controls that draw no name of their own are named", icon_buttons_named)
+
     events = []
 
     def listen(event):
@@ -358,7 +374,8 @@ def run(session):
             moved = focused_texts()
             check(len(moved) == 1, f"one Tab raised the focus events {moved}")
             seen.append(moved[0])
-        check(seen[0] != URL_PLACEHOLDER and seen[0] != seen[1],
+        # Past the URL the keyboard reaches the Send button, then the next control.
+        check(seen[0] == "Send" and seen[1] not in ("Send", URL_PLACEHOLDER),
               f"Tab from the URL field went to {seen}")
         events.clear()
         for _ in range(2):

@@ -316,6 +316,7 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
       // no project button to open it from.
   };
   int n = 0;
+  std::string_view left_by; // the ending of the case before
   for (const Kind &kind : kinds)
     for (const Ending &ending : endings)
       for (bool edited : {false, true}) {
@@ -334,6 +335,12 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
         // A switcher still open from the case before keeps its caret; pressing its button again
         // would close it.
         const bool still_open = kind.opens_focused && app().shell.focus.focused_field == kind.field;
+        // Tab went on from its search to the switcher's next control: Escape closes it, to be
+        // opened anew with the caret in the search.
+        if (kind.opens_focused && !still_open && left_by == "tab") {
+          ASSERT_TRUE(w_.window().keystrokes("escape"));
+          w_.settle();
+        }
         if (kind.opens_focused ? !still_open : (!w_.shown(at) || kind.file)) {
           ASSERT_NO_FATAL_FAILURE(kind.open(*this));
         }
@@ -363,6 +370,7 @@ TEST_F(PanelFieldTargets, EachFieldChangesOnlyItsOwnTargetAndNothingWithoutAnEdi
           ASSERT_NO_FATAL_FAILURE(ending.run(*this));
           w_.settle();
         }
+        left_by = e;
         const auto after = files();
         const auto changed = support::changed_files(before, after);
         // No request tab takes any of it.

@@ -199,4 +199,11 @@ void write_text_file(const std::filesystem::path &path, const std::string &text)
   out << text;
 }
 
+void write_returning_home(const std::filesystem::path &data) {
+  write_text_file(data / "profile/selvor.json",
+                  R"({"kind": "selvor-profile", "schema_version": 1, "profile_id": "p"})");
+  write_text_file(data / "profile/settings.json",
+                  R"({"kind": "selvor-settings", "schema_version": 1, "onboarding_done": true})");
+}
+
 } // namespace support

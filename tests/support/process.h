@@ -56,5 +56,8 @@ std::string read_text_file(const std::filesystem::path &path);
 std::size_t peak_resident_bytes();
 void reset_peak_resident();
 void write_text_file(const std::filesystem::path &path, const std::string &text);
+// A data folder as a returning user's is: a profile whose settings say the welcome page was
+// finished, so a started window opens on its request page.
+void write_returning_home(const std::filesystem::path &data);
 
 } // namespace support

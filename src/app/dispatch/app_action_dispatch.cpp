@@ -17,6 +17,7 @@
 #include "gui/window/window.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
+#include "shell/keyboard_focus.h"
 #include "shell/switchers.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
@@ -293,6 +294,12 @@ DispatchResult dispatch_app_action(SelvorApp &app, AppActionIndex index, gui::Wi
   if (app.shell.overlays.settings_open && index != 32 && index != 33) {
     r.handled = true;
     r.operation = "held_by_settings";
+    return r;
+  }
+  // The welcome page covers the request page: its tabs and sends are out of reach too.
+  if (shell::welcome_page_shown(app) && shell::acts_on_request_page(app_action_full_name(index))) {
+    r.handled = true;
+    r.operation = "held_by_welcome_page";
     return r;
   }
   r.operation = run_case(app, index, window, cx, r.handled);

@@ -32,6 +32,7 @@
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
+#include "shell/keyboard_focus.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -486,6 +487,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   // A function key bound to Send Request sends from inside a field too, whose input would
   // otherwise keep it; the key is the keymap's, so a rebound F5 no longer sends.
   if (is_send_function_key(app, k)) {
+    // Not the request the welcome page covers.
+    if (shell::welcome_page_shown(app))
+      return took("held_by_welcome_page");
     x.requests->send_request(app);
     return took("send_request");
   }
@@ -524,8 +528,8 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
       if (auto r = tab_past_list_end(app); r.handled())
         return r;
     if (!m.control && !m.alt && key.window &&
-        shell::focus_field_from_keyboard(app, key.cx, m.shift, *key.window))
-      return took(m.shift ? "focus_previous_field" : "focus_next_field");
+        shell::move_keyboard_focus(app, *key.window, key.self, m.shift))
+      return took(m.shift ? "focus_previous_control" : "focus_next_control");
   }
   if (name == "f11") {
     if (key.window)

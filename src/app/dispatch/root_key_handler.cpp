@@ -20,6 +20,7 @@
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
 #include "shell/focus.h"
+#include "shell/keyboard_focus.h"
 #include "shell/tabs.h"
 
 #include <chrono>
@@ -196,6 +197,12 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
       collection_git::handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
                                           app.services.git_sync->sync_panel_has_open_selector(app)))
     return took(2, "sync_menu_nav");
+  // Nothing reaches a field of the page the welcome page covers.
+  (void)shell::drop_covered_field(app);
+  // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
+  if (key.window)
+    if (auto op = shell::keyboard_focus_key(app, *key.window, key.self, k))
+      return took(6, std::move(*op));
   // 6. Application shortcuts, while the listener leaves them to this handler.
   if (root_key_handler_owns_keyboard(app))
     if (auto index = bound_app_action(key)) {

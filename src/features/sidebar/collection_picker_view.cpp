@@ -252,6 +252,9 @@ gui::AnyElement collection_button_view(const CollectionPickerInputs &in, const S
           "request-collection-button",
           gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15), std::nullopt,
           components::IconButtonSize{32, 15, 16})
+          // No tooltip to name it: a reader hears the menu it opens, and whether it is open.
+          .accessible(
+              {.role = gui::AccessRole::push_button, .name = "Collection", .expanded = open})
           .text_color(open ? c.text : c.text_placeholder)
           .hover([=, text = c.text](gui::Style &s) {
             s.background = gui::Fill::solid(hover);

@@ -8,6 +8,7 @@
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "features/sidebar/sidebar_view.h"
 #include "shell/field_kinds.h"
+#include "shell/keyboard_focus.h"
 
 #include <array>
 
@@ -63,6 +64,9 @@ const char *commit_rename_on_enter(SelvorApp &app, EnterKey) {
 // The shared scripts' editor: Enter breaks the line, Ctrl+Enter sends.
 const char *script_enter(SelvorApp &app, EnterKey key) {
   if (key.control) {
+    // Not the request the welcome page covers.
+    if (shell::welcome_page_shown(app))
+      return "held_by_welcome_page";
     app.services.requests->send_request(app);
     return "send_request";
   }

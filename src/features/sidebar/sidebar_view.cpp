@@ -146,6 +146,13 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
                        })
                  .grow()
                  .min_h(0);
+      // Its rows are a list's items to a reader, as the collections' rows are a tree's.
+      list = gui::div()
+                 .accessible({.role = gui::AccessRole::list, .name = "History"})
+                 .flex_col()
+                 .grow()
+                 .min_h(0)
+                 .child(std::move(list));
     }
   } else {
     auto rows = in.collection_rows;

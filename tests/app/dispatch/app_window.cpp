@@ -11,6 +11,11 @@ void FakeShell::copy_generated_code(SelvorApp &app, gui::App &cx) {
   set_status(app, "Copied generated code");
 }
 
+ProfileTree returning_home(ProfileTree tree) {
+  tree.settings.onboarding_done = true;
+  return tree;
+}
+
 AppWindow::AppWindow(ProfileTree tree) {
   register_selvor_actions();
   StartupEssentials essentials;

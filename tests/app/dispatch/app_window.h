@@ -72,6 +72,10 @@ struct FakeShell : IdleWindowShell {
   void copy_generated_code(SelvorApp &, gui::App &cx) override;
 };
 
+// A returning user's home: their settings say the welcome page was finished, so the request
+// page it covers takes its keys.
+ProfileTree returning_home(ProfileTree tree = {});
+
 // A main window on the headless platform showing a root object built from `tree`, with the
 // default keymap in force and the root focused.
 class AppWindow {

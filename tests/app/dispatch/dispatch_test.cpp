@@ -14,7 +14,7 @@ namespace {
 using testing::AppWindow;
 
 ProfileTree two_tabs() {
-  ProfileTree t;
+  ProfileTree t = testing::returning_home();
   SessionTab a, b;
   a.id = "request-tab-1";
   a.collection_id = "c1";

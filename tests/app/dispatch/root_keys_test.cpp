@@ -18,7 +18,7 @@ using collection_git::GitPanelState;
 using testing::AppWindow;
 
 ProfileTree tabs(int n) {
-  ProfileTree t;
+  ProfileTree t = testing::returning_home();
   for (int i = 1; i <= n; ++i) {
     SessionTab tab;
     tab.id = "request-tab-" + std::to_string(i);
@@ -364,10 +364,14 @@ TEST(RootKeys, CollectionDeletionNeedsASecondEnterWithinTwoSeconds) {
         << c.gap.count();
     EXPECT_EQ(w.sidebar->deleted.size(), c.deleted ? 1u : 0u) << c.gap.count();
   }
-  // Ctrl+Enter deletes on the first press.
-  AppWindow w(tabs(1));
-  w.app().shell.overlays.pending_delete_collection = "c1";
-  EXPECT_EQ(w.press("ctrl-enter").stage_operation, "delete_collection");
+  // Ctrl+Enter deletes on the first press, beside the welcome page too: the sidebar is shown.
+  for (bool onboarded : {true, false}) {
+    ProfileTree home = tabs(1);
+    home.settings.onboarding_done = onboarded;
+    AppWindow w(home);
+    w.app().shell.overlays.pending_delete_collection = "c1";
+    EXPECT_EQ(w.press("ctrl-enter").stage_operation, "delete_collection") << onboarded;
+  }
 }
 
 TEST(RootKeys, TheArmingIsClearedTwoSecondsLaterWhileTheConfirmationStaysOpen) {
@@ -440,7 +444,7 @@ namespace selvor {
 namespace {
 
 TEST(RootKeys, AKeymapFileWrittenAfterStartIsPickedUp) {
-  testing::AppWindow w;
+  testing::AppWindow w(testing::returning_home());
   std::ofstream(w.data_folder() / "keymap.json")
       << R"([{"context": "Workspace", "bindings": {"ctrl-alt-j": "selvor::NewRequest"}}])";
   // The folder notification comes from the watcher's thread in real time, late on a busy

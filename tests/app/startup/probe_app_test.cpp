@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -90,21 +91,33 @@ TEST(ProbeApp, StartPrintsTheRootObjectOfAFreshDataFolder) {
 }
 
 TEST(ProbeApp, KeysSayWhoTookEachPress) {
-  support::TempDir dir;
-  auto [status, out] = support::run_command(probe + " app keys " + dir.path().string() +
-                                            " ctrl-n ctrl-c escape not-a-key 2>/dev/null");
-  ASSERT_EQ(status, 0) << out;
-  std::istringstream lines(out);
-  std::vector<nlohmann::json> got;
-  for (std::string line; std::getline(lines, line);)
-    got.push_back(nlohmann::json::parse(line));
+  // Each line what a key reached: an action, a stage of the root's keys, or the key's error.
+  auto keys = [](const std::filesystem::path &home, const std::string &pressed) {
+    auto [status, out] =
+        support::run_command(probe + " app keys " + home.string() + " " + pressed + " 2>/dev/null");
+    EXPECT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    std::vector<nlohmann::json> got;
+    for (std::string line; std::getline(lines, line);)
+      got.push_back(nlohmann::json::parse(line));
+    return got;
+  };
+  support::TempDir returning;
+  support::write_returning_home(returning.path());
+  // Ctrl+C before Ctrl+N: the new tab's URL field copies for itself.
+  auto got = keys(returning.path(), "ctrl-c ctrl-n escape not-a-key");
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0]["action"], 24);
-  EXPECT_EQ(got[0]["operation"], "new_request_tab");
-  EXPECT_EQ(got[1]["stage"], 7);
-  EXPECT_EQ(got[1]["operation"], "nothing_to_copy");
+  EXPECT_EQ(got[0]["stage"], 7);
+  EXPECT_EQ(got[0]["operation"], "nothing_to_copy");
+  EXPECT_EQ(got[1]["action"], 24);
+  EXPECT_EQ(got[1]["operation"], "new_request_tab");
   EXPECT_EQ(got[2]["stage"], 8);
   EXPECT_TRUE(got[3].contains("error"));
+  // A first start shows the welcome page, which keeps the new tab from the page it covers.
+  support::TempDir fresh;
+  got = keys(fresh.path(), "ctrl-n");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["operation"], "held_by_welcome_page");
   EXPECT_EQ(support::run_command(probe + " app keys 2>&1").status, 2);
 }
 

@@ -21,6 +21,7 @@ const std::string headless_probe = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_
 TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
   support::TempDir dir;
   const std::string data = dir.path().string();
+  support::write_returning_home(dir.path() / "keys");
   struct Case {
     std::string args, expect;
   };

@@ -58,7 +58,7 @@ const char *ending_name(Ending e) {
   case Ending::enter:
     return "Enter";
   case Ending::tab:
-    return "Tab, then Enter";
+    return "Tab";
   case Ending::escape:
     return "Escape";
   case Ending::click_other_field:
@@ -191,20 +191,11 @@ TEST(SidebarNameFields, EachFieldChangesOnlyItsOwnNodeAndNothingWithoutAnEdit) {
         case Ending::enter:
           EXPECT_TRUE(w.window().keystrokes("enter"));
           break;
-        case Ending::tab: {
-          // The sidebar has no next field: Tab and shift-Tab keep the field as it is, and
-          // Enter then ends it.
-          const std::string text = sidebar::field_text(app, kind.kind);
+        case Ending::tab:
+          // Tab goes on to the next control: the name is taken as when a click leaves the
+          // field, and the keyboard rests on no field.
           EXPECT_TRUE(w.window().keystrokes("tab"));
-          w.settle();
-          EXPECT_TRUE(w.window().keystrokes("shift-tab"));
-          w.settle();
-          EXPECT_TRUE(app.sidebar.rename);
-          EXPECT_EQ(app.shell.focus.focused_field.kind, kind.kind);
-          EXPECT_EQ(sidebar::field_text(app, kind.kind), text);
-          EXPECT_TRUE(w.window().keystrokes("enter"));
           break;
-        }
         case Ending::escape:
           // The first Escape is the field's own: it lets go of the selected name. The next one
           // ends the rename.

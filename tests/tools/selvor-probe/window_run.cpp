@@ -143,10 +143,11 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 21> actions{
-    "idle",          "click",    "double_click", "right_click", "type_at_once",  "type",  "keys",
-    "answer_dialog", "wait_for", "expect",       "expect_file", "restart",       "pause", "scroll",
-    "check_layout",  "hover",    "resize",       "clipboard",   "files_changed", "drag",  "quit"};
+constexpr std::array<std::string_view, 23> actions{
+    "idle",          "click",         "double_click", "right_click", "type_at_once", "type",
+    "keys",          "answer_dialog", "wait_for",     "expect",      "expect_file",  "restart",
+    "pause",         "scroll",        "check_layout", "hover",       "resize",       "clipboard",
+    "files_changed", "drag",          "quit",         "press_keys",  "tab_to"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -268,6 +269,35 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (text.find(c["status"].get<std::string>()) == std::string::npos)
       return "the status bar reads \"" + text + "\", without \"" + c["status"].get<std::string>() +
              "\"";
+    return {};
+  }
+  // The control the keyboard is on, its ring drawn in the focused border's colour; a text field
+  // takes the keyboard with the window's focus in its input.
+  // {"keyboard_on_prefix"}: an element whose id begins so (an id made at run time).
+  if (c.contains("keyboard_on") || c.contains("keyboard_on_prefix")) {
+    const bool prefix = c.contains("keyboard_on_prefix");
+    const std::string id = c[prefix ? "keyboard_on_prefix" : "keyboard_on"].get<std::string>();
+    const auto at = w.keyboard_stop();
+    const gui::HitboxId hitbox = at ? w.keyboard_stops()[*at].hitbox : gui::no_hitbox;
+    std::string on = "nothing";
+    bool found = false;
+    for (const auto &e : w.elements())
+      if (hitbox != gui::no_hitbox && e.hitbox == hitbox) {
+        on = e.id_path;
+        found = prefix ? e.id.starts_with(id)
+                       : on == id || on.ends_with("/" + id) ||
+                             on.find("/" + id + "/") != std::string::npos;
+      }
+    if (!found)
+      return "the keyboard is on " + on + ", not " + id;
+    if (at && w.keyboard_stops()[*at].role != gui::AccessRole::text_field) {
+      bool ringed = false;
+      for (const gui::QuadPrimitive *q : w.scene().all<gui::QuadPrimitive>())
+        ringed = ringed || (q->border_widths.top >= 2 && q->border_color == w.focus_ring_color() &&
+                            q->bounds.contains(w.keyboard_stops()[*at].visible.center()));
+      if (!ringed)
+        return "the keyboard is on " + id + " with no ring drawn";
+    }
     return {};
   }
   if (c.contains("absent")) {
@@ -712,6 +742,18 @@ private:
         return fail(label, parsed.error().message);
       for (auto &k : *parsed)
         w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "press_keys") {
+      // Keys as a person presses them: a frame after each.
+      auto parsed = gui::parse_keystrokes(v.get<std::string>());
+      if (!parsed)
+        return fail(label, parsed.error().message);
+      return type_keys(std::move(*parsed), 0);
+    } else if (action == "tab_to") {
+      // Tab (Shift+Tab with "back"), a frame after each, until the keyboard is on the element.
+      json on = {{"keyboard_on", v.is_object() ? v.value("element", "") : v.get<std::string>()}};
+      if (v.is_object() && v.contains("prefix"))
+        on = {{"keyboard_on_prefix", v["prefix"].get<std::string>()}};
+      return tab_to(std::move(on), v.is_object() && v.value("back", false), 0);
     } else if (action == "clipboard") {
       // What the next paste takes.
       platform_->write_to_clipboard(v.get<std::string>());
@@ -863,6 +905,27 @@ private:
   }
 
   // Key `i`, then waits for a frame drawn after it before the next.
+  void tab_to(json on, bool back, size_t pressed) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    const std::string why = check_condition(*w, on);
+    if (why.empty())
+      return finish_step();
+    // A whole round of the controls without reaching it.
+    if (pressed > w->keyboard_stops().size())
+      return fail(current_label(), why);
+    gui::Keystroke tab;
+    tab.key = "tab";
+    tab.modifiers.shift = back;
+    w->dispatch(gui::KeyDownEvent{tab, false});
+    w->refresh();
+    const auto frames = w->frame_count();
+    frame_after(frames, 0, [this, on = std::move(on), back, pressed]() mutable {
+      tab_to(std::move(on), back, pressed + 1);
+    });
+  }
+
   void type_keys(std::vector<gui::Keystroke> keys, size_t i) {
     auto *w = window();
     if (!w)

@@ -299,10 +299,11 @@ gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewU
     return editing_mode(in, update, field, *in.input, placeholder, options, c);
   // Focused, the field's input describes itself; drawn, the field is described here.
   auto shown = display_mode(in, update, field, text, placeholder, options, c);
-  if (gui::readers_listening())
-    shown.accessible({.role = gui::AccessRole::text_field,
-                      .name = std::string(placeholder),
-                      .value = std::string(text)});
+  // Described always, the field is a stop for the keyboard; its text only for a reader.
+  const bool reader = gui::readers_listening();
+  shown.accessible({.role = gui::AccessRole::text_field,
+                    .name = reader ? std::string(placeholder) : std::string(),
+                    .value = reader ? std::optional(std::string(text)) : std::nullopt});
   return shown;
 }
 

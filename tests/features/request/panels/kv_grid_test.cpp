@@ -513,9 +513,9 @@ TEST_F(KvGridTest, TabMovesToTheNextFieldAndShiftTabBack) {
        field(FieldKind::HeaderValue, 0)},
       {shell::request_panel_headers, field(FieldKind::HeaderValue, 0), "shift-tab",
        field(FieldKind::HeaderKey, 0)},
-      {shell::request_panel_params, field(FieldKind::Url), "tab", field(FieldKind::ParamKey, 0)},
-      {shell::request_panel_params, field(FieldKind::ParamKey, 0), "shift-tab",
-       field(FieldKind::Url)},
+      // Past the URL the keyboard reaches Send, before a row's key its check box: no field.
+      {shell::request_panel_params, field(FieldKind::Url), "tab", FieldId::none()},
+      {shell::request_panel_params, field(FieldKind::ParamKey, 0), "shift-tab", FieldId::none()},
   };
   const std::string url = request().url;
   for (const Case &c : cases) {
@@ -526,7 +526,9 @@ TEST_F(KvGridTest, TabMovesToTheNextFieldAndShiftTabBack) {
     f.test.run_until_parked();
     redraw();
     EXPECT_EQ(app().shell.focus.focused_field, c.to) << c.keys;
-    EXPECT_TRUE(f.window.find("field-focus-ring") || c.to == field(FieldKind::Url)) << c.keys;
+    EXPECT_TRUE(f.window.find("field-focus-ring") || c.to == field(FieldKind::Url) ||
+                c.to.is_none())
+        << c.keys;
   }
   EXPECT_EQ(request().headers[0].key, "Accept");
   EXPECT_EQ(request().headers[0].value, "*/*");

@@ -1,0 +1,164 @@
+#include "shell/keyboard_focus.h"
+
+#include "app/selvor_app.h"
+#include "app/text_input/app_text_input.h"
+#include "gui/core/entity.h"
+#include "gui/window/window.h"
+#include "shell/field_kinds.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
+#include "shell/hosted_fields.h"
+#include "shell/main_area.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+
+namespace selvor::shell {
+namespace {
+
+using gui::AccessRole;
+
+bool on_field(const gui::KeyboardStop &stop) { return stop.role == AccessRole::text_field; }
+
+// The stop the keyboard is on. While a field is focused it is the field's: the window's focus
+// can stay on the root meanwhile, a field reached by Tab is drawn anew with its input, and a
+// ring left on a control since (a click, Ctrl+L) is stale.
+std::optional<std::size_t> current_stop(SelvorApp &app, gui::Window &window) {
+  const auto at = window.keyboard_stop();
+  const FieldId field = app.shell.focus.focused_field;
+  if (field.is_none())
+    return at;
+  const auto &stops = window.keyboard_stops();
+  if (const AppTextInput *ti = app_text_input(app))
+    if (const auto input = ti->hosted.find(field, field_owners(app))) {
+      const gui::FocusId id = input->read().focus_handle.id();
+      for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i].focus == id) {
+          if (at != i)
+            window.set_keyboard_stop(i);
+          return i;
+        }
+    }
+  if (at && on_field(stops[*at]))
+    return at;
+  if (at)
+    window.set_keyboard_stop(std::nullopt);
+  return std::nullopt;
+}
+
+// A press of a stop: a click at its middle, made once the key's handler is done with the app
+// (the click's own handlers update it), before the next frame moves anything.
+void press_later(gui::Window &window, std::size_t stop, std::function<void()> then = {}) {
+  window.defer([&window, key = window.keyboard_stops()[stop].key, then = std::move(then)] {
+    const auto &stops = window.keyboard_stops();
+    for (std::size_t i = 0; i < stops.size(); ++i)
+      if (stops[i].key == key) {
+        window.press_keyboard_stop(i);
+        break;
+      }
+    if (then)
+      then();
+  });
+}
+
+void go_to(SelvorApp &app, gui::Window &window, const AppRef &self, std::size_t stop) {
+  window.set_keyboard_stop(stop);
+  if (on_field(window.keyboard_stops()[stop])) {
+    // As a click would: the field takes the focus (a drawn field gets its input), then, as a
+    // tab into a field does elsewhere, its whole text is selected.
+    press_later(window, stop, [self] {
+      (void)self.update([](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+        const FieldId field = a.shell.focus.focused_field;
+        if (const auto text = field.is_none() ? std::nullopt : field_model_text(a, field))
+          place_focused_caret(a, {!text->empty(), 0, text->size()});
+        cx.notify();
+      });
+    });
+    return;
+  }
+  // Leaving a field saves its edit as a click elsewhere does.
+  drop_focus(app.shell);
+  app.shell.root_focus.focus(window);
+}
+
+} // namespace
+
+void drop_stale_keyboard_ring(SelvorApp &app, gui::Window &window) {
+  (void)current_stop(app, window);
+}
+
+bool move_keyboard_focus(SelvorApp &app, gui::Window &window, const AppRef &self, bool backwards) {
+  const auto from = current_stop(app, window);
+  const auto to = gui::next_keyboard_stop(window.keyboard_stops(), from, backwards);
+  if (!to)
+    return false;
+  // From a field to the next: the fields' own walk, which selects the text it reaches.
+  if (on_field(window.keyboard_stops()[*to]) && !app.shell.focus.focused_field.is_none() &&
+      focus_field_from_keyboard(app, window.app(), backwards, window)) {
+    window.set_keyboard_stop(std::nullopt);
+    return true;
+  }
+  go_to(app, window, self, *to);
+  return true;
+}
+
+std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &window,
+                                              const AppRef &self, const gui::Keystroke &key) {
+  const auto &m = key.modifiers;
+  if (m.control || m.alt || m.platform || m.function)
+    return std::nullopt;
+  const std::string &name = key.key;
+  if (name == "tab" && app.shell.focus.focused_field.is_none()) {
+    if (move_keyboard_focus(app, window, self, m.shift))
+      return std::string(m.shift ? "focus_previous_control" : "focus_next_control");
+    return std::nullopt;
+  }
+  if (!window.keyboard_ring_shown() || m.shift)
+    return std::nullopt;
+  const auto at = current_stop(app, window);
+  if (!at || on_field(window.keyboard_stops()[*at]))
+    return std::nullopt;
+  const gui::KeyboardStop stop = window.keyboard_stops()[*at];
+  const auto press = [&](std::string op) -> std::optional<std::string> {
+    press_later(window, *at);
+    return op;
+  };
+  if (name == "space" || name == "enter")
+    return press("press_control");
+  if (stop.role != AccessRole::tree_item)
+    return std::nullopt;
+  if (name == "up" || name == "down") {
+    if (const auto row = gui::next_tree_row(window.keyboard_stops(), *at, name == "up"))
+      window.set_keyboard_stop(*row);
+    return std::string("move_tree_row");
+  }
+  if (name == "right" || name == "left") {
+    // A collapsed row expands, an expanded one collapses; a request's row has nothing to do.
+    if (stop.expanded && *stop.expanded == (name == "left"))
+      return press(name == "right" ? "expand_tree_row" : "collapse_tree_row");
+    return std::string("tree_row_unchanged");
+  }
+  return std::nullopt;
+}
+
+bool welcome_page_shown(const SelvorApp &app) {
+  return ui::main_page(app) == ui::MainPage::onboarding;
+}
+
+bool drop_covered_field(SelvorApp &app) {
+  const FieldId field = app.shell.focus.focused_field;
+  if (field.is_none() || !welcome_page_shown(app) || !field_kind_row(field.kind).request_scoped)
+    return false;
+  drop_focus(app.shell);
+  return true;
+}
+
+bool acts_on_request_page(std::string_view action) {
+  static constexpr std::array<std::string_view, 3> held{"selvor::NewRequest", "selvor::FocusUrl",
+                                                        "selvor::SendRequest"};
+  return std::find(held.begin(), held.end(), action) != held.end();
+}
+
+} // namespace selvor::shell

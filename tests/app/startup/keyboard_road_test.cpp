@@ -1,0 +1,41 @@
+// From a fresh home to a sent request, a saved edit and a closed modal with the keyboard alone,
+// in the real window: the welcome page finished, a sidebar row opened with the arrows, the URL
+// typed and sent with Enter on Send, saved with Ctrl+S, the app menu's About and its modal
+// closed from its button, every stop's ring checked and shot.
+#include "support/peers.h"
+#include "support/process.h"
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(KeyboardRoad, AFreshHomeToASentAndSavedRequestAndAClosedModalByKeysAlone) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  const std::string before = support::read_text_file(collection / "health.yml");
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/keyboard_road.json", dir.path(),
+      " --var COLLECTION=" + collection.string() + " --var HTTPBIN=" + httpbin->url(""));
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "keyboard_road",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  // The save rewrote the URL and nothing else.
+  std::string want = before;
+  const std::string old_url = "\"http://127.0.0.1:9/health\"";
+  want.replace(want.find(old_url), old_url.size(), "\"" + httpbin->url("/get") + "\"");
+  EXPECT_EQ(support::read_text_file(collection / "health.yml"), want);
+}
+
+} // namespace

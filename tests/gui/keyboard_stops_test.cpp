@@ -1,0 +1,163 @@
+// The controls the keyboard reaches: their order, the layer a dialog makes, the ring drawn on
+// the one the keyboard is on, and a press of it.
+#include "test_view.h"
+
+#include "gui/element/text.h"
+#include "gui/window/keyboard_stops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gui;
+
+namespace {
+
+Div control(const char *id, AccessRole role, int &presses) {
+  return div()
+      .id(id)
+      .accessible({.role = role})
+      .w(60)
+      .h(20)
+      .child(text(id))
+      .on_click([&presses](const MouseUpEvent &, Window &) { ++presses; });
+}
+
+// A row of controls, one disabled, one scrolled out of its list, one drawn fully transparent
+// (shown only under the pointer), a frame between that is none, tree rows, and a dialog with
+// two buttons when `dialog`.
+AnyElement page(int &presses, const bool &dialog) {
+  auto root = div().id("root").size_full().flex_col();
+  root.child(control("send", AccessRole::push_button, presses))
+      .child(div().id("off").accessible({.role = AccessRole::push_button, .disabled = true}).h(20))
+      .child(div().id("frame").p(4).child(control("box", AccessRole::check_box, presses)))
+      .child(div().id("list").h(0).overflow_hidden().child(
+          control("clipped", AccessRole::push_button, presses)))
+      .child(
+          div().id("faded").opacity(0).child(control("hidden", AccessRole::push_button, presses)))
+      .child(div()
+                 .id("tree")
+                 .accessible({.role = AccessRole::tree})
+                 .child(control("row-a", AccessRole::tree_item, presses))
+                 .child(control("run", AccessRole::push_button, presses))
+                 .child(control("row-b", AccessRole::tree_item, presses)));
+  if (dialog)
+    root.child(div()
+                   .id("dialog")
+                   .accessible({.role = AccessRole::dialog})
+                   .child(text("Close?"))
+                   .child(control("cancel", AccessRole::push_button, presses))
+                   .child(control("ok", AccessRole::push_button, presses)));
+  return root;
+}
+
+struct KeyboardStops : ::testing::Test {
+  TestApp t;
+  int presses = 0;
+  bool dialog = false;
+  Entity<TestView> view = make_view(t, [this](Window &) { return page(presses, dialog); });
+  TestWindow w = t.open(view, {400, 300});
+
+  std::string name_of(std::optional<std::size_t> stop) {
+    if (!stop)
+      return "none";
+    const auto &s = w.window().keyboard_stops()[*stop];
+    for (const auto &r : w.window().elements())
+      if (r.hitbox == s.hitbox)
+        return r.id;
+    return "?";
+  }
+  // The names Tab (or Shift+Tab) walks through from outside, `steps` of them.
+  std::vector<std::string> walk(bool backwards, int steps) {
+    std::vector<std::string> seen;
+    std::optional<std::size_t> at;
+    for (int i = 0; i < steps; ++i) {
+      at = next_keyboard_stop(w.window().keyboard_stops(), at, backwards);
+      seen.push_back(name_of(at));
+    }
+    return seen;
+  }
+  // The quads drawn in the ring's colour.
+  std::vector<Bounds> rings() {
+    std::vector<Bounds> out;
+    for (const auto *q : w.window().scene().all<QuadPrimitive>())
+      if (q->border_widths.top > 0 && q->border_color == w.window().focus_ring_color())
+        out.push_back(q->bounds);
+    return out;
+  }
+};
+
+TEST_F(KeyboardStops, TabWalksControlsInReadingOrderAndADialogKeepsItInside) {
+  struct Case {
+    bool dialog;
+    bool backwards;
+    std::vector<std::string> walked;
+  };
+  const Case cases[] = {
+      // Disabled, clipped and transparent controls are passed over; the walk wraps round.
+      {false, false, {"send", "box", "row-a", "run", "row-b", "send"}},
+      {false, true, {"row-b", "run", "row-a", "box", "send", "row-b"}},
+      // What lies behind an open dialog is out of reach.
+      {true, false, {"cancel", "ok", "cancel"}},
+      {true, true, {"ok", "cancel", "ok"}},
+  };
+  for (const Case &c : cases) {
+    dialog = c.dialog;
+    w.window().refresh();
+    w.draw();
+    EXPECT_EQ(walk(c.backwards, static_cast<int>(c.walked.size())), c.walked)
+        << c.dialog << c.backwards;
+  }
+  // A stop behind the dialog starts the walk as from outside it.
+  const auto &stops = w.window().keyboard_stops();
+  EXPECT_EQ(name_of(next_keyboard_stop(stops, 0, false)), "cancel");
+}
+
+TEST_F(KeyboardStops, TreeRowsStepToTheirNeighboursPastOtherControls) {
+  const auto &stops = w.window().keyboard_stops();
+  auto index = [&](const std::string &name) {
+    for (std::size_t i = 0; i < stops.size(); ++i)
+      if (name_of(i) == name)
+        return i;
+    return stops.size();
+  };
+  struct Case {
+    std::string from;
+    bool up;
+    std::string to;
+  };
+  const Case cases[] = {
+      {"row-a", false, "row-b"}, {"row-b", true, "row-a"},
+      {"row-a", true, "none"},  // no wrap at the top
+      {"row-b", false, "none"}, // nor at the bottom
+      {"send", false, "none"},  // not a tree row
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(name_of(next_tree_row(stops, index(c.from), c.up)), c.to) << c.from << c.up;
+}
+
+TEST_F(KeyboardStops, TheRingIsDrawnOnTheStopUntilThePointerPresses) {
+  EXPECT_TRUE(rings().empty());
+  w.window().set_keyboard_stop(1); // the check box
+  w.draw();
+  ASSERT_EQ(rings().size(), 1u);
+  EXPECT_EQ(rings()[0], *w.find("box"));
+  EXPECT_EQ(name_of(w.window().keyboard_stop()), "box");
+
+  // A press of the stop is a click on it, and keeps the ring.
+  ASSERT_TRUE(w.window().press_keyboard_stop(*w.window().keyboard_stop()));
+  EXPECT_EQ(presses, 1);
+  w.draw();
+  EXPECT_EQ(rings().size(), 1u);
+
+  // The pointer takes over: the ring goes.
+  const Bounds send = *w.find("send");
+  w.mouse_down(send.origin + Point{2, 2});
+  w.mouse_up(send.origin + Point{2, 2});
+  w.draw();
+  EXPECT_TRUE(rings().empty());
+  EXPECT_EQ(w.window().keyboard_stop(), std::nullopt);
+}
+
+} // namespace
