@@ -15,6 +15,7 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   if (s.app) {
     settings_subform_fallback(*s.app);
     sidebar::env_panel_upkeep(*s.app);
+    sidebar::withdraw_outdated_environment_report(*s.app);
     // Every tab of the shown request draws its one edit state.
     share_request_edits(*s.app);
   }
