@@ -1,6 +1,7 @@
 #include "shell/upkeep.h"
 
 #include "app/selvor_app.h"
+#include "app/storage/linked_reload.h"
 #include "features/environments/environments.h"
 #include "features/settings/settings.h"
 #include "shell/animations.h"
@@ -16,6 +17,7 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
     settings_subform_fallback(*s.app);
     sidebar::env_panel_upkeep(*s.app);
     sidebar::withdraw_outdated_environment_report(*s.app);
+    storage::follow_active_tab_conflict(*s.app);
     // Every tab of the shown request draws its one edit state.
     share_request_edits(*s.app);
   }
