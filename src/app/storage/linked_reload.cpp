@@ -253,6 +253,7 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id,
   // The files listed as left out are those this read left out.
   sidebar::set_unreadable_files(app, collection_id, {});
   sidebar::note_unreadable_files(app, problems);
+  sidebar::note_notices_reread(app, collection_id, problems);
   if (notice)
     *notice = sidebar::load_notices_message(app, problems);
   return false;

@@ -77,4 +77,27 @@ TEST(UrlQueryWindow, APullAndAStartSayWhichQueryTheyTook) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// The start-up's word that a file's rows differ from its URL goes once an edit of that request
+// is saved: the file then agrees, and the next start says nothing of it.
+TEST(UrlQueryWindow, TheStartsWordOnAQueryGoesWhenTheFileAgrees) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  std::ofstream(collection / "merged.yml")
+      << "info:\n  name: merged\n  type: http\n  seq: 9\nhttp:\n  method: GET\n"
+         "  url: \"{{baseUrl}}/cases?pageSize=50\"\n  params:\n    - name: pageSize\n"
+         "      value: \"30\"\n      type: query\n";
+  const auto git =
+      support::run_command("cd '" + collection.string() +
+                           "' && git init -q -b main && git add -A && git -c user.name=Ada -c "
+                           "user.email=ada@example.com commit -q -m base 2>&1");
+  ASSERT_EQ(git.status, 0) << git.out;
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "url_query_notice_goes.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "url_query_notice_goes");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 } // namespace
