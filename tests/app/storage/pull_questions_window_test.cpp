@@ -39,21 +39,22 @@ fs::path pulled_collection(const fs::path &dir, bool conflict) {
   return git.status == 0 ? collection : fs::path();
 }
 
-selvor::testing::ScenarioRun run(const std::string &scenario, const fs::path &dir,
-                                 const fs::path &collection) {
+// `scenario` after that set-up, its screenshots kept under its name.
+selvor::testing::ScenarioRun run(const std::string &scenario, bool conflict) {
+  support::TempDir dir;
+  const auto collection = pulled_collection(dir.path(), conflict);
+  if (collection.empty())
+    return {};
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario,
-                                         dir, " --var COLLECTION=" + collection.string());
-  selvor::testing::keep_shots(dir, fs::path(scenario).stem().string());
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), fs::path(scenario).stem().string());
   return r;
 }
 
 // A pull changes the file of an edited tab behind the one in front: nothing is asked until
 // that tab is clicked, then the question is about it; Dismiss keeps its edits.
 TEST(PullQuestionsWindow, AChangedFileIsAskedAboutInFrontOfItsTab) {
-  support::TempDir dir;
-  const auto collection = pulled_collection(dir.path(), false);
-  ASSERT_FALSE(collection.empty());
-  auto r = run("disk_conflict_tab_in_front.json", dir.path(), collection);
+  auto r = run("disk_conflict_tab_in_front.json", false);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
@@ -61,10 +62,7 @@ TEST(PullQuestionsWindow, AChangedFileIsAskedAboutInFrontOfItsTab) {
 // The red words of a pull stopped on a conflict are still there after the question about the
 // edited request is read and dismissed.
 TEST(PullQuestionsWindow, APullsConflictStaysSaidPastTheQuestion) {
-  support::TempDir dir;
-  const auto collection = pulled_collection(dir.path(), true);
-  ASSERT_FALSE(collection.empty());
-  auto r = run("pull_conflict_words_stay.json", dir.path(), collection);
+  auto r = run("pull_conflict_words_stay.json", true);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
