@@ -1,8 +1,10 @@
 #include "shell/upkeep.h"
 
 #include "app/selvor_app.h"
+#include "app/storage/linked_reload.h"
 #include "features/environments/environments.h"
 #include "features/settings/settings.h"
+#include "features/sidebar/collection_folder_prep.h"
 #include "shell/animations.h"
 #include "shell/request_edits.h"
 #include "shell/tab_edits.h"
@@ -15,6 +17,9 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   if (s.app) {
     settings_subform_fallback(*s.app);
     sidebar::env_panel_upkeep(*s.app);
+    sidebar::withdraw_outdated_environment_report(*s.app);
+    storage::follow_active_tab_conflict(*s.app);
+    sidebar::withdraw_agreed_notices(*s.app);
     // Every tab of the shown request draws its one edit state.
     share_request_edits(*s.app);
   }

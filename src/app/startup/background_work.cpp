@@ -241,13 +241,9 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
     else
       set_status(app, *message, true);
   }
-  // Files read otherwise than they are written are told as an open tells them.
-  if (auto notice = sidebar::load_notices_message(app, problems)) {
-    if (persistence::has_load_failure(problems))
-      set_status(app, app.status_message + "; " + *notice, true);
-    else
-      set_status(app, *notice);
-  }
+  // Files read otherwise than they are written are told as an open tells them, until each
+  // agrees.
+  sidebar::tell_load_notices(app, problems);
   // 8. Runner tabs whose collection or folder is gone.
   runner::prune_runner_tabs(app);
   // 9. Collections kept in the profile move to linked folders; placeholders and headers whose

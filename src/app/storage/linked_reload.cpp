@@ -142,14 +142,29 @@ bool tab_has_local_edits(const SelvorApp &app, const shell::RequestTab &tab) {
   return item && !same_request_sent(item->request, tab.request);
 }
 
+// A conflict is asked about in front of its tab, or of another tab of its request (they
+// share one edit state); one of a tab out of view waits for that tab.
+bool belongs_to_active_tab(const SelvorApp &app, const DiskConflict &d) {
+  const shell::RequestTab *tab = active_tab(app);
+  return tab && (tab->id == d.tab_id ||
+                 (tab->collection_id == d.collection_id && tab->saved_request_id == d.request_id));
+}
+
+DiskConflict *active_conflict(SelvorApp &app) {
+  for (auto &d : app.linked.disk_conflicts)
+    if (belongs_to_active_tab(app, d))
+      return &d;
+  return nullptr;
+}
+
 void show_conflicts(SelvorApp &app) {
-  app.shell.overlays.disk_conflict = !app.linked.disk_conflicts.empty();
+  app.shell.overlays.disk_conflict = active_conflict(app) != nullptr;
 }
 
 void drop_shown_conflict(SelvorApp &app) {
   auto &all = app.linked.disk_conflicts;
-  if (!all.empty())
-    all.erase(all.begin());
+  if (const DiskConflict *shown = active_conflict(app))
+    all.erase(all.begin() + (shown - all.data()));
   show_conflicts(app);
 }
 
@@ -238,6 +253,7 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id,
   // The files listed as left out are those this read left out.
   sidebar::set_unreadable_files(app, collection_id, {});
   sidebar::note_unreadable_files(app, problems);
+  sidebar::note_notices_reread(app, collection_id, problems);
   if (notice)
     *notice = sidebar::load_notices_message(app, problems);
   return false;
@@ -298,8 +314,9 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
     });
     all.push_back(DiskConflict{collection_id, s.request_id, s.name, s.tab_id});
     show_conflicts(app);
-    set_status_noting(
-        app, "This request was modified externally on disk while you have local edits", notice);
+    if (belongs_to_active_tab(app, all.back()))
+      set_status_noting(
+          app, "This request was modified externally on disk while you have local edits", notice);
   }
 }
 
@@ -317,8 +334,19 @@ void reload_collection_from_disk(SelvorApp &app, const std::string &collection_i
 }
 
 const DiskConflict *shown_disk_conflict(const SelvorApp &app) {
-  const auto &all = app.linked.disk_conflicts;
-  return all.empty() ? nullptr : &all.front();
+  for (const auto &d : app.linked.disk_conflicts)
+    if (belongs_to_active_tab(app, d))
+      return &d;
+  return nullptr;
+}
+
+void follow_active_tab_conflict(SelvorApp &app) {
+  auto &all = app.linked.disk_conflicts;
+  if (all.empty() && !app.shell.overlays.disk_conflict)
+    return;
+  // A closed tab takes its question with it; its edits went with it.
+  std::erase_if(all, [&](const DiskConflict &d) { return !tab_by_id(app, d.tab_id); });
+  show_conflicts(app);
 }
 
 void reload_request_from_disk(SelvorApp &app) {

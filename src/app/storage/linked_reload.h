@@ -36,8 +36,11 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);
 // does not read marks it unreachable and says why.
 void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id);
 
-// The conflict the "Changed on disk" dialog asks about; none while there is none.
+// The conflict the "Changed on disk" dialog asks about: the active tab's; none while it has
+// none. Another tab's waits until that tab is in front.
 const DiskConflict *shown_disk_conflict(const SelvorApp &app);
+// Shows the dialog for the tab now in front, and drops the questions of closed tabs.
+void follow_active_tab_conflict(SelvorApp &app);
 // The three answers of the dialog, each for the conflict it shows.
 void reload_request_from_disk(SelvorApp &app);
 void save_local_edits_to_disk(SelvorApp &app);

@@ -84,10 +84,11 @@ push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &pa
                                   work_tree_clean(paths.clone) ? state : "", removes_environments));
   if (committed == CommitOutcome::nothing_to_commit && !fetched)
     return std::nullopt;
-  std::string message = item.branch + " is already up to date";
+  const std::string &named = item.label.empty() ? item.branch : item.label;
+  std::string message = named + " is already up to date";
   if (committed == CommitOutcome::committed) {
     SELVOR_TRY(push_sync_branch(paths.clone, item.branch, bridge));
-    message = "Pushed " + item.branch;
+    message = "Pushed " + named;
   }
   // Done once the branch holds no environments: a later push keeps aside what another machine
   // seals there again.

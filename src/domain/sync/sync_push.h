@@ -23,6 +23,8 @@ struct PushItem {
   std::optional<std::string> workspace_folder;
   // The workspace's collections kept in the program's own folders, written beside its own.
   std::shared_ptr<const OwnCollections> own_collections = nullptr;
+  // How the messages name the branch: a workspace by its name; the branch itself when empty.
+  std::string label = {};
 };
 
 // Where a push job works: all of it lies in the data root.

@@ -60,9 +60,17 @@ struct EnvFieldBinding {
   std::string row_mark;
 };
 
+// The status line's word on a choice ("Environment: Dev", "No environment") and the label
+// the choice left: the word holds while the label does.
+struct EnvChoiceReport {
+  std::string message;
+  std::string label;
+};
+
 struct EnvPanelState {
   std::optional<EnvPanelPick> pick;
   std::optional<EnvFieldBinding> bound;
+  std::optional<EnvChoiceReport> reported_choice;
 };
 
 } // namespace selvor::sidebar

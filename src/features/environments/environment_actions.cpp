@@ -289,7 +289,25 @@ void select_environment_by_name(SelvorApp &app, const std::optional<std::string>
     set_status(app, "Environment: " + *name);
   else
     set_status(app, "No environment named " + *name);
+  app.env_panel.reported_choice.reset();
+  if (!name || matched)
+    app.env_panel.reported_choice =
+        EnvChoiceReport{app.status_message, environment_status_label(app)};
   save_profile(app);
+}
+
+void withdraw_outdated_environment_report(SelvorApp &app) {
+  auto &report = app.env_panel.reported_choice;
+  if (!report || app.collections_loading)
+    return;
+  if (app.status_message != report->message || app.status_is_error) {
+    report.reset();
+    return;
+  }
+  if (environment_status_label(app) == report->label)
+    return;
+  app.status_message.clear();
+  report.reset();
 }
 
 // One environment, in the tier the switcher's create row names: the active request's

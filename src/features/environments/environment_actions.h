@@ -24,6 +24,9 @@ std::optional<std::string> active_environment_id(const SelvorApp &app);
 std::string environment_status_label(const SelvorApp &app);
 
 void select_environment_by_name(SelvorApp &app, const std::optional<std::string> &name);
+// The status line's word on the last choice goes once another collection's request makes the
+// label say otherwise ("Environment: Local" beside "No environment").
+void withdraw_outdated_environment_report(SelvorApp &app);
 // Creates the environment in one tier: the active collection's, else the workspace's; a name
 // the tier already holds is selected instead.
 void create_environment(SelvorApp &app, const std::string &name);

@@ -531,7 +531,11 @@ void poll_git_status(SelvorApp &app) {
   if (!git.gui_app)
     return;
   const auto now = git.gui_app->foreground().now();
-  if (git.notice_at && whole_seconds_old(git.notice_at, now, 6)) {
+  // An error that explains files still in conflict stays while they are: what to do next is
+  // still to be done.
+  const bool explains_conflict = git.notice_is_error && git.status &&
+                                 std::ranges::any_of(git.status->entries, git::entry_in_conflict);
+  if (git.notice_at && whole_seconds_old(git.notice_at, now, 6) && !explains_conflict) {
     git.notice.reset();
     git.notice_at.reset();
     notify_git_panel(app);

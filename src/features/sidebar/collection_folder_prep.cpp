@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/environments.h"
+#include "domain/records/library_tree.h"
 #include "domain/url/percent_encoding.h"
 #include "domain/uuid/uuid.h"
 #include "domain/yaml/yaml_parse.h"
@@ -188,13 +189,18 @@ void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &fail
     set_unreadable_files(app, id, std::move(files));
 }
 
-std::optional<std::string> load_notices_message(const SelvorApp &app,
-                                                const persistence::LoadFailures &failures) {
-  std::vector<std::string> notices;
+namespace {
+
+// Each notice among the failures, named by its path inside its collection folder, with the
+// request of that file as it was read when one is found.
+std::vector<ToldNotice> notices_of(const SelvorApp &app,
+                                   const persistence::LoadFailures &failures) {
+  std::vector<ToldNotice> out;
   for (const auto &failure : failures) {
     if (!failure.notice)
       continue;
     fs::path file = fs::path(failure.path).lexically_normal();
+    ToldNotice told;
     std::string shown = file.generic_string();
     for (const auto &c : app.collections()) {
       if (c.linked_path.empty())
@@ -203,16 +209,99 @@ std::optional<std::string> load_notices_message(const SelvorApp &app,
       if (rel.empty() || rel == "." || *rel.begin() == "..")
         continue;
       shown = rel.generic_string();
+      told.collection_id = c.id;
+      told.request_id = "oc-" + shown;
+      if (const RequestItem *item = find_request_in_tree(c.items, told.request_id))
+        told.read = item->request;
       break;
     }
-    notices.push_back(shown + ": " + failure.error);
+    told.line = shown + ": " + failure.error;
+    out.push_back(std::move(told));
   }
-  if (notices.empty())
-    return std::nullopt;
-  std::string message = notices.front();
+  return out;
+}
+
+std::string notices_text(const std::vector<ToldNotice> &notices) {
+  std::string message = notices.front().line;
   if (notices.size() > 1)
     message += fmt::format(" (and {} more)", notices.size() - 1);
   return message;
+}
+
+// The status line after some told notices went: the rest of them, or what they followed.
+void retell(SelvorApp &app, ToldNotices &told) {
+  if (told.notices.empty()) {
+    set_status(app, told.lead, told.is_error);
+    app.sidebar.told_notices.reset();
+    return;
+  }
+  told.message = told.lead.empty() ? notices_text(told.notices)
+                                   : told.lead + "; " + notices_text(told.notices);
+  set_status(app, told.message, told.is_error);
+}
+
+// The told notices, while the status line still shows them.
+ToldNotices *still_told(SelvorApp &app) {
+  auto &told = app.sidebar.told_notices;
+  if (told && (app.status_message != told->message || app.status_is_error != told->is_error))
+    told.reset();
+  return told ? &*told : nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> load_notices_message(const SelvorApp &app,
+                                                const persistence::LoadFailures &failures) {
+  const auto notices = notices_of(app, failures);
+  if (notices.empty())
+    return std::nullopt;
+  return notices_text(notices);
+}
+
+void tell_load_notices(SelvorApp &app, const persistence::LoadFailures &failures) {
+  auto notices = notices_of(app, failures);
+  if (notices.empty())
+    return;
+  ToldNotices told;
+  if (persistence::has_load_failure(failures)) {
+    told.lead = app.status_message;
+    told.is_error = true;
+  }
+  told.notices = std::move(notices);
+  retell(app, told);
+  app.sidebar.told_notices = std::move(told);
+}
+
+void note_notices_reread(SelvorApp &app, const std::string &collection_id,
+                         const persistence::LoadFailures &failures) {
+  ToldNotices *told = still_told(app);
+  if (!told)
+    return;
+  const auto now = notices_of(app, failures);
+  const auto gone = std::erase_if(told->notices, [&](const ToldNotice &n) {
+    return n.collection_id == collection_id &&
+           std::ranges::none_of(now, [&](const ToldNotice &m) { return m.line == n.line; });
+  });
+  if (gone)
+    retell(app, *told);
+}
+
+void withdraw_agreed_notices(SelvorApp &app) {
+  ToldNotices *told = still_told(app);
+  if (!told || app.collections_loading)
+    return;
+  const auto gone = std::erase_if(told->notices, [&](const ToldNotice &n) {
+    if (!n.read)
+      return false;
+    for (const auto &c : app.collections())
+      if (c.id == n.collection_id) {
+        const RequestItem *item = find_request_in_tree(c.items, n.request_id);
+        return !item || !(item->request == *n.read);
+      }
+    return true;
+  });
+  if (gone)
+    retell(app, *told);
 }
 
 bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,

@@ -54,6 +54,15 @@ void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &fail
 std::optional<std::string> load_notices_message(const SelvorApp &app,
                                                 const persistence::LoadFailures &failures);
 
+// Tells the notices among the failures on the status line after what it says now when that is
+// a load failure (else in its place), and keeps them, so that each goes once its file agrees.
+void tell_load_notices(SelvorApp &app, const persistence::LoadFailures &failures);
+// A collection read again: its told notices that the read no longer finds go.
+void note_notices_reread(SelvorApp &app, const std::string &collection_id,
+                         const persistence::LoadFailures &failures);
+// Told notices whose request was saved since go; the status line says what is left of them.
+void withdraw_agreed_notices(SelvorApp &app);
+
 // Keeps the list of a collection's unreadable files; an empty list clears it.
 void set_unreadable_files(SelvorApp &app, const std::string &collection_id,
                           std::vector<UnreadableFile> files);

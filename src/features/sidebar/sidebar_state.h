@@ -56,6 +56,25 @@ struct RowCache {
   std::shared_ptr<const SidebarRowList> rows;
 };
 
+// A file read otherwise than it is written ("merged.yml: its params rows differ ..."), as the
+// status line tells it, with its request as it was read: a save of that request writes the
+// file as it reads, and a read of its folder without the notice finds it agreeing.
+struct ToldNotice {
+  std::string collection_id;
+  std::string request_id;
+  std::string line;
+  std::optional<RequestState> read;
+};
+
+// The notices the status line tells after `lead` (a load failure, or nothing), and the text it
+// shows for them: once that text is replaced, they are no longer told.
+struct ToldNotices {
+  std::string lead;
+  bool is_error = false;
+  std::vector<ToldNotice> notices;
+  std::string message;
+};
+
 // The collection, folder or request whose name is being edited in its row: the field is bound
 // to it when the rename opens, and its commit writes only there.
 struct RenameTarget {
@@ -132,6 +151,8 @@ struct SidebarState {
   // found again on every read of the folder.
   std::map<std::string, std::vector<UnreadableFile>> unreadable;
   std::uint64_t unreadable_generation = 0;
+  // The notices of files read otherwise than written that the status line tells now.
+  std::optional<ToldNotices> told_notices;
 
   // The environment whose name is being typed in the environment panel, till it is committed.
   std::optional<std::string> env_name_typed_for;

@@ -454,6 +454,7 @@ void AppGitSync::choose_first_sync(SelvorApp &app, SyncChoice choice) {
   if (step_ != 2)
     return;
   const std::string branch = step_text_.value_or("");
+  const std::string words = branch_in_words(app, branch, branch_workspace_names_);
   if (!pending_workspace_) {
     set_step(0);
     return;
@@ -476,7 +477,7 @@ void AppGitSync::choose_first_sync(SelvorApp &app, SyncChoice choice) {
   }
   switch (choice) {
   case SyncChoice::use_local:
-    notice_ = "Keeping local data; overwriting " + branch + " with a push";
+    notice_ = "Keeping local data; overwriting " + words + " with a push";
     push_sync_workspace(app, SyncPushMode::manual);
     break;
   case SyncChoice::use_remote:
@@ -496,13 +497,13 @@ void AppGitSync::choose_first_sync(SelvorApp &app, SyncChoice choice) {
                        [&](const LibraryCollection &p) { return p.id == c.id; }))
         pulled.collections.push_back(c);
     install_synced_profile(app, std::move(pulled));
-    notice_ = "This machine now uses " + branch;
+    notice_ = "This machine now uses " + words;
     set_status(app, "Sync pull complete");
     raise_settings_choice();
     break;
   case SyncChoice::merge_both:
     apply_pulled_profile_two_way(app, std::move(pulled));
-    notice_ = "Merged with " + branch + "; pushing the result";
+    notice_ = "Merged with " + words + "; pushing the result";
     push_sync_workspace(app, SyncPushMode::manual);
     break;
   }
@@ -527,7 +528,8 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
     return false;
   const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
-  std::vector<PushItem> items{{branch, "work--" + branch, open_own_collections(app, workspace)}};
+  std::vector<PushItem> items{{branch, "work--" + branch, open_own_collections(app, workspace),
+                               branch_in_words(app, branch)}};
   if (scope.settings)
     items.push_back({"settings", std::nullopt});
   auto keys = stored_keys(app);
@@ -538,7 +540,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   set_step(4, branch);
   push_mode_ = mode;
   if (mode == SyncPushMode::manual)
-    set_status(app, "Pushing " + branch);
+    set_status(app, "Pushing " + branch_in_words(app, branch));
   auto storage = app.services.storage;
   const std::uint64_t revision = storage->data_revision();
   auto queue = open_prompt_channel(generation, mode == SyncPushMode::manual);
@@ -693,8 +695,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(4, branch);
-  // The branch, not the workspace's name: every pull message names what is fetched.
-  set_status(app, "Pulling " + branch);
+  set_status(app, "Pulling " + branch_in_words(app, branch));
   PullJob job{*remote_,
               std::nullopt,
               branch,

@@ -8,6 +8,7 @@
 #include "domain/sync/item_merge.h"
 #include "domain/sync/profile_combine.h"
 #include "domain/sync/sync_export.h"
+#include "features/sync/sync_entry_labels.h"
 
 #include <algorithm>
 #include <chrono>
@@ -386,7 +387,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     out.is_error = true;
     return out;
   case PullOutcome::Kind::no_branch:
-    out.notice = "The repo has no " + start.branch +
+    out.notice = "The repo has no " + branch_in_words(app, start.branch) +
                  " branch yet; push first from the machine that has this workspace";
     out.status = "Nothing to pull";
     out.may_push = !workspace_changed;
@@ -395,7 +396,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     break;
   }
   if (workspace_changed) {
-    out.notice = "The workspace changed while " + start.branch +
+    out.notice = "The workspace changed while " + branch_in_words(app, start.branch) +
                  " was pulling, so nothing was applied; sync again";
     out.status = "Sync pull not applied";
     out.is_error = true;
@@ -430,7 +431,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     apply_pulled_profile_two_way(app, std::move(outcome.pulled_profile));
   }
 
-  std::string notice = "Pulled " + start.branch;
+  std::string notice = "Pulled " + branch_in_words(app, start.branch);
   switch (outcome.environments.kind) {
   case PulledEnvironments::Kind::no_key_file:
     break;

@@ -10,6 +10,7 @@
 #include "domain/text/blank.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/settings_sync.h"
+#include "features/sync/sync_entry_labels.h"
 #include "features/sync/synced_tree.h"
 #include "platform/atomic_file.h"
 
@@ -118,7 +119,7 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
     out.no_own_branch = true;
     out.notice =
         // Both buttons that upload it are named: the settings page has Sync Now, the panel Push.
-        "Connected; the repo has no " + branch +
+        "Connected; the repo has no " + branch_in_words(app, branch) +
         " branch yet — Sync Now or Push uploads this "
         "workspace";
     out.status = "Connected the sync repo";
@@ -126,12 +127,12 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
     apply_pulled_profile_two_way(app, result->pulled->first);
     record_sync_base(sync_bases_path(app.data_folder), remote.url, branch, result->pulled->second,
                      remote.scope);
-    out.notice = "Connected and pulled " + branch;
+    out.notice = "Connected and pulled " + branch_in_words(app, branch);
     out.status = "Sync pull complete";
   } else {
     out.pending_workspace = std::move(result->pulled);
     out.step = 2;
-    out.status = branch + " already has synced data";
+    out.status = branch_in_words(app, branch) + " already has synced data";
   }
   switch (result->settings.kind) {
   case SettingsOutcome::Kind::created:

@@ -82,7 +82,7 @@ std::expected<std::string, Error> create_on_github(const CreateJob &job,
                       {{job.branch, job.workspace_folder, job.own_collections}}, bridge);
   if (!pushed)
     return std::unexpected(pushed.error());
-  return "Created private repo " + *name + " and pushed " + job.branch;
+  return "Created private repo " + *name + " and pushed " + job.workspace_words;
 }
 
 std::expected<std::string, Error> create_by_pushing(const CreateJob &job,
@@ -109,7 +109,7 @@ std::expected<std::string, Error> create_by_pushing(const CreateJob &job,
   if (auto head = run_sync_git(clone, {"rev-parse", "HEAD"}))
     record_sync_base(sync_bases_path(job.data_root), job.remote.url, job.branch, *head,
                      job.remote.scope);
-  return "Created the repo by pushing and uploaded " + job.branch;
+  return "Created the repo by pushing and uploaded " + job.workspace_words;
 }
 
 } // namespace

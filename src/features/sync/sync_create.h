@@ -35,6 +35,8 @@ struct CreateJob {
   std::string branch;
   std::string workspace_folder;
   std::shared_ptr<const OwnCollections> own_collections;
+  // How the success message names the workspace (its name, not its branch).
+  std::string workspace_words;
 };
 
 // Makes the repository and pushes the workspace's branch to it: on GitHub through gh as a

@@ -47,4 +47,10 @@ std::string branch_workspace_name(const SelvorApp &app,
   return branch;
 }
 
+std::string branch_in_words(const SelvorApp &app, const std::string &branch,
+                            const std::map<std::string, std::string> &remote_names) {
+  const std::string name = branch_workspace_name(app, remote_names, branch);
+  return name == branch ? branch : "\"" + name + "\"";
+}
+
 } // namespace selvor::sync

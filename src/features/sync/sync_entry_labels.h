@@ -33,5 +33,9 @@ std::string sync_entry_group_label(const SelvorApp &app, const SyncEntry &entry)
 std::string branch_workspace_name(const SelvorApp &app,
                                   const std::map<std::string, std::string> &remote_names,
                                   const std::string &branch);
+// A workspace's branch as sync's messages name it: the workspace's name in double quotes,
+// never the id its branch is named by; a branch no workspace is known for stays as it is.
+std::string branch_in_words(const SelvorApp &app, const std::string &branch,
+                            const std::map<std::string, std::string> &remote_names = {});
 
 } // namespace selvor::sync

@@ -6,6 +6,7 @@
 #include "features/sync/app_git_sync.h"
 #include "features/sync/change_preview.h"
 #include "features/sync/pull_apply.h"
+#include "features/sync/sync_entry_labels.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/exec/task.h"
@@ -240,8 +241,7 @@ CloseSyncView AppGitSync::close_sync_view(const SelvorApp &app) {
   if (remote_)
     v.repository_label = remote_->url;
   if (step_ == 4 && step_text_)
-    v.pushing_workspace = *step_text_;
-  (void)app;
+    v.pushing_workspace = branch_workspace_name(app, branch_workspace_names_, *step_text_);
   return v;
 }
 

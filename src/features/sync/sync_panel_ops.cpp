@@ -62,6 +62,7 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   SyncPanelView v;
   v.step = step_;
   v.step_payload = step_text_.value_or("");
+  v.step_payload_words = branch_in_words(app, v.step_payload, branch_workspace_names_);
   v.remote = remote_;
   v.sync_workspace_id = sync_workspace_id(app);
   v.sync_workspace_name = sync_workspace_name(app);
@@ -158,8 +159,13 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   notice_.reset();
   set_status(app, "Creating the sync repo");
   forget_sync_answers();
-  CreateJob job{remote, std::nullopt,      app.data_folder,
-                branch, "work--" + branch, open_own_collections(app, workspace)};
+  CreateJob job{remote,
+                std::nullopt,
+                app.data_folder,
+                branch,
+                "work--" + branch,
+                open_own_collections(app, workspace),
+                branch_in_words(app, branch)};
   if (remote.scope.environments)
     job.key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
@@ -233,7 +239,8 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
 void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   if (panel_.pending_branch_delete != branch) {
     panel_.pending_branch_delete = branch;
-    notice_ = "Press again to delete " + branch + " from the remote — other machines lose it too";
+    notice_ = "Press again to delete " + branch_in_words(app, branch, branch_workspace_names_) +
+              " from the remote — other machines lose it too";
     return;
   }
   // The second press disarms before anything is checked.

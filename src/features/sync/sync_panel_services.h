@@ -85,8 +85,9 @@ struct SyncPanelState {
 // Everything one frame of the sync side panel shows.
 struct SyncPanelView {
   std::uint8_t step = sync_step::idle;
-  // The branch of a first-sync choice or of a running deletion.
+  // The branch of a first-sync choice or of a running deletion, and how the card names it.
   std::string step_payload;
+  std::string step_payload_words;
   std::optional<SyncRemote> remote;
   // This machine holds the sync workspace's environment key.
   bool has_env_key = false;

@@ -89,7 +89,7 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
   case sync_step::first_sync_choice:
     return choice_card(
         f,
-        f.v.step_payload +
+        f.v.step_payload_words +
             " already has synced data, and this workspace has local data. Choose "
             "how the first sync goes:" +
             (f.v.folders_stay

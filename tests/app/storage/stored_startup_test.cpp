@@ -550,9 +550,9 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
 }
 
-// Each tab whose request changed on disk under its edits gets a conflict of its own; Overwrite
-// writes the edits of that conflict's tab, not the active one's, and a tab without edits
-// follows the disk. Unlinking the collection drops its conflicts.
+// Each tab whose request changed on disk under its edits gets a conflict of its own, asked
+// about when that tab comes to the front; Overwrite writes the edits of that conflict's tab,
+// and a tab without edits follows the disk. Unlinking the collection drops its conflicts.
 TEST_F(StoredStartup, DiskConflictsAreOnePerTabAndOverwriteWritesThatTab) {
   seed();
   const fs::path linked = dir_.path() / "linked";
@@ -610,13 +610,24 @@ TEST_F(StoredStartup, DiskConflictsAreOnePerTabAndOverwriteWritesThatTab) {
 
   const auto &conflicts = app().linked.disk_conflicts;
   ASSERT_EQ(conflicts.size(), 2u);
-  EXPECT_TRUE(app().shell.overlays.disk_conflict);
-  EXPECT_EQ(storage::shown_disk_conflict(app())->tab_id, tab_of["ping"]);
+  EXPECT_EQ(conflicts[0].tab_id, tab_of["ping"]);
   EXPECT_EQ(conflicts[1].tab_id, tab_of["pong"]);
   EXPECT_EQ(tab("pang").request.url, "http://127.0.0.1:9/pang-disk-2");
   EXPECT_EQ(tab("ping").request.url, "http://127.0.0.1:9/ping-tab");
+  // "pang" is in front and has no question; "ping"'s waits for its tab.
+  EXPECT_FALSE(app().shell.overlays.disk_conflict);
+  EXPECT_FALSE(storage::shown_disk_conflict(app()));
+  EXPECT_NE(app().status_message, "This request was modified externally on disk while you have "
+                                  "local edits");
+  storage::save_local_edits_to_disk(app());
+  EXPECT_EQ(conflicts.size(), 2u);
+  app().shell.tabs.active_request_tab_id = tab_of["ping"];
+  storage::follow_active_tab_conflict(app());
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+  ASSERT_TRUE(storage::shown_disk_conflict(app()));
+  EXPECT_EQ(storage::shown_disk_conflict(app())->tab_id, tab_of["ping"]);
 
-  // "pang" is the active tab; the answer is about "ping" and writes ping's edits.
+  // The answer is about "ping" and writes ping's edits.
   storage::save_local_edits_to_disk(app());
   app().services.storage->flush_storage_writer();
   test_->run_until_parked();
@@ -624,6 +635,10 @@ TEST_F(StoredStartup, DiskConflictsAreOnePerTabAndOverwriteWritesThatTab) {
   EXPECT_NE(text_of(linked / "pong.yml").find("pong-disk-2"), std::string::npos);
   EXPECT_NE(text_of(linked / "pang.yml").find("pang-disk-2"), std::string::npos);
   ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_FALSE(app().shell.overlays.disk_conflict);
+  app().shell.tabs.active_request_tab_id = tab_of["pong"];
+  storage::follow_active_tab_conflict(app());
+  ASSERT_TRUE(storage::shown_disk_conflict(app()));
   EXPECT_EQ(storage::shown_disk_conflict(app())->request_name, "pong");
   EXPECT_TRUE(app().shell.overlays.disk_conflict);
 

@@ -86,6 +86,43 @@ TEST_F(Envs, WithoutAnActiveCollectionOnlyTheWorkspaceChanges) {
   EXPECT_EQ(app.environments.size(), 2u);
 }
 
+// The status line's word on a choice stays while the label agrees with it, and goes once a
+// request of a collection without that environment comes to the front; coming back does not
+// bring it back, and any later message is left alone.
+TEST_F(Envs, TheWordOnAChoiceGoesWhenTheLabelNoLongerAgrees) {
+  activate();
+  collection_env("c-local", "Local");
+  LibraryCollection other;
+  other.id = "bare";
+  other.name = "Bare";
+  app.library->push_back(other);
+  shell::RequestTab second;
+  second.id = "request-tab-2";
+  second.collection_id = "bare";
+  app.shell.tabs.request_tabs.push_back(second);
+  select_environment_by_name(app, "local");
+  withdraw_outdated_environment_report(app);
+  EXPECT_EQ(app.status_message, "Environment: local");
+  app.shell.tabs.active_request_tab_id = "request-tab-2";
+  withdraw_outdated_environment_report(app);
+  EXPECT_EQ(app.status_message, "");
+  app.shell.tabs.active_request_tab_id = "request-tab-1";
+  withdraw_outdated_environment_report(app);
+  EXPECT_EQ(app.status_message, "");
+  // "No environment" is a word on a choice too; another report is not.
+  select_environment_by_name(app, std::nullopt);
+  set_status(app, "Copied generated code");
+  app.shell.tabs.active_request_tab_id = "request-tab-2";
+  col().selected_environment_id = "c-local";
+  app.shell.tabs.active_request_tab_id = "request-tab-1";
+  withdraw_outdated_environment_report(app);
+  EXPECT_EQ(app.status_message, "Copied generated code");
+  select_environment_by_name(app, std::nullopt);
+  col().selected_environment_id = "c-local";
+  withdraw_outdated_environment_report(app);
+  EXPECT_EQ(app.status_message, "");
+}
+
 // One Create makes one environment, in the tier the switcher's create row names: the active
 // request's collection, else the workspace. A name the tier holds is chosen, not made again.
 TEST_F(Envs, CreatingMakesOneEnvironmentInTheNamedTier) {

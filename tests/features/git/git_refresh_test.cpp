@@ -312,6 +312,36 @@ TEST(GitRefresh, NoticesExpireAtTheFirstPollSixSecondsOn) {
   EXPECT_FALSE(collection_git::panel(w.app()).notice);
 }
 
+// A pull that stops on a conflict says so in red, and the words stay past the six seconds
+// while the file is still in conflict; once it is resolved they go at the next poll.
+TEST(GitRefresh, AConflictsExplanationStaysWhileTheConflictDoes) {
+  GitPanelWindow w;
+  auto &remote = w.another_folder();
+  w.link_after("git init -q --bare -b main '" + remote.path().string() +
+               "/r.git' && git remote add origin '" + remote.path().string() +
+               "/r.git' && git push -q -u origin main 2>&1 && git clone -q '" +
+               remote.path().string() + "/r.git' '" + remote.path().string() + "/other' && cd '" +
+               remote.path().string() +
+               "/other' && echo theirs > a.yml && git -c user.name=B -c user.email=b@e commit "
+               "-qam theirs && git push -q origin main 2>&1 && cd - >/dev/null && echo mine > "
+               "a.yml && git commit -qam mine");
+  cg::start_pull(w.app(), false);
+  w.finish();
+  w.refresh();
+  auto &git = collection_git::panel(w.app());
+  ASSERT_TRUE(git.notice);
+  EXPECT_TRUE(git.notice->starts_with("The pull stopped on a conflict in a.yml.")) << *git.notice;
+  w.window.test().advance_clock(7s);
+  cg::poll_git_status(w.app());
+  ASSERT_TRUE(git.notice);
+  EXPECT_TRUE(git.notice->starts_with("The pull stopped on a conflict")) << *git.notice;
+  w.repo.run("echo both > a.yml && git add a.yml");
+  w.refresh();
+  w.window.test().advance_clock(1s);
+  cg::poll_git_status(w.app());
+  EXPECT_FALSE(git.notice);
+}
+
 std::size_t status_reads(const std::vector<std::string> &runs) {
   std::size_t n = 0;
   for (const auto &r : runs)

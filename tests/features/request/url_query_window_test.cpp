@@ -16,16 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(UrlQueryWindow, TheUrlBarsQueryIsTheOneReadTypedAndSaved) {
+// `scenario` on the window checks' collection with merged.yml, a merge that took one side's
+// url line (pageSize=50) and the other side's rows (30), committed in git; with `real_file`,
+// also a real file that keeps its query in the URL alone.
+selvor::testing::ScenarioRun run_on_merged(const std::string &scenario, bool real_file) {
   support::TempDir dir;
   const fs::path collection = dir.path() / "collection";
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
-  // A real file that keeps its query in the URL alone.
-  fs::copy_file(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
-                    "opencollection/DEFRA__waste-regulator-case-management/list-cases.yml",
-                collection / "list-cases.yml");
-  // A merge that took one side's url line and the other side's rows.
+  if (real_file)
+    fs::copy_file(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+                      "opencollection/DEFRA__waste-regulator-case-management/list-cases.yml",
+                  collection / "list-cases.yml");
   std::ofstream(collection / "merged.yml")
       << "info:\n  name: merged\n  type: http\n  seq: 9\nhttp:\n  method: GET\n"
          "  url: \"{{baseUrl}}/cases?pageSize=50\"\n  params:\n    - name: pageSize\n"
@@ -34,15 +36,16 @@ TEST(UrlQueryWindow, TheUrlBarsQueryIsTheOneReadTypedAndSaved) {
       support::run_command("cd '" + collection.string() +
                            "' && git init -q -b main && git add -A && git -c user.name=Ada -c "
                            "user.email=ada@example.com commit -q -m base 2>&1");
-  ASSERT_EQ(git.status, 0) << git.out;
-  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
-                                             "url_query_typed_keys.json",
+  if (git.status != 0)
+    return {git.status, git.out};
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario,
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / "url_query");
-    fs::copy(dir.path() / "shots", fs::path(keep) / "url_query",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), fs::path(scenario).stem().string());
+  return r;
+}
+
+TEST(UrlQueryWindow, TheUrlBarsQueryIsTheOneReadTypedAndSaved) {
+  auto r = run_on_merged("url_query_typed_keys.json", true);
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -74,6 +77,13 @@ TEST(UrlQueryWindow, APullAndAStartSayWhichQueryTheyTook) {
     fs::copy(dir.path() / "shots", fs::path(keep) / "url_query_notice",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// The start-up's word that a file's rows differ from its URL goes once an edit of that request
+// is saved: the file then agrees, and the next start says nothing of it.
+TEST(UrlQueryWindow, TheStartsWordOnAQueryGoesWhenTheFileAgrees) {
+  auto r = run_on_merged("url_query_notice_goes.json", false);
   EXPECT_EQ(r.status, 0) << r.out;
 }
 

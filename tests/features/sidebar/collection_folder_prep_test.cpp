@@ -142,6 +142,52 @@ TEST(OpenCollectionPaths, CountsAndSavesOnlyWhenSomethingOpened) {
   EXPECT_EQ(storage->saves(), 2);
 }
 
+// Notices of files read otherwise than written stay on the status line until their file
+// agrees: a saved request's goes, a read of its folder without it takes it away, and the
+// status says what is left; a message that replaced them is left alone.
+TEST(ToldNotices, EachGoesOnceItsFileAgrees) {
+  SelvorApp app;
+  LibraryCollection c;
+  c.id = "lnk";
+  c.linked_path = "/work/linked";
+  for (const char *name : {"a.yml", "b.yml"}) {
+    RequestItem item;
+    item.id = std::string("oc-") + name;
+    item.request.url = "http://127.0.0.1:9/?q=1";
+    c.items.emplace_back(item);
+  }
+  app.library->push_back(c);
+  const persistence::LoadFailures read{{"/work/linked/a.yml", "its rows differ (q=1)", true},
+                                       {"/work/linked/b.yml", "its rows differ (q=1)", true}};
+  tell_load_notices(app, read);
+  EXPECT_EQ(app.status_message, "a.yml: its rows differ (q=1) (and 1 more)");
+  withdraw_agreed_notices(app);
+  EXPECT_EQ(app.status_message, "a.yml: its rows differ (q=1) (and 1 more)");
+  // a.yml saved with an edit: its file is written as it reads.
+  std::get<RequestItem>(collections_mut(app)[0].items[0]).request.url = "http://127.0.0.1:9/?q=2";
+  withdraw_agreed_notices(app);
+  EXPECT_EQ(app.status_message, "b.yml: its rows differ (q=1)");
+  EXPECT_FALSE(app.status_is_error);
+  // b.yml mended outside: the folder reads again without its notice.
+  note_notices_reread(app, "lnk", {});
+  EXPECT_EQ(app.status_message, "");
+  EXPECT_FALSE(app.sidebar.told_notices);
+
+  // After a load failure the notices follow it, and the failure stays when they go.
+  set_status(app, "Selvor could not load x: broken", true);
+  tell_load_notices(app, {{"/x", "broken", false}, read[1]});
+  EXPECT_EQ(app.status_message, "Selvor could not load x: broken; b.yml: its rows differ (q=1)");
+  note_notices_reread(app, "lnk", {});
+  EXPECT_EQ(app.status_message, "Selvor could not load x: broken");
+  EXPECT_TRUE(app.status_is_error);
+
+  // Another message in their place is not touched.
+  tell_load_notices(app, read);
+  set_status(app, "Copied generated code");
+  note_notices_reread(app, "lnk", {});
+  EXPECT_EQ(app.status_message, "Copied generated code");
+}
+
 TEST(AssignCollectionId, RebuildsEnvironmentIdsFromTheNewId) {
   LibraryCollection c;
   c.id = "old";

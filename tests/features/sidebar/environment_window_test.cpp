@@ -158,6 +158,24 @@ TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// The status line's "Environment: Local" goes when a request of a collection without that
+// environment comes to the front, and does not come back with the first collection; neither
+// git copy is written.
+TEST(EnvironmentWindow, TheWordOnAChoiceGoesWithACollectionThatLacksIt) {
+  support::TempDir dir;
+  const auto collection =
+      selvor::testing::committed_fixture_copy("usebruno__bruno", dir.path() / "collection");
+  const auto other = selvor::testing::committed_fixture_copy(
+      "DEFRA__waste-regulator-case-management", dir.path() / "other");
+  ASSERT_FALSE(collection.empty() || other.empty());
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/environment_word_follows_request.json", dir.path(),
+      " --var COLLECTION=" + collection.string() + " --var OTHER=" + other.string());
+  selvor::testing::keep_shots(dir.path(), "environment_word");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // Tab in a variable's name moves to its value and on to the next row's name, as in the header
 // rows: the name and the value are written apart. The value is matched without its quoting:
 // a save of a half-typed "http://127.0.0.1:" quotes it, and a quoted value stays quoted.

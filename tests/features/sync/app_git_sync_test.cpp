@@ -58,8 +58,13 @@ TEST(AppGitSync, ConnectsThenPullsWhatTheOtherMachinePushed) {
   auto remote = load_sync_remote(sync_remote_path(w.data()));
   ASSERT_TRUE(remote);
   const std::string branch = *w.app().active_workspace_id;
+  // The messages name the workspace as the user knows it, never by its branch's id.
+  const auto ws = std::ranges::find(w.app().workspaces, branch, &WorkspaceEntry::id);
+  ASSERT_NE(ws, w.app().workspaces.end());
+  const std::string named = "\"" + ws->name + "\"";
+  ASSERT_NE(named, "\"" + branch + "\"");
   // The notice shows on the settings page, whose button is Sync Now, and in the panel's Push.
-  EXPECT_TRUE(view.message->starts_with("Connected; the repo has no " + branch +
+  EXPECT_TRUE(view.message->starts_with("Connected; the repo has no " + named +
                                         " branch yet — Sync Now or Push uploads this workspace"))
       << *view.message;
   ASSERT_TRUE(
@@ -75,10 +80,10 @@ TEST(AppGitSync, ConnectsThenPullsWhatTheOtherMachinePushed) {
   w.start();
   EXPECT_TRUE(w.app().history.empty());
   w.app().services.git_sync->pull_sync_workspace(w.app(), false);
-  EXPECT_EQ(w.app().status_message, "Pulling " + branch);
+  EXPECT_EQ(w.app().status_message, "Pulling " + named);
   view = wait_idle(w);
   EXPECT_EQ(w.app().status_message, "Sync pull complete");
-  EXPECT_EQ(view.message, "Pulled " + branch);
+  EXPECT_EQ(view.message, "Pulled " + named);
   ASSERT_EQ(w.app().history.size(), 1u);
   EXPECT_EQ(w.app().history[0].request.url, "http://127.0.0.1:9/synced");
   const auto base = find_sync_base(sync_bases_path(w.data()), peer->url(), branch);

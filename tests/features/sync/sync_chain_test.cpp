@@ -124,7 +124,7 @@ TEST(SyncChain, SyncNowGoesOnFromTheSettingsToThePullAndThePush) {
   sync_of(w).pull_synced_settings(app, true);
   auto v = settle_sync(w);
   EXPECT_EQ(app.status_message, "Sync push complete");
-  EXPECT_EQ(v.message, "Pushed " + branch + "; settings is already up to date");
+  EXPECT_EQ(v.message, "Pushed \"Default\"; settings is already up to date");
   EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()),
                            {"rev-parse", "--verify", "refs/remotes/origin/" + branch}));
 
@@ -204,7 +204,7 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
   auto v = settle_sync(w);
   EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
-  EXPECT_TRUE(v.message && v.message->starts_with("Pushed " + branch)) << v.message.value_or("");
+  EXPECT_TRUE(v.message && v.message->starts_with("Pushed \"Default\"")) << v.message.value_or("");
   const fs::path clone = sync_clone_dir(w.data());
   const std::string head = git_out(clone, {"rev-parse", "refs/remotes/origin/" + branch});
   EXPECT_TRUE(run_sync_git(clone, {"merge-base", "--is-ancestor", elsewhere, head}));
@@ -435,7 +435,7 @@ TEST(SyncChain, TheChosenSyncWorkspaceSyncsWhileTheWindowStays) {
   EXPECT_EQ(sync.sync_settings_view(app).workspace_name, "Other");
 
   ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
-  EXPECT_EQ(app.status_message, "Pushing " + other);
+  EXPECT_EQ(app.status_message, "Pushing \"Other\"");
   settle_sync(w);
   EXPECT_EQ(app.status_message, "Sync push complete");
   EXPECT_EQ(app.active_workspace_id, own);
@@ -586,7 +586,7 @@ TEST(SyncChain, UseRemoteOnTheFirstSyncKeepsACollectionOfTheUsersFolder) {
   ASSERT_EQ(v.state, 2) << v.message.value_or("");
   app.services.git_sync->choose_first_sync(app, SyncChoice::use_remote);
   v = settle_sync(w);
-  EXPECT_EQ(v.message, "This machine now uses " + *app.active_workspace_id);
+  EXPECT_EQ(v.message, "This machine now uses \"Default\"");
   EXPECT_TRUE(std::any_of(app.collections().begin(), app.collections().end(),
                           [&](const LibraryCollection &c) { return c.id == id; }));
 }

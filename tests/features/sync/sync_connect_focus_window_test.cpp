@@ -37,4 +37,22 @@ TEST(SyncConnectFocus, KeysAfterTheFlowReachNoFieldBehindTheSettingsPage) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// Connecting and Sync Now name the workspace as the user knows it ("Default"), never by the
+// id its branch is named after; the linked collection's git copy is not written.
+TEST(SyncConnectFocus, TheMessagesNameTheWorkspaceByItsName) {
+  support::TempDir dir;
+  const fs::path remote = dir.path() / "remote.git", home = dir.path() / "home";
+  const fs::path collection = selvor::testing::committed_fixture_copy(
+      "DEFRA__waste-regulator-case-management", dir.path() / "cases");
+  ASSERT_FALSE(collection.empty());
+  const auto git = support::run_command("git init -q --bare '" + remote.string() + "' 2>&1");
+  ASSERT_EQ(git.status, 0) << git.out;
+  fs::create_directories(home);
+  auto r =
+      run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/sync_names_the_workspace.json", home,
+                   " --var REMOTE=" + remote.string() + " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(home, "sync_names_the_workspace");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 } // namespace

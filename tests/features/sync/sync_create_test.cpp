@@ -110,7 +110,7 @@ TEST(SyncCreate, PushingCreatesTheRepoFromACloneOfAnotherRemote) {
 
   w.sync().open_sync_connect_form(w.app());
   auto v = w.create("  " + url + " ");
-  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded " + w.branch);
+  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded \"Default\"");
   const fs::path clone = sync_clone_dir(w.data());
   EXPECT_EQ(run_sync_git(clone, {"remote", "get-url", "origin"}).value_or(""), url);
   EXPECT_FALSE(w.ops().sync_panel_state(w.app()).connect_form_open);
@@ -140,7 +140,7 @@ TEST(SyncCreate, EnterOnTheCreateTabCreates) {
   w.type(url);
   ASSERT_TRUE(w.window().keystrokes("enter"));
   auto v = testing::settle_sync(w);
-  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded " + w.branch);
+  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded \"Default\"");
 }
 
 TEST(SyncCreate, AHostThatRefusesThePushLeavesTheCardToTryAgain) {
@@ -167,7 +167,7 @@ TEST(SyncCreate, AHostThatRefusesThePushLeavesTheCardToTryAgain) {
   w.app().shell.field_texts[FieldKind::SyncRemoteUrl].clear();
   w.ops().create_missing_sync_repo(w.app());
   v = testing::settle_sync(w);
-  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded " + w.branch);
+  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded \"Default\"");
   // Nothing is pending any more: the card's action does nothing now.
   w.ops().create_missing_sync_repo(w.app());
   EXPECT_EQ(w.sync().sync_settings_view(w.app()).state, 0);
@@ -190,7 +190,7 @@ TEST(SyncCreate, GithubReposAreMadePrivateWithGhThenPushed) {
   v = testing::settle_sync(w);
   EXPECT_EQ(github.creates(), "me/notes PRIVATE\n");
   expect_connected(w, v, url, github.repos() / "me" / "notes.git",
-                   "Created private repo me/notes and pushed " + w.branch);
+                   "Created private repo me/notes and pushed \"Default\"");
 
   // A name the account holds already: gh's own words, and the card again.
   w.sync().disconnect_sync_repo(w.app());

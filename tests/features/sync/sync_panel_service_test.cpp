@@ -102,7 +102,7 @@ TEST(SyncPanelService, ConnectsPushesAndDeletesABranchWithTwoPresses) {
   w.click(del);
   // The first press only arms and warns.
   EXPECT_EQ(panel(w).message,
-            "Press again to delete " + branch + " from the remote — other machines lose it too");
+            "Press again to delete \"Default\" from the remote — other machines lose it too");
   EXPECT_EQ(std::ranges::count(remote_branches(peer->bare()), branch), 1);
   w.click(del);
   v = wait_idle(w);
