@@ -28,6 +28,7 @@ exit status 1, and so does an open row that nothing matches any more.
 
 import argparse
 import concurrent.futures
+import difflib
 import http.server
 import json
 import os
@@ -196,10 +197,32 @@ def postman_environment(env_file, names, origin):
     return rows + [(n, origin) for n in names]
 
 
+def url_text(url):
+    """A URL map without its raw text, written as the map's parts say (as newman's URL
+    object writes itself)."""
+    part = lambda v: ".".join(v) if isinstance(v, list) else (v or "")
+    text = (url["protocol"] + "://" if url.get("protocol") else "") + part(url.get("host"))
+    if url.get("port"):
+        text += ":" + str(url["port"])
+    path = url.get("path")
+    if path:
+        text += "/" + ("/".join(p if isinstance(p, str) else (p or {}).get("value", "")
+                                for p in path) if isinstance(path, list) else path.lstrip("/"))
+    query = [q for q in url.get("query") or [] if isinstance(q, dict) and not q.get("disabled")]
+    if query:
+        text += "?" + "&".join(q.get("key") or "" if q.get("value") is None else
+                               f"{q.get('key') or ''}={q['value']}" for q in query)
+    return text
+
+
 def postman_copy(source, origin, into):
     """The collection with its hosts at `origin` (URL maps become their raw text, which both
     sides read alike) and the names of the variables that start a URL."""
     doc = json.loads(point_at(open(source, encoding="utf-8").read(), origin))
+    # The Postman API's export holds the collection under "collection"; the import reads it
+    # there, newman runs it as a collection with no requests.
+    if set(doc) == {"collection"} and isinstance(doc["collection"], dict):
+        doc = doc["collection"]
     names = set()
 
     def walk(items):
@@ -215,7 +238,7 @@ def postman_copy(source, origin, into):
                 body["formdata"] = [p for p in body["formdata"] if p.get("type") != "file"]
             url = req.get("url")
             if isinstance(url, dict):
-                url = req["url"] = url.get("raw", "")
+                url = req["url"] = url.get("raw") or url_text(url)
             m = LEADING_VAR.match(url or "")
             if m:
                 names.add(m.group(1))
@@ -518,6 +541,32 @@ def script_rows_agree(peer, ours):
     return re.sub(r"^\w*Error: ", "", ours.get("message") or "") == (peer.get("message") or "")
 
 
+def by_name(na, nb):
+    """For each of `na`, the place in `nb` of the test of its name (the k-th of that name)."""
+    free = {}
+    for j, n in enumerate(nb):
+        free.setdefault(n, []).append(j)
+    return [free[n].pop(0) for n in na]
+
+
+def aligned(na, nb):
+    """The two lists of test names paired up, the rows one side lacks paired with None, so a
+    missing or extra row shifts none of the rows after it."""
+    pairs = []
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, na, nb, autojunk=False).get_opcodes():
+        n = max(i2 - i1, j2 - j1) if tag == "replace" else 0
+        if tag == "equal":
+            pairs += zip(range(i1, i2), range(j1, j2))
+        elif tag == "replace":
+            pairs += [(i1 + k if i1 + k < i2 else None, j1 + k if j1 + k < j2 else None)
+                      for k in range(n)]
+        elif tag == "delete":
+            pairs += [(i, None) for i in range(i1, i2)]
+        else:
+            pairs += [(None, j) for j in range(j1, j2)]
+    return pairs
+
+
 def var_text(v):
     return "unset" if v is None else f"{v['type']} {json.dumps(v['value'], ensure_ascii=False)}"
 
@@ -525,6 +574,13 @@ def var_text(v):
 def compare(name, peer, ours, peer_vars, our_vars, scopes):
     """Each difference: (what, peer text, Selvor text)."""
     diffs = []
+    # The import keeps a folder's request names apart ("get", "get_1"); newman and the Bruno
+    # runner run two requests of one name, which the keys tell apart by their count.
+    peer_names = {q["name"] for q in peer}
+    for q in ours:
+        m = re.match(r"^(.*)_\d+$", q["name"])
+        if q["name"] not in peer_names and m and m.group(1) in peer_names:
+            q["name"] = m.group(1)
     p, o = keyed(peer), keyed(ours)
     # The order the requests ran in: the first place where the two differ.
     po, oo = [k for k in p if k in o], [k for k in o if k in p]
@@ -561,19 +617,27 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
                           f"error: {b['no_response']}"))
             continue
         ta_all, tb_all = [test_text(t) for t in a["tests"]], [test_text(t) for t in b["tests"]]
-        if ta_all != tb_all and sorted(ta_all) == sorted(tb_all):
-            # The same results in another order: one difference, not one for each place.
-            diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
-            ta_all = tb_all
-        for i in range(max(len(a["tests"]), len(b["tests"])) if ta_all != tb_all else 0):
-            ta = a["tests"][i] if i < len(a["tests"]) else None
-            tb = b["tests"][i] if i < len(b["tests"]) else None
+        na, nb = [t["name"] for t in a["tests"]], [t["name"] for t in b["tests"]]
+        if na != nb and sorted(na) == sorted(nb):
+            # The same tests in another order: one difference, not one for each place; then
+            # each is compared with its namesake.
+            if sorted(map(mask, ta_all)) == sorted(map(mask, tb_all)):
+                diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
+            pairs = list(zip(range(len(na)), by_name(na, nb)))
+        else:
+            pairs = aligned(na, nb)
+        for i, j in pairs:
+            ta = a["tests"][i] if i is not None else None
+            tb = b["tests"][j] if j is not None else None
             if test_text(ta) == test_text(tb):
                 continue
             what = "script row" if script_rows_agree(ta, tb) else "test"
-            diffs.append((f"{what} {where} {i + 1}", test_text(ta), test_text(tb)))
+            diffs.append((f"{what} {where} {(i if i is not None else j) + 1}", test_text(ta),
+                          test_text(tb)))
         if a["console"] != b["console"]:
-            order = "console order" if sorted(a["console"]) == sorted(b["console"]) else "console"
+            order = "console order" if sorted(map(mask, a["console"])) == \
+                sorted(map(mask, b["console"])) and list(map(mask, a["console"])) != \
+                list(map(mask, b["console"])) else "console"
             diffs.append((f"{order} {where}", "\n".join(a["console"]), "\n".join(b["console"])))
     # A collection's variable without a key has no name in newman's report.
     pv = {(v["scope"], v.get("name", "")): v for v in peer_vars if v["scope"] in scopes}
@@ -596,11 +660,15 @@ def drawn_at_random(collection, what):
     return any(re.search(c, collection) and re.search(w, what) for c, w, _ in RANDOM_VALUES)
 
 
+def mask(t):
+    """A text with its digits and UUIDs masked. chai writes a zero with its sign ("+0"), so a
+    time of 0 ms on one side and 2 on the other differ in more than digits."""
+    return re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
+                  "#", re.sub(r"(?<![\w)])[+-](?=0(?![\d.]))", "", t))
+
+
 def by_chance(peer, ours):
-    """Alike but for digits: a random or time value on each side. chai writes a zero with its
-    sign ("+0"), so a time of 0 ms on one side and 2 on the other differ in more than digits."""
-    mask = lambda t: re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
-                            "#", re.sub(r"(?<![\w)])[+-](?=0(?![\d.]))", "", t))
+    """Alike but for digits: a random or time value on each side."""
     return peer != ours and mask(peer) == mask(ours)
 
 
