@@ -27,6 +27,7 @@ postman.setNextRequest("next one");
   ASSERT_FALSE(run.result.error) << *run.result.error;
   // newman 6.2.2 warns on the first read of any member of `postman`, naming setNextRequest.
   const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
       "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
       "\"pm.execution.setNextRequest()\" instead.",
       "1 [object Object] 1",
