@@ -219,9 +219,10 @@ def postman_copy(source, origin, into):
     """The collection with its hosts at `origin` (URL maps become their raw text, which both
     sides read alike) and the names of the variables that start a URL."""
     doc = json.loads(point_at(open(source, encoding="utf-8").read(), origin))
-    # The Postman API's export holds the collection under "collection"; the import reads it
-    # there, newman runs it as a collection with no requests.
-    if set(doc) == {"collection"} and isinstance(doc["collection"], dict):
+    # The Postman API's export (and a run's export beside its environment) holds the collection
+    # under "collection"; the import reads it there, newman runs it as one with no requests.
+    if "item" not in doc and isinstance(doc.get("collection"), dict) and \
+            "item" in doc["collection"]:
         doc = doc["collection"]
     names = set()
 
@@ -649,15 +650,31 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
 
 
 # Differences of values that a script draws at random (not digits only), counted with those of
-# random and time values: (collection, what, how the script draws it).
+# random and time values: (collection, what, the peer's text, how the script draws it).
 RANDOM_VALUES = [
     (r"^mkornaszewska__restful-booker-postman__restful-booker$",
-     r"^variable environment additionalNeeds$", "_.shuffle(list)[0]"),
+     r"^variable environment additionalNeeds$", "", "_.shuffle(list)[0]"),
+    # Each side's own lists of names, words and addresses.
+    (r"^OWASP__crAPI__crAPI$", r"^(console|variable collection) ", "",
+     "{{$randomFirstName}}, {{$randomIP}} and the like"),
+    (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
+     r"expected undefined to deeply equal '[^']*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
+    (r"^katiaMbacha__postman-tests__Exo1$", r"^(test \d+ .* #1 [34]|variable collection )",
+     r"expected undefined to deeply equal '[^']*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
+    (r"^kirstyaameredith__postman-api-automation__JSONPlaceholder_API_Tests$",
+     r"^(console .*(Create|Update|Add New)|variable collection)", "",
+     "list[Math.floor(Math.random() * n)]"),
+    # The type too: newman's run ends with the limit as text, not reduced further.
+    (r"^vinaye009__OnlineStoreAPI-Postman-Automation__Products$",
+     r"^variable collection (limit|sort)$", "", "{{$randomInt}} % 20 + 1, _.random(2)"),
+    (r"^dawidpodsiadly__postman-api-automated__postman-collection$",
+     r"^variable collection user\w+$", "", "a random pick from a list, Math.random() < 0.5"),
 ]
 
 
-def drawn_at_random(collection, what):
-    return any(re.search(c, collection) and re.search(w, what) for c, w, _ in RANDOM_VALUES)
+def drawn_at_random(collection, what, peer):
+    return any(re.search(c, collection) and re.search(w, what) and re.search(p, peer)
+               for c, w, p, _ in RANDOM_VALUES)
 
 
 def mask(t):
@@ -778,7 +795,7 @@ def main():
                 name, count, diffs = fut.result()
                 tests += count
                 for what, peer, ours in diffs:
-                    if by_chance(peer, ours) or drawn_at_random(name, what):
+                    if by_chance(peer, ours) or drawn_at_random(name, what, peer):
                         chance += 1
                         if a.show_chance:
                             print(f"alike but for chance: {name}: {what}\n  peer:   {peer}\n"
