@@ -15,8 +15,8 @@ origin, and an environment (the collection's own first one, or one of ours) sets
 that starts a request's URL to it; form parts that read files the fixtures do not carry are
 left out. Both sides run the same copy with the same environment.
 Compared, for each run of a request (keyed by iteration, its folders and name, and how many
-times it ran before in the iteration): each test's verdict and failure message by its
-position and the console lines; then the order the requests ran in, and at the end of the
+times it ran before in the iteration): each test's verdict and failure message, paired by
+the tests' names (a row one side lacks shifts none after it), and the console lines; then the order the requests ran in, and at the end of the
 run every variable's value and type (Postman: the
 environment, collection variables and globals; Bruno: the environment and the scripts' own
 variables, read by a last request only the peer runs).
