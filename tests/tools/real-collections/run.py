@@ -572,9 +572,11 @@ def var_text(v):
     return "unset" if v is None else f"{v['type']} {json.dumps(v['value'], ensure_ascii=False)}"
 
 
-def compare(name, peer, ours, peer_vars, our_vars, scopes):
-    """Each difference: (what, peer text, Selvor text)."""
+def compare(name, peer, ours, peer_vars, our_vars, scopes, same=None):
+    """Each difference: (what, peer text, Selvor text); `same` (a list of one count) counts the
+    peer's tests that gave the same result in Selvor."""
     diffs = []
+    same = same if same is not None else [0]
     # The import keeps a folder's request names apart ("get", "get_1"); newman and the Bruno
     # runner run two requests of one name, which the keys tell apart by their count.
     peer_names = {q["name"] for q in peer}
@@ -631,6 +633,7 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
             ta = a["tests"][i] if i is not None else None
             tb = b["tests"][j] if j is not None else None
             if test_text(ta) == test_text(tb):
+                same[0] += ta is not None
                 continue
             what = "script row" if script_rows_agree(ta, tb) else "test"
             diffs.append((f"{what} {where} {(i if i is not None else j) + 1}", test_text(ta),
@@ -723,11 +726,11 @@ def one_collection(c, iterations, probe, origin, work):
         # is one difference, not the end of the whole comparison.
         late = f"did not end in {e.timeout:.0f} s"
         ours = e.cmd[0] == probe
-        return c["name"], 0, [(f"run {iterations or 1}", "ended" if ours else late,
+        return c["name"], 0, 0, [(f"run {iterations or 1}", "ended" if ours else late,
                                late if ours else "not run")]
     except RuntimeError as e:
         # One side could not run the collection at all: one difference, with its output.
-        return c["name"], 0, [(f"run {iterations or 1}", "ended", str(e))]
+        return c["name"], 0, 0, [(f"run {iterations or 1}", "ended", str(e))]
 
 
 def compared(c, iterations, probe, origin, work):
@@ -755,7 +758,9 @@ def compared(c, iterations, probe, origin, work):
         ours, our_vars = selvor_run(probe, os.path.join(work, "selvor"), env, run_args)
         scopes = ("environment", "local")
     tests = sum(len(q["tests"]) for q in peer)
-    return name, tests, compare(name, peer, ours, peer_vars, our_vars, scopes)
+    same = [0]
+    diffs = compare(name, peer, ours, peer_vars, our_vars, scopes, same)
+    return name, tests, same[0], diffs
 
 
 def main():
@@ -786,14 +791,15 @@ def main():
     os.makedirs(work, exist_ok=True)
     server, origin = start_server()
     known, still_open = read_rows("known-differences.md"), read_rows("open-differences.md")
-    unlisted, chance, listed, opened, tests = [], 0, 0, 0, 0
+    unlisted, chance, listed, opened, tests, same = [], 0, 0, 0, 0, 0
     try:
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             futures = [pool.submit(one_collection, c, n, a.probe, origin, work)
                        for n in counts for c in chosen]
             for fut in futures:
-                name, count, diffs = fut.result()
+                name, count, agreeing, diffs = fut.result()
                 tests += count
+                same += agreeing
                 for what, peer, ours in diffs:
                     if by_chance(peer, ours) or drawn_at_random(name, what, peer):
                         chance += 1
@@ -816,7 +822,8 @@ def main():
         server.shutdown()
         if not a.work:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests: {len(unlisted)} differences not "
+    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests ({same} of them the "
+          f"same in Selvor): {len(unlisted)} differences not "
           f"listed, {listed} listed, {opened} open, {chance} alike but for digits "
           "(random or time values)")
     for r in known + still_open:
