@@ -959,7 +959,8 @@ public:
   Dynamic plain_map() const override {
     ScriptMap m;
     m.set("id", Dynamic::from_text(id_.get()));
-    m.set("status", Dynamic::from_text(data_.reason));
+    if (!status_absent_)
+      m.set("status", Dynamic::from_text(data_.reason));
     if (data_.code)
       m.set("code", code());
     m.set("header", headers_->plain_map());

@@ -168,9 +168,10 @@ NativeResult pm_send_request(const CallContext &ctx, const PmHandle &self,
   const Dynamic none;
   const Dynamic &callback = read_through(a.size() > 1 ? a[1] : none);
   PmOutcome outcome = send(ctx, a.empty() ? none : a[0]);
-  // newman's callback gets an empty response beside the error of a send that failed, which
-  // scripts that test `if (res)` read.
-  if (auto *failure = std::get_if<std::string>(&outcome); failure && callback.is(Kind::fn_ptr)) {
+  // newman's callback gets an empty response beside the error of an exchange that failed,
+  // which scripts that test `if (res)` read; a request the sandbox refuses has none.
+  if (auto *failure = std::get_if<std::string>(&outcome);
+      failure && !failure->starts_with("Error: sendrequest: ") && callback.is(Kind::fn_ptr)) {
     std::vector<Dynamic> call_args;
     call_args.push_back(Dynamic::from_text(*failure));
     call_args.push_back(pm_value(new_pm_response_from_options(Dynamic::from_map(ScriptMap()), false,
