@@ -688,8 +688,12 @@ def mask(t):
 
 
 def by_chance(peer, ours):
-    """Alike but for digits: a random or time value on each side."""
-    return peer != ours and mask(peer) == mask(ours)
+    """Alike but for digits: a random or time value on each side. chai cuts a long text short
+    ("…"), where more digits on one side cut it at another place: the texts are compared up to
+    the cut."""
+    a, b = mask(peer), mask(ours)
+    cut = min((t.index("…") for t in (a, b) if "…" in t), default=None)
+    return peer != ours and (a == b if cut is None or cut < 20 else a[:cut] == b[:cut])
 
 
 class Row:
