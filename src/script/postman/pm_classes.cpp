@@ -836,7 +836,7 @@ public:
     if (name == "code")
       return data_.code ? Dynamic::from_int(*data_.code) : Dynamic();
     if (name == "status")
-      return Dynamic::from_text(data_.reason);
+      return status_absent_ ? Dynamic() : Dynamic::from_text(data_.reason);
     if (name == "headers")
       return pm_value(headers_);
     if (name == "responseTime")
@@ -959,7 +959,8 @@ public:
   Dynamic plain_map() const override {
     ScriptMap m;
     m.set("id", Dynamic::from_text(id_.get()));
-    m.set("status", Dynamic::from_text(data_.reason));
+    if (!status_absent_)
+      m.set("status", Dynamic::from_text(data_.reason));
     if (data_.code)
       m.set("code", code());
     m.set("header", headers_->plain_map());
@@ -1253,6 +1254,8 @@ public:
                           std::optional<std::string> stream) {
     from_options_ = true;
     body_absent_ = !has_body;
+    // Options with neither a code nor a reason leave the SDK's status undefined.
+    status_absent_ = !data_.code && data_.reason == phrase_of(std::nullopt);
     if (const Dynamic &c = read_through(cookies); c.is(Kind::array))
       for (const Dynamic &item : c.as_array())
         cookies_->add(item);
@@ -1264,6 +1267,7 @@ public:
 
 private:
   bool from_options_ = false;
+  bool status_absent_ = false;
   bool body_absent_ = false;
   // The body member; data_.body is what text() reads, which a stream replaces.
   scrivel::ImmutableString body_;

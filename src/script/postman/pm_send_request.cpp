@@ -167,9 +167,22 @@ NativeResult pm_send_request(const CallContext &ctx, const PmHandle &self,
                              std::vector<Dynamic> &a) {
   const Dynamic none;
   const Dynamic &callback = read_through(a.size() > 1 ? a[1] : none);
+  PmOutcome outcome = send(ctx, a.empty() ? none : a[0]);
+  // newman's callback gets an empty response beside the error of an exchange that failed,
+  // which scripts that test `if (res)` read; a request the sandbox refuses has none.
+  if (auto *failure = std::get_if<std::string>(&outcome);
+      failure && !failure->starts_with("Error: sendrequest: ") && callback.is(Kind::fn_ptr)) {
+    std::vector<Dynamic> call_args;
+    call_args.push_back(Dynamic::from_text(*failure));
+    call_args.push_back(pm_value(new_pm_response_from_options(Dynamic::from_map(ScriptMap()), false,
+                                                              Dynamic(), std::nullopt)));
+    run_handles(ctx).loop->add_timer(callback.as_fn_ptr().clone(), std::move(call_args),
+                                     std::chrono::milliseconds(0), {});
+    return pm_value(self);
+  }
   // Anything but a function takes the promise road, as a missing callback does.
-  return deliver_pm_outcome(ctx, callback.is(Kind::fn_ptr) ? callback : none,
-                            send(ctx, a.empty() ? none : a[0]), pm_value(self));
+  return deliver_pm_outcome(ctx, callback.is(Kind::fn_ptr) ? callback : none, std::move(outcome),
+                            pm_value(self));
 }
 
 } // namespace selvor::script::postman

@@ -147,17 +147,7 @@ std::optional<std::string> legacy_warning(std::string_view name) {
       {"xml2Json", "require('xml2js')"},
       {"Backbone", "require('backbone')"},
       {"cheerio", "require('cheerio')"},
-      {"postman.setNextRequest", "pm.execution.setNextRequest()"},
-      {"postman.setGlobalVariable", "pm.globals.set()"},
-      {"postman.getGlobalVariable", "pm.globals.get()"},
-      {"postman.getResponseCookie", "pm.cookies.get()"},
-      {"postman.getResponseHeader", "pm.response.headers.get()"},
-      {"postman.clearGlobalVariable", "pm.globals.unset()"},
-      {"postman.clearGlobalVariables", "pm.globals.clear()"},
-      {"postman.setEnvironmentVariable", "pm.environment.set()"},
-      {"postman.getEnvironmentVariable", "pm.environment.get()"},
-      {"postman.clearEnvironmentVariable", "pm.environment.unset()"},
-      {"postman.clearEnvironmentVariables", "pm.environment.clear()"}};
+      {"postman.setNextRequest", "pm.execution.setNextRequest()"}};
   for (const auto &[legacy, instead] : alternatives)
     if (legacy == name)
       return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
@@ -168,7 +158,11 @@ std::optional<std::string> legacy_warning(std::string_view name) {
 }
 
 NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
-  const std::string name(a[0]->as_string().view());
+  std::string name(a[0]->as_string().view());
+  // The sandbox warns on any read of a member of `postman` under the name of the one most
+  // scripts read, setNextRequest, and so only once for all of them.
+  if (name.starts_with("postman.") && name != "postman.__execution")
+    name = "postman.setNextRequest";
   if (auto &context = run_handles(ctx).context)
     context->with([&](RunState &s) {
       if (s.legacy_sandbox_active && s.legacy_names.insert(name).second)

@@ -25,21 +25,14 @@ console.log(pm.environment.has("a"), environment.a);
 postman.setNextRequest("next one");
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
+  // newman 6.2.2 warns on the first read of any member of `postman`, naming setNextRequest.
   const std::vector<std::string> want = {
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
-      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use \"pm.environment.set()\" "
-      "instead.",
-      "[WARN] Using \"postman.setGlobalVariable\" is deprecated. Use \"pm.globals.set()\" instead.",
-      "[WARN] Using \"postman.getEnvironmentVariable\" is deprecated. Use \"pm.environment.get()\" "
-      "instead.",
-      "1 [object Object] 1",
-      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
-      "1 \"\"",
-      "[WARN] Using \"postman.clearEnvironmentVariables\" is deprecated. Use "
-      "\"pm.environment.clear()\" instead.",
-      "false undefined",
       "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
-      "\"pm.execution.setNextRequest()\" instead."};
+      "\"pm.execution.setNextRequest()\" instead.",
+      "1 [object Object] 1",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "1 \"\"",
+      "false undefined"};
   EXPECT_EQ(run.result.console_lines, want);
   EXPECT_EQ(run.result.next.name, "next one");
 }
@@ -117,8 +110,8 @@ console.log(JSON.stringify(environment.f), JSON.stringify(pm.environment.get("f"
       "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
       "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead.", "7 undefined",
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
-      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
-      "\"pm.environment.set()\" instead.",
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead.",
       "false false"};
   EXPECT_EQ(run.result.console_lines, want);
 }
@@ -141,8 +134,8 @@ tests["second"] = globals.g === undefined;)"})
   ASSERT_TRUE(result) << result.error();
   const std::vector<std::string> want = {
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
-      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
-      "\"pm.environment.set()\" instead.",
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead.",
       "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
       "[WARN] Using \"tests\" is deprecated. Use \"pm.test()\" instead.", "1 mine 9",
       "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead."};
@@ -202,7 +195,8 @@ console.log(pm.globals.get('g'), pm.globals === pm.globals);
       "object,object,object,object,object,object,object,object,object,object",
       "1 2 test 0 [] 0 info,vault,globals,environment,collectionVariables,variables,"
       "iterationData,request,response,cookies,visualizer,sendRequest,execution,test,expect",
-      "[WARN] Using \"postman.setGlobalVariable\" is deprecated. Use \"pm.globals.set()\" instead.",
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead.",
       "x true"};
   EXPECT_EQ(run.result.console_lines, want);
 }

@@ -15,6 +15,9 @@ const LEVEL = { warn: "[WARN] ", info: "[INFO] ", error: "[ERROR] ", debug: "[DE
 
 const requests = [];
 let current = null;
+// The run's collection variables as the last script left them: the report's collection keeps
+// the variables the file defines.
+let collectionVariables = null;
 let phase = "prerequest";
 
 function itemPath(item) {
@@ -77,6 +80,10 @@ newman
       message: e && e.name ? `${e.name}: ${e.message}` : String(e && e.message),
     });
   })
+  .on("script", (err, o) => {
+    const scope = o && o.execution && o.execution.collectionVariables;
+    if (scope && scope.values) collectionVariables = scope;
+  })
   .on("done", (err, summary) => {
     if (err) {
       process.stderr.write(String(err) + "\n");
@@ -84,7 +91,8 @@ newman
     }
     const variables = [];
     summary.environment.values.each((v) => variables.push(typed("environment", v)));
-    summary.collection.variables.each((v) => variables.push(typed("collection", v)));
+    (collectionVariables ? collectionVariables.values : summary.collection.variables).each((v) =>
+      variables.push(typed("collection", v)));
     summary.globals.values.each((v) => variables.push(typed("global", v)));
     fs.writeFileSync(out, JSON.stringify({ requests, variables }));
   });

@@ -15,8 +15,8 @@ origin, and an environment (the collection's own first one, or one of ours) sets
 that starts a request's URL to it; form parts that read files the fixtures do not carry are
 left out. Both sides run the same copy with the same environment.
 Compared, for each run of a request (keyed by iteration, its folders and name, and how many
-times it ran before in the iteration): each test's verdict and failure message by its
-position and the console lines; then the order the requests ran in, and at the end of the
+times it ran before in the iteration): each test's verdict and failure message, paired by
+the tests' names (a row one side lacks shifts none after it), and the console lines; then the order the requests ran in, and at the end of the
 run every variable's value and type (Postman: the
 environment, collection variables and globals; Bruno: the environment and the scripts' own
 variables, read by a last request only the peer runs).
@@ -28,6 +28,7 @@ exit status 1, and so does an open row that nothing matches any more.
 
 import argparse
 import concurrent.futures
+import difflib
 import http.server
 import json
 import os
@@ -196,10 +197,33 @@ def postman_environment(env_file, names, origin):
     return rows + [(n, origin) for n in names]
 
 
+def url_text(url):
+    """A URL map without its raw text, written as the map's parts say (as newman's URL
+    object writes itself)."""
+    part = lambda v: ".".join(v) if isinstance(v, list) else (v or "")
+    text = (url["protocol"] + "://" if url.get("protocol") else "") + part(url.get("host"))
+    if url.get("port"):
+        text += ":" + str(url["port"])
+    path = url.get("path")
+    if path:
+        text += "/" + ("/".join(p if isinstance(p, str) else (p or {}).get("value", "")
+                                for p in path) if isinstance(path, list) else path.lstrip("/"))
+    query = [q for q in url.get("query") or [] if isinstance(q, dict) and not q.get("disabled")]
+    if query:
+        text += "?" + "&".join(q.get("key") or "" if q.get("value") is None else
+                               f"{q.get('key') or ''}={q['value']}" for q in query)
+    return text
+
+
 def postman_copy(source, origin, into):
     """The collection with its hosts at `origin` (URL maps become their raw text, which both
     sides read alike) and the names of the variables that start a URL."""
     doc = json.loads(point_at(open(source, encoding="utf-8").read(), origin))
+    # The Postman API's export (and a run's export beside its environment) holds the collection
+    # under "collection"; the import reads it there, newman runs it as one with no requests.
+    if "item" not in doc and isinstance(doc.get("collection"), dict) and \
+            "item" in doc["collection"]:
+        doc = doc["collection"]
     names = set()
 
     def walk(items):
@@ -215,7 +239,7 @@ def postman_copy(source, origin, into):
                 body["formdata"] = [p for p in body["formdata"] if p.get("type") != "file"]
             url = req.get("url")
             if isinstance(url, dict):
-                url = req["url"] = url.get("raw", "")
+                url = req["url"] = url.get("raw") or url_text(url)
             m = LEADING_VAR.match(url or "")
             if m:
                 names.add(m.group(1))
@@ -518,13 +542,48 @@ def script_rows_agree(peer, ours):
     return re.sub(r"^\w*Error: ", "", ours.get("message") or "") == (peer.get("message") or "")
 
 
+def by_name(na, nb):
+    """For each of `na`, the place in `nb` of the test of its name (the k-th of that name)."""
+    free = {}
+    for j, n in enumerate(nb):
+        free.setdefault(n, []).append(j)
+    return [free[n].pop(0) for n in na]
+
+
+def aligned(na, nb):
+    """The two lists of test names paired up, the rows one side lacks paired with None, so a
+    missing or extra row shifts none of the rows after it."""
+    pairs = []
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, na, nb, autojunk=False).get_opcodes():
+        n = max(i2 - i1, j2 - j1) if tag == "replace" else 0
+        if tag == "equal":
+            pairs += zip(range(i1, i2), range(j1, j2))
+        elif tag == "replace":
+            pairs += [(i1 + k if i1 + k < i2 else None, j1 + k if j1 + k < j2 else None)
+                      for k in range(n)]
+        elif tag == "delete":
+            pairs += [(i, None) for i in range(i1, i2)]
+        else:
+            pairs += [(None, j) for j in range(j1, j2)]
+    return pairs
+
+
 def var_text(v):
     return "unset" if v is None else f"{v['type']} {json.dumps(v['value'], ensure_ascii=False)}"
 
 
-def compare(name, peer, ours, peer_vars, our_vars, scopes):
-    """Each difference: (what, peer text, Selvor text)."""
+def compare(name, peer, ours, peer_vars, our_vars, scopes, same=None):
+    """Each difference: (what, peer text, Selvor text); `same` (a list of one count) counts the
+    peer's tests that gave the same result in Selvor."""
     diffs = []
+    same = same if same is not None else [0]
+    # The import keeps a folder's request names apart ("get", "get_1"); newman and the Bruno
+    # runner run two requests of one name, which the keys tell apart by their count.
+    peer_names = {q["name"] for q in peer}
+    for q in ours:
+        m = re.match(r"^(.*)_\d+$", q["name"])
+        if q["name"] not in peer_names and m and m.group(1) in peer_names:
+            q["name"] = m.group(1)
     p, o = keyed(peer), keyed(ours)
     # The order the requests ran in: the first place where the two differ.
     po, oo = [k for k in p if k in o], [k for k in o if k in p]
@@ -561,19 +620,28 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
                           f"error: {b['no_response']}"))
             continue
         ta_all, tb_all = [test_text(t) for t in a["tests"]], [test_text(t) for t in b["tests"]]
-        if ta_all != tb_all and sorted(ta_all) == sorted(tb_all):
-            # The same results in another order: one difference, not one for each place.
-            diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
-            ta_all = tb_all
-        for i in range(max(len(a["tests"]), len(b["tests"])) if ta_all != tb_all else 0):
-            ta = a["tests"][i] if i < len(a["tests"]) else None
-            tb = b["tests"][i] if i < len(b["tests"]) else None
+        na, nb = [t["name"] for t in a["tests"]], [t["name"] for t in b["tests"]]
+        if na != nb and sorted(na) == sorted(nb):
+            # The same tests in another order: one difference, not one for each place; then
+            # each is compared with its namesake.
+            if sorted(map(mask, ta_all)) == sorted(map(mask, tb_all)):
+                diffs.append((f"tests order {where}", "\n".join(ta_all), "\n".join(tb_all)))
+            pairs = list(zip(range(len(na)), by_name(na, nb)))
+        else:
+            pairs = aligned(na, nb)
+        for i, j in pairs:
+            ta = a["tests"][i] if i is not None else None
+            tb = b["tests"][j] if j is not None else None
             if test_text(ta) == test_text(tb):
+                same[0] += ta is not None
                 continue
             what = "script row" if script_rows_agree(ta, tb) else "test"
-            diffs.append((f"{what} {where} {i + 1}", test_text(ta), test_text(tb)))
+            diffs.append((f"{what} {where} {(i if i is not None else j) + 1}", test_text(ta),
+                          test_text(tb)))
         if a["console"] != b["console"]:
-            order = "console order" if sorted(a["console"]) == sorted(b["console"]) else "console"
+            order = "console order" if sorted(map(mask, a["console"])) == \
+                sorted(map(mask, b["console"])) and list(map(mask, a["console"])) != \
+                list(map(mask, b["console"])) else "console"
             diffs.append((f"{order} {where}", "\n".join(a["console"]), "\n".join(b["console"])))
     # A collection's variable without a key has no name in newman's report.
     pv = {(v["scope"], v.get("name", "")): v for v in peer_vars if v["scope"] in scopes}
@@ -585,23 +653,47 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes):
 
 
 # Differences of values that a script draws at random (not digits only), counted with those of
-# random and time values: (collection, what, how the script draws it).
+# random and time values: (collection, what, the peer's text, how the script draws it).
 RANDOM_VALUES = [
     (r"^mkornaszewska__restful-booker-postman__restful-booker$",
-     r"^variable environment additionalNeeds$", "_.shuffle(list)[0]"),
+     r"^variable environment additionalNeeds$", "", "_.shuffle(list)[0]"),
+    # Each side's own lists of names, words and addresses.
+    (r"^OWASP__crAPI__crAPI$", r"^(console|variable collection) ", "",
+     "{{$randomFirstName}}, {{$randomIP}} and the like"),
+    (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
+     r"expected undefined to deeply equal '[^']*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
+    (r"^katiaMbacha__postman-tests__Exo1$", r"^(test \d+ .* #1 [34]|variable collection )",
+     r"expected undefined to deeply equal '[^']*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
+    (r"^kirstyaameredith__postman-api-automation__JSONPlaceholder_API_Tests$",
+     r"^(console .*(Create|Update|Add New)|variable collection)", "",
+     "list[Math.floor(Math.random() * n)]"),
+    # The type too: newman's run ends with the limit as text, not reduced further.
+    (r"^vinaye009__OnlineStoreAPI-Postman-Automation__Products$",
+     r"^variable collection (limit|sort)$", "", "{{$randomInt}} % 20 + 1, _.random(2)"),
+    (r"^dawidpodsiadly__postman-api-automated__postman-collection$",
+     r"^variable collection user\w+$", "", "a random pick from a list, Math.random() < 0.5"),
 ]
 
 
-def drawn_at_random(collection, what):
-    return any(re.search(c, collection) and re.search(w, what) for c, w, _ in RANDOM_VALUES)
+def drawn_at_random(collection, what, peer):
+    return any(re.search(c, collection) and re.search(w, what) and re.search(p, peer)
+               for c, w, p, _ in RANDOM_VALUES)
+
+
+def mask(t):
+    """A text with its digits and UUIDs masked. chai writes a zero with its sign ("+0"), so a
+    time of 0 ms on one side and 2 on the other differ in more than digits."""
+    return re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
+                  "#", re.sub(r"(?<![\w)])[+-](?=0(?![\d.]))", "", t))
 
 
 def by_chance(peer, ours):
-    """Alike but for digits: a random or time value on each side. chai writes a zero with its
-    sign ("+0"), so a time of 0 ms on one side and 2 on the other differ in more than digits."""
-    mask = lambda t: re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|\d+",
-                            "#", re.sub(r"(?<![\w)])[+-](?=0(?![\d.]))", "", t))
-    return peer != ours and mask(peer) == mask(ours)
+    """Alike but for digits: a random or time value on each side. chai cuts a long text short
+    ("…"), where more digits on one side cut it at another place: the texts are compared up to
+    the cut."""
+    a, b = mask(peer), mask(ours)
+    cut = min((t.index("…") for t in (a, b) if "…" in t), default=None)
+    return peer != ours and (a == b if cut is None or cut < 20 else a[:cut] == b[:cut])
 
 
 class Row:
@@ -638,11 +730,11 @@ def one_collection(c, iterations, probe, origin, work):
         # is one difference, not the end of the whole comparison.
         late = f"did not end in {e.timeout:.0f} s"
         ours = e.cmd[0] == probe
-        return c["name"], 0, [(f"run {iterations or 1}", "ended" if ours else late,
+        return c["name"], 0, 0, [(f"run {iterations or 1}", "ended" if ours else late,
                                late if ours else "not run")]
     except RuntimeError as e:
         # One side could not run the collection at all: one difference, with its output.
-        return c["name"], 0, [(f"run {iterations or 1}", "ended", str(e))]
+        return c["name"], 0, 0, [(f"run {iterations or 1}", "ended", str(e))]
 
 
 def compared(c, iterations, probe, origin, work):
@@ -670,7 +762,9 @@ def compared(c, iterations, probe, origin, work):
         ours, our_vars = selvor_run(probe, os.path.join(work, "selvor"), env, run_args)
         scopes = ("environment", "local")
     tests = sum(len(q["tests"]) for q in peer)
-    return name, tests, compare(name, peer, ours, peer_vars, our_vars, scopes)
+    same = [0]
+    diffs = compare(name, peer, ours, peer_vars, our_vars, scopes, same)
+    return name, tests, same[0], diffs
 
 
 def main():
@@ -701,16 +795,17 @@ def main():
     os.makedirs(work, exist_ok=True)
     server, origin = start_server()
     known, still_open = read_rows("known-differences.md"), read_rows("open-differences.md")
-    unlisted, chance, listed, opened, tests = [], 0, 0, 0, 0
+    unlisted, chance, listed, opened, tests, same = [], 0, 0, 0, 0, 0
     try:
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             futures = [pool.submit(one_collection, c, n, a.probe, origin, work)
                        for n in counts for c in chosen]
             for fut in futures:
-                name, count, diffs = fut.result()
+                name, count, agreeing, diffs = fut.result()
                 tests += count
+                same += agreeing
                 for what, peer, ours in diffs:
-                    if by_chance(peer, ours) or drawn_at_random(name, what):
+                    if by_chance(peer, ours) or drawn_at_random(name, what, peer):
                         chance += 1
                         if a.show_chance:
                             print(f"alike but for chance: {name}: {what}\n  peer:   {peer}\n"
@@ -731,7 +826,8 @@ def main():
         server.shutdown()
         if not a.work:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests: {len(unlisted)} differences not "
+    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests ({same} of them the "
+          f"same in Selvor): {len(unlisted)} differences not "
           f"listed, {listed} listed, {opened} open, {chance} alike but for digits "
           "(random or time values)")
     for r in known + still_open:
