@@ -4,7 +4,7 @@
 #include "app/storage/linked_reload.h"
 #include "features/environments/environments.h"
 #include "features/settings/settings.h"
-#include "features/sidebar/collection_folder_prep.h"
+#include "features/sidebar/sidebar.h"
 #include "shell/animations.h"
 #include "shell/request_edits.h"
 #include "shell/tab_edits.h"
