@@ -218,7 +218,7 @@ std::vector<ScriptCompletionItem> ScriptCompletions::items(const Context &contex
 }
 
 void ScriptCompletions::refresh(const FieldId &focused, std::optional<std::string_view> text,
-                                size_t cursor, const Context &context) {
+                                size_t cursor, const Context &context, bool typed) {
   auto catalogue =
       focused.is_none() ? std::nullopt : script_help_catalogue(focused, context.syntax);
   if (!catalogue || !text)
@@ -248,6 +248,8 @@ void ScriptCompletions::refresh(const FieldId &focused, std::optional<std::strin
   if (state_ && state_->field == focused && state_->start == start) {
     selected = std::min(state_->selected, found.size() - 1);
     moved = state_->moved;
+  } else if (!typed) {
+    return close();
   }
   state_ = ScriptCompletionState{std::string(word), focused, start, selected, moved};
 }

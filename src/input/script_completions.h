@@ -78,8 +78,10 @@ public:
   bool open() const { return state_.has_value(); }
   void close() { state_.reset(); }
 
+  // `typed`: the text changed since the last refresh. Only typing opens the list; a caret move
+  // keeps or closes it.
   void refresh(const FieldId &focused, std::optional<std::string_view> text, size_t cursor,
-               const Context &context);
+               const Context &context, bool typed = true);
   std::vector<ScriptCompletionRow> rows(const Context &context) const;
   void move_selection(int delta, const Context &context);
   // Enter takes the selected row only when the user moved to it or the typed word begins its

@@ -42,6 +42,10 @@ public:
   // Typing (or deleting) on in one field joins the step before it.
   std::optional<std::tuple<std::optional<std::string>, FieldId, bool>> model_coalesce;
   FieldPointerState pointer;
+  // The field and text of the last completion refresh: a script list opens only on typing, so
+  // a caret a click puts inside a word offers nothing that Tab would then write over it.
+  FieldId refreshed_field;
+  size_t refreshed_text_hash = 0;
 
   bool open_input_gallery_if_requested(gui::App &app) override;
   void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;

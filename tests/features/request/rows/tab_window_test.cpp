@@ -1,7 +1,8 @@
 // Tab in the real window, typed key by key on a git copy of a real collection, writes only what
 // was typed: out of the last variable of a list (the collection's, then the workspace's globals)
 // it adds a row and writes nothing, and in an assertion cell it takes a completion once and
-// leaves the cell the next time, so that what the next cell gets stays out of the expression.
+// leaves the cell the next time, so that what the next cell gets stays out of the expression;
+// a press inside a word opens no completion, so a Tab after it only leaves the cell.
 #include "support/run_command.h"
 #include "tests/app/window_scenario.h"
 
@@ -48,6 +49,8 @@ TEST(TabWindow, TabWritesOnlyWhatWasTyped) {
              std::regex("expression: res\\.status\n *operator: eq\n *value: ['\"]?200['\"]?\n")))
              << text;
        }},
+      // A press inside the expression's word offers no completion for Tab to write over it.
+      {"assertion_press_tab_keeps.json", "", [](const fs::path &, const fs::path &) {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.scenario);
