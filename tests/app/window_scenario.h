@@ -68,10 +68,11 @@ inline std::filesystem::path committed_fixture_copy(const std::string &name,
   return git.status == 0 ? to : std::filesystem::path();
 }
 
-// A run's screenshots (`dir`/shots) kept under $SELVOR_KEEP_SHOTS/`what`, when it is set.
+// A run's screenshots (`dir`/shots) kept under $SELVOR_KEEP_SHOTS/`what`, when it is set. A run
+// that ended before its first screenshot has none, and its own failure is the one to read.
 inline void keep_shots(const std::filesystem::path &dir, const std::string &what) {
   const char *keep = std::getenv("SELVOR_KEEP_SHOTS");
-  if (!keep)
+  if (!keep || !std::filesystem::is_directory(dir / "shots"))
     return;
   std::filesystem::create_directories(std::filesystem::path(keep) / what);
   std::filesystem::copy(dir / "shots", std::filesystem::path(keep) / what,

@@ -269,8 +269,10 @@ def run(session):
         items = [n for n in walk(tree) if n is not tree and n.getLocalizedRoleName() == "tree item"]
         names = [(n.name, n.description) for n in items]
         check(("window-checks", "") in names, f"no collection row among {names}")
-        check(any(n.startswith("/anything/health") and d == "Liveness" for n, d in names) and
-              ("/anything/notes", "Post note") in names,
+        # A row's description is the request's name, then its file's age when the sidebar shows it.
+        check(any(n.startswith("/anything/health") and d.split(" · ")[0] == "Liveness"
+                  for n, d in names) and
+              any(n == "/anything/notes" and d.split(" · ")[0] == "Post note" for n, d in names),
               f"the request rows are {names}")
         header = next(n for n in items if n.name == "window-checks")
         check({"expandable", "expanded"} <= states(header),
@@ -280,7 +282,7 @@ def run(session):
 
     def open_request():
         row = find(session, lambda n: n.name.startswith("/anything/health")
-                   and n.description == "Liveness",
+                   and n.description.split(" · ")[0] == "Liveness",
                    "no /health row")
         row.queryAction().doAction(0)
         field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER

@@ -26,9 +26,7 @@ TEST(KeyboardRoad, AFreshHomeToASentAndSavedRequestAndAClosedModalByKeysAlone) {
   auto r = selvor::testing::run_scenario(
       fs::path(SELVOR_FIXTURES_DIR) / "scenarios/keyboard_road.json", dir.path(),
       " --var COLLECTION=" + collection.string() + " --var HTTPBIN=" + httpbin->url(""));
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "keyboard_road",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "keyboard_road");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
   // The save rewrote the URL and nothing else.

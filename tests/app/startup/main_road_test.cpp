@@ -51,9 +51,7 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
     auto r =
         run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/layout_panels.json", dir.path(),
                      " --var COLLECTION=" + collection.string() + " --size " + size);
-    if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-      fs::copy(dir.path() / "shots", fs::path(keep) / (std::string("layout_panels_") + size),
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    selvor::testing::keep_shots(dir.path(), std::string("layout_panels_") + size);
     EXPECT_EQ(r.status, 0) << size << "\n" << r.out;
     EXPECT_NE(r.out.find("passed: "), std::string::npos) << size << "\n" << r.out;
   }
@@ -214,9 +212,7 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   support::write_text_file(scenario_file, scenario);
 
   auto r = run_scenario(scenario_file, dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "side_panel_sweep",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "side_panel_sweep");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
@@ -260,9 +256,7 @@ TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
   support::write_text_file(collection / "note.yml", note);
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_panel_narrow.json",
                         dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "git_panel_narrow",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "git_panel_narrow");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
@@ -292,9 +286,7 @@ TEST(MainRoad, ScriptOutputShowsUnderTheTests) {
   request("postman", "/get", "postman", "console.log(\"from postman\");");
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/script_console_xml.json",
                         dir.path(), " --var COLLECTION=" + col.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "script_console_xml",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "script_console_xml");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

@@ -30,9 +30,7 @@ TEST(LinkedMoveWindow, ARenamedFolderTakesItsRequestFilesAlongUnchanged) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
                                              "rename_folder_moves_files.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "");
   EXPECT_EQ(r.status, 0) << r.out;
 
   // Git sees the request file renamed with nothing in it changed; only the folder's own file

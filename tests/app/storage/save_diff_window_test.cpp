@@ -28,11 +28,7 @@ TEST(SaveDiffWindow, AScriptAddedBesideAnotherWritesOnlyItsLines) {
   auto r = selvor::testing::run_scenario(
       fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "script_added_typed_keys.json", dir.path(),
       " --var 'COLLECTION=" + collection.string() + "'");
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / "script_added");
-    fs::copy(dir.path() / "shots", fs::path(keep) / "script_added",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), "script_added");
   EXPECT_EQ(r.status, 0) << r.out;
   const auto diff = support::run_command("git -C '" + collection.string() + "' diff --numstat");
   EXPECT_EQ(diff.out, "3\t0\tAPI-004 Auth token.yml\n");

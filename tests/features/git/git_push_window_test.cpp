@@ -46,9 +46,7 @@ TEST(GitPushWindow, TheCredentialModalTakesTheLoginAndThePushLands) {
   const auto run =
       run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_push_login.json", dir.path(),
                    " --var 'COLLECTION=" + repo.string() + "' --var PASSWORD=" + password);
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "git_push_login",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "git_push_login");
   ASSERT_EQ(run.status, 0) << run.out;
   // Nothing the program kept (settings, logs, the session) holds the password.
   for (const auto &e : fs::recursive_directory_iterator(dir.path() / "data")) {
@@ -73,9 +71,7 @@ TEST(GitCommitWindow, ACommitWithoutAnIdentitySaysWhatToDo) {
   const auto run =
       run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_commit_identity.json",
                    dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "git_commit_identity",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "git_commit_identity");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(sh("cd '" + repo.string() + "' && git rev-list --count HEAD", dir.path() / "n.log"),
             "1\n");
@@ -114,9 +110,7 @@ TEST(GitWindow, GitSaysWhatHappened) {
   const auto run = run_scenario(
       fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_says_what_happened.json", dir.path(),
       " --var 'COLLECTION=" + repo.string() + "' --var THEIRS=" + theirs.substr(0, 7));
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "git_says_what_happened",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "git_says_what_happened");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(support::read_text_file(repo / "keep.txt"), "mine\n") << "the edit stays";
   EXPECT_EQ(support::read_text_file(repo / "NOTES.md"), "theirs\n");
@@ -136,9 +130,7 @@ TEST(GitWindow, AConflictingStashPopNamesTheConflict) {
   const auto run =
       run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_stash_pop_conflict.json",
                    dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "git_stash_pop_conflict",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "git_stash_pop_conflict");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(support::read_text_file(repo / "NOTES.md").find("<<<<<<<"), std::string::npos);
   EXPECT_EQ(sh("cd '" + repo.string() + "' && git stash list | wc -l", dir.path() / "n.log"), "1\n")

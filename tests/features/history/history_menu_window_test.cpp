@@ -19,9 +19,7 @@ TEST(HistoryMenuWindow, AHistoryRowsMenuOpensAndRemovesItsEntry) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
                                              "scenarios/history_row_menu.json",
                                          dir.path(), " --var HTTPBIN=" + httpbin->url(""));
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "history_row_menu",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "history_row_menu");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

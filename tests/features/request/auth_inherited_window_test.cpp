@@ -37,11 +37,7 @@ TEST(AuthInheritedWindow, TheAuthTabSaysWhereAnInheritedAuthComesFrom) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
                                              "auth_inherited_mark.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / "auth_inherited");
-    fs::copy(dir.path() / "shots", fs::path(keep) / "auth_inherited",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), "auth_inherited");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 

@@ -72,11 +72,7 @@ TEST(UrlQueryWindow, APullAndAStartSayWhichQueryTheyTook) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
                                              "url_query_notice_roads.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / "url_query_notice");
-    fs::copy(dir.path() / "shots", fs::path(keep) / "url_query_notice",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), "url_query_notice");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 

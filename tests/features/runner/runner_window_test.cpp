@@ -61,9 +61,7 @@ TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
                                              "scenarios/runner_late_stop.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
-    fs::copy(dir.path() / "shots", fs::path(keep) / "runner_late_stop",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  selvor::testing::keep_shots(dir.path(), "runner_late_stop");
   ASSERT_EQ(r.status, 0) << r.out;
 }
 

@@ -46,11 +46,7 @@ TEST_P(SidebarNameWindow, TheNameTypedKeyByKeyNamesOnlyItsNode) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
                                              GetParam().scenario,
                                          dir.path(), " --var COLLECTION=" + collection.string());
-  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS")) {
-    fs::create_directories(fs::path(keep) / GetParam().what);
-    fs::copy(dir.path() / "shots", fs::path(keep) / GetParam().what,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
+  selvor::testing::keep_shots(dir.path(), GetParam().what);
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
