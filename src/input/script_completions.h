@@ -78,8 +78,7 @@ public:
   bool open() const { return state_.has_value(); }
   void close() { state_.reset(); }
 
-  // `typed`: the text changed since the last refresh. Only typing opens the list; a caret move
-  // keeps or closes it.
+  // `typed` false: the caret moved with no edit, and an open list follows it or closes.
   void refresh(const FieldId &focused, std::optional<std::string_view> text, size_t cursor,
                const Context &context, bool typed = true);
   std::vector<ScriptCompletionRow> rows(const Context &context) const;

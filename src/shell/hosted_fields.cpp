@@ -325,7 +325,7 @@ void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
   case input::TextInputEventKind::selection_changed:
     if (focused_here) {
       if (app.services.text_input)
-        app.services.text_input->refresh_template_completions(app);
+        app.services.text_input->refresh_completions_after_caret_move(app);
       cx.notify();
     }
     break;

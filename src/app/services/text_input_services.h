@@ -59,6 +59,10 @@ public:
   virtual void focus_body_search(SelvorApp &app) = 0;
   virtual void search_request_body(SelvorApp &app, bool backwards) = 0;
   virtual void refresh_template_completions(SelvorApp &app) = 0;
+  // After the caret moved with no edit: an open list follows it, but only typing opens one.
+  virtual void refresh_completions_after_caret_move(SelvorApp &app) {
+    refresh_template_completions(app);
+  }
   // The completion popups of the focused field: 0 template, 1 script, 2 the variable suggestion.
   virtual bool completion_open(const SelvorApp &app, int popup) = 0;
   virtual void move_completion(SelvorApp &app, int popup, int delta) = 0;

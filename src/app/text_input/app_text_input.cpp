@@ -410,16 +410,18 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
   scope.source.context = &scope.context;
   templates.refresh(focused, text ? std::optional<std::string_view>(*text) : std::nullopt, cursor,
                     scope.source);
-  const size_t text_hash = text ? std::hash<std::string_view>{}(*text) : 0;
-  const bool typed = refreshed_field == focused && refreshed_text_hash != text_hash;
-  refreshed_field = focused;
-  refreshed_text_hash = text_hash;
   if (templates.open())
     scripts.close();
   else
     scripts.refresh(focused, text ? std::optional<std::string_view>(*text) : std::nullopt, cursor,
-                    script_context(app, focused), typed);
+                    script_context(app, focused), script_list_opens);
   mark_completion_keys(app);
+}
+
+void AppTextInput::refresh_completions_after_caret_move(SelvorApp &app) {
+  script_list_opens = false;
+  refresh_template_completions(app);
+  script_list_opens = true;
 }
 
 void AppTextInput::mark_completion_keys(SelvorApp &app) {

@@ -42,10 +42,9 @@ public:
   // Typing (or deleting) on in one field joins the step before it.
   std::optional<std::tuple<std::optional<std::string>, FieldId, bool>> model_coalesce;
   FieldPointerState pointer;
-  // The field and text of the last completion refresh: a script list opens only on typing, so
-  // a caret a click puts inside a word offers nothing that Tab would then write over it.
-  FieldId refreshed_field;
-  size_t refreshed_text_hash = 0;
+  // False while a caret move with no edit refreshes the lists: a script list opens only on
+  // typing, so a caret a press puts inside a word offers nothing a Tab would write over it.
+  bool script_list_opens = true;
 
   bool open_input_gallery_if_requested(gui::App &app) override;
   void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;
@@ -55,6 +54,7 @@ public:
   void focus_body_search(SelvorApp &app) override;
   void search_request_body(SelvorApp &app, bool backwards) override;
   void refresh_template_completions(SelvorApp &app) override;
+  void refresh_completions_after_caret_move(SelvorApp &app) override;
   bool completion_open(const SelvorApp &app, int popup) override;
   void move_completion(SelvorApp &app, int popup, int delta) override;
   void accept_completion(SelvorApp &app, int popup) override;
