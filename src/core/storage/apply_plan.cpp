@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 namespace selvor::storage {
@@ -93,8 +94,14 @@ void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
 // Each linked request file written, or left as it was, gets its save stamp as its modification
 // time, where it differs: the only place a folder that is not the program's keeps it.
 void set_save_times(const persistence::TreeWritePlan &plan, const std::set<fs::path> &failed) {
+  // A stamp from another machine past tomorrow is no save time, and far enough out it would
+  // overflow the file clock: the file keeps the time the write gave it.
+  using namespace std::chrono;
+  const auto latest = static_cast<std::uint64_t>(
+      duration_cast<milliseconds>((system_clock::now() + hours(24)).time_since_epoch()).count());
   for (const auto &[path, ms] : plan.save_times) {
-    if (failed.contains(path) || (!plan.writes.contains(path) && !plan.unchanged.contains(path)))
+    if (ms == 0 || ms > latest || failed.contains(path) ||
+        (!plan.writes.contains(path) && !plan.unchanged.contains(path)))
       continue;
     std::error_code ec;
     const auto now = fs::last_write_time(path, ec);

@@ -62,7 +62,8 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   SyncPanelView v;
   v.step = step_;
   v.step_payload = step_text_.value_or("");
-  v.step_payload_words = branch_in_words(app, v.step_payload, branch_workspace_names_);
+  if (!v.step_payload.empty())
+    v.step_payload_words = branch_in_words(app, v.step_payload, branch_workspace_names_);
   v.remote = remote_;
   v.sync_workspace_id = sync_workspace_id(app);
   v.sync_workspace_name = sync_workspace_name(app);
