@@ -288,8 +288,12 @@ void note_notices_reread(SelvorApp &app, const std::string &collection_id,
 
 void withdraw_agreed_notices(SelvorApp &app) {
   ToldNotices *told = still_told(app);
-  if (!told || app.collections_loading)
+  if (!told || app.collections_loading ||
+      (told->checked_library == app.library.get() &&
+       told->checked_generation == app.library_generation))
     return;
+  told->checked_library = app.library.get();
+  told->checked_generation = app.library_generation;
   const auto gone = std::erase_if(told->notices, [&](const ToldNotice &n) {
     if (!n.read)
       return false;

@@ -73,6 +73,10 @@ struct ToldNotices {
   bool is_error = false;
   std::vector<ToldNotice> notices;
   std::string message;
+  // The library as the last check against the files saw it: a frame checks again only after a
+  // write to it.
+  const void *checked_library = nullptr;
+  std::uint64_t checked_generation = 0;
 };
 
 // The collection, folder or request whose name is being edited in its row: the field is bound
