@@ -237,9 +237,11 @@ GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_vie
   note_work_tree_clean(clone, false);
   if (remote_branch_exists(clone, branch)) {
     // Files a killed run left changed are made again from the profile: they never block the
-    // switch.
+    // switch. A file a killed export had begun (empty, cut short, or of an entry no commit
+    // holds) is in no commit: a pull would read it as the branch's and a push commit it.
     SELVOR_TRY(run_sync_git(clone, {"checkout", "-q", "-f", "-B", name, "origin/" + name}));
     SELVOR_TRY(run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}));
+    SELVOR_TRY(run_sync_git(clone, {"clean", "-q", "-f", "-f", "-d", "-x"}));
     note_work_tree_clean(clone, true);
     return {};
   }

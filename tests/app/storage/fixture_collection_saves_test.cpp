@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -95,6 +96,14 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "");
     EXPECT_EQ(files_of(folder), committed);
 
+    // Every file's time moved after the read, as another tool or a disk keeping coarser times
+    // leaves it: the save below writes one file, and every other keeps its time and bytes.
+    const auto moved = fs::file_time_type::clock::now() - std::chrono::hours(3) +
+                       std::chrono::nanoseconds(123'456'789);
+    for (const auto &[path, state] : committed)
+      fs::last_write_time(folder / path, moved);
+    const auto before_edit = files_of(folder);
+
     // One URL edited and saved as the window saves a tab.
     const LibraryCollection *c = testing::linked_at(w.app(), folder);
     ASSERT_NE(c, nullptr);
@@ -119,6 +128,11 @@ TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWrit
     EXPECT_EQ(git(folder, "diff -z --numstat"), numstat);
     const auto now = files_of(folder);
     ASSERT_TRUE(now.contains(file));
+    for (const auto &[path, state] : before_edit) {
+      if (path != file) {
+        EXPECT_EQ(now.at(path), state) << path;
+      }
+    }
     EXPECT_EQ(std::get<0>(now.at(file)), std::get<0>(committed.at(file)));
     EXPECT_NE(std::get<2>(now.at(file)).find("http://127.0.0.1:9/edited"), std::string::npos);
   }

@@ -619,6 +619,62 @@ TEST(SyncProcesses, ASyncAfterOneKilledInsideWorktreeAddPrunesTheStuckWorktree) 
   EXPECT_EQ(read_back(b, collection).requests["r"], "http://127.0.0.1:9/auth/signin/after-kill");
 }
 
+// The ids of a data folder's history, newest first.
+std::vector<std::string> history_ids(const fs::path &data) {
+  std::vector<std::string> ids;
+  with_program(data, [&](SelvorApp &app) {
+    for (const auto &h : app.history)
+      ids.push_back(h.id);
+  });
+  return ids;
+}
+
+// A killed export leaves the file it was writing in the clone's work tree, outside any commit:
+// empty (killed between its open and its write), cut short, or whole for an entry no commit
+// holds. The next sync neither reads it as the branch's nor pushes it.
+TEST(SyncProcesses, AFileAKilledExportLeftInTheCloneIsNeitherReadNorPushed) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path data = dir.path() / "a", log = dir.path() / "sync.log",
+                 clone = sync_clone_dir(data);
+  add_history(data, 0);
+  ASSERT_EQ(sync_now(data, log, {"--url", peer->url()}), 0) << support::read_text_file(log);
+  // The workspace's branch, which the clone may not have checked out now.
+  const auto branch = run_sync_git(
+      clone, {"for-each-ref", "--format=%(refname)", "refs/remotes/origin/workspace-*"});
+  ASSERT_TRUE(branch && !branch->empty()) << (branch ? *branch : branch.error().message);
+  const auto tracked = run_sync_git(clone, {"ls-tree", "-r", "--name-only", *branch, "history"});
+  ASSERT_TRUE(tracked && !tracked->empty()) << (tracked ? *tracked : tracked.error().message);
+  const std::string path = tracked->substr(0, tracked->find('\n'));
+  const fs::path snapshot = clone / path;
+  const std::string whole = run_sync_git(clone, {"show", *branch + ":" + path}).value_or("");
+  const std::string stray_id = "0190a000-0000-7000-8000-000000000999";
+  std::string other = whole;
+  for (std::size_t at; (at = other.find(fmt::format("{:012}", 0))) != std::string::npos;)
+    other.replace(at, 12, "000000000999");
+  ASSERT_NE(other.find(stray_id), std::string::npos) << whole;
+  const auto ids = history_ids(data);
+  const struct {
+    const char *name;
+    std::string text;
+  } rows[] = {{"empty", ""},
+              {"cut short", whole.substr(0, whole.find("extensions:"))},
+              {"whole, of an entry no commit holds", other}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path stray = snapshot.parent_path() / (stray_id + ".yml");
+    support::write_text_file(stray, row.text);
+    EXPECT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+    EXPECT_FALSE(fs::exists(stray));
+    fs::remove(stray);
+    EXPECT_EQ(history_ids(data), ids);
+    auto pushed = run_sync_git(peer->bare(), {"log", "--all", "--format=", "--name-only"});
+    ASSERT_TRUE(pushed) << pushed.error();
+    EXPECT_EQ(pushed->find(stray_id), std::string::npos) << *pushed;
+  }
+}
+
 // The process that answers for the keyring on this test's session bus; 0 when none does.
 pid_t keyring_daemon_pid() {
   const auto reply = support::run_command(
