@@ -253,6 +253,42 @@ std::string request_url_with_query(const RequestState &request) {
 
 namespace {
 
+// newman's query encode set (C0 controls, space, ", #, ', <, >, bytes past "~"), "&" and, in a
+// key, "=", with "+" and "%" for the rows' own values.
+void script_query_append(std::string &out, std::string_view text, bool key) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F ||
+        std::string_view("\"#'<>&+%").find(ch) != std::string_view::npos || (key && c == '=')) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else
+      out += ch;
+  }
+}
+
+} // namespace
+
+std::string request_url_with_script_query(const RequestState &request) {
+  const auto params = enabled_query_params(request);
+  if (params.empty() || !request.settings.encode_url)
+    return request_url_with_query(request);
+  std::string out = query_params_from_url(trim_unicode(request.url)).base;
+  out += '?';
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0)
+      out += '&';
+    script_query_append(out, params[i]->key, true);
+    out += '=';
+    script_query_append(out, params[i]->value, false);
+  }
+  return out;
+}
+
+namespace {
+
 // Form-encoded but for each {{variable}}: encoded, it would no longer be one.
 void encode_keeping_variables(std::string &out, std::string_view text) {
   while (!text.empty()) {

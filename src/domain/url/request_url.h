@@ -44,6 +44,10 @@ std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows);
 
 // The request URL with its enabled params as the query (replacing the URL's own query).
 std::string request_url_with_query(const RequestState &request);
+// The same as a Postman script reads it: the params encoded as newman encodes a query (a space
+// as %20, ":" and "/" kept), with "+" and "%" encoded too, so that a script that changes the URL
+// sends the rows' own values.
+std::string request_url_with_script_query(const RequestState &request);
 // The URL after an edit of its query rows, as the URL field shows it: the text before the query
 // and every pair that still reads as its row stay as written; a changed pair is encoded as
 // `request_url_with_query` encodes it but for its {{variables}}, which a send fills in.

@@ -513,9 +513,46 @@ template <const char *Pattern> NativeResult m_local_text(const CallContext &, Ca
 }
 constexpr char p_date[] = "ddd MMM DD YYYY", p_locale_date[] = "M/D/YYYY",
                p_locale_time[] = "h:mm:ss A", p_locale[] = "M/D/YYYY, h:mm:ss A";
+constexpr char n_locale_date[] = "toLocaleDateString", n_locale_time[] = "toLocaleTimeString",
+               n_locale[] = "toLocaleString";
+// The en-US time of toLocaleTimeString's options { hour, minute, second, hour12 } (hour
+// "numeric" or "2-digit", the others with it); none for any other options. hour12: false
+// counts the hours 1 to 24, as node's ICU writes them.
+std::optional<std::string> time_options_pattern(const Dynamic &options) {
+  if (!options.is(Kind::map))
+    return std::nullopt;
+  const auto *m = &options.as_map();
+  std::string hour, minute, second;
+  bool twelve = true;
+  for (const auto &e : m->entries()) {
+    const Dynamic &v = read_through(e.value);
+    const std::string_view key = e.key.view();
+    if (key == "hour12" && v.is_bool()) {
+      twelve = v.as_bool();
+      continue;
+    }
+    if (!v.is_string() || (v.as_string().view() != "numeric" && v.as_string().view() != "2-digit"))
+      return std::nullopt;
+    if (key == "hour")
+      hour = v.as_string().str();
+    else if (key == "minute")
+      minute = "mm";
+    else if (key == "second")
+      second = "ss";
+    else
+      return std::nullopt;
+  }
+  if (hour.empty() || (!second.empty() && minute.empty()))
+    return std::nullopt;
+  std::string pattern = !twelve ? "kk" : hour == "2-digit" ? "hh" : "h";
+  for (const std::string *part : {&minute, &second})
+    if (!part->empty())
+      pattern += ":" + *part;
+  return twelve ? pattern + " A" : pattern;
+}
 // toLocaleDateString(locale, options) and its kin: the texts are en-US's, so a locale of
-// en-US (or none, or an empty list) gives them; another locale or options fail naming what is
-// not carried rather than writing another text.
+// en-US (or none, or an empty list) gives them; another locale or options (but the time's
+// hour, minute and second) fail naming what is not carried rather than writing another text.
 template <const char *Pattern, const char *Name>
 NativeResult m_locale_text(const CallContext &ctx, CallArgs a) {
   if (!is_js_date(*a[0]))
@@ -525,14 +562,19 @@ NativeResult m_locale_text(const CallContext &ctx, CallArgs a) {
   const bool plain_locale = locale.is_unit() ||
                             (locale.is(Kind::array) && locale.as_array().empty()) ||
                             (locale.is_string() && locale.as_string().view() == "en-US");
-  if (!plain_locale || (a.size() > 2 && !read_through(*a[2]).is_unit()))
+  std::optional<std::string> pattern;
+  if (a.size() > 2 && !read_through(*a[2]).is_unit() && Name == n_locale_time)
+    pattern = time_options_pattern(read_through(*a[2]));
+  if (!plain_locale || (a.size() > 2 && !read_through(*a[2]).is_unit() && !pattern))
     return std::unexpected(js_error("TypeError: Date.prototype." + std::string(Name) +
                                     " with a locale or options is not supported in Selvor's "
                                     "scripts"));
+  if (pattern) {
+    const auto local = local_of(a[0]->as_int());
+    return text(local ? dates::format_moment(*local, *pattern) : "Invalid Date");
+  }
   return m_local_text<Pattern>(ctx, a);
 }
-constexpr char n_locale_date[] = "toLocaleDateString", n_locale_time[] = "toLocaleTimeString",
-               n_locale[] = "toLocaleString";
 NativeResult m_to_time_string(const CallContext &, CallArgs a) {
   return text(dates::time_string(a[0]->as_int()));
 }

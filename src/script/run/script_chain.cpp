@@ -171,7 +171,7 @@ struct EngineRun {
 const Dynamic &run_req(EngineRun &run) {
   if (!run.req) {
     const scrivel::ValueMeterScope unmetered(nullptr);
-    run.req = build_req_object(*run.request);
+    run.req = build_req_object(*run.request, true);
   }
   return *run.req;
 }

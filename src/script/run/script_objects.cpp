@@ -49,12 +49,13 @@ private:
 
 } // namespace
 
-Dynamic build_req_object(const RequestState &request) {
+Dynamic build_req_object(const RequestState &request, bool postman) {
   ScriptMap m;
   m.reserve(6);
   m.set("method", Dynamic::from_text(request.method));
-  m.set("url", Dynamic::from_text(
-                   apply_path_params(request_url_with_query(request), request.path_params)));
+  m.set("url", Dynamic::from_text(apply_path_params(postman ? request_url_with_script_query(request)
+                                                            : request_url_with_query(request),
+                                                    request.path_params)));
   m.set("body", Dynamic::from_text(request.body));
   ScriptMap headers;
   scrivel::Array rows;

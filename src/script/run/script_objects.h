@@ -8,7 +8,8 @@
 namespace selvor::script {
 
 // The plain script maps a Scrivel script sees as req, res, info and data.
-scrivel::Dynamic build_req_object(const RequestState &request);
+// `postman`: the URL's query as a Postman script reads it (`request_url_with_script_query`).
+scrivel::Dynamic build_req_object(const RequestState &request, bool postman = false);
 scrivel::Dynamic build_res_object(const ExchangeResponse &response);
 // The bytes of the response's status line and headers as res.headerSize counts them.
 std::uint64_t response_header_size(const ExchangeResponse &response);

@@ -186,6 +186,7 @@ void ajv6_required_order(std::vector<SchemaError> &errors, const Dynamic &root) 
       if (!sub || !ajv6_has_rules(read_through(*sub)))
         reordered.push_back(copy(errors[k]));
     }
+    const std::size_t own = reordered.size();
     for (const auto &entry : props->entries()) {
       const Dynamic &own = read_through(entry.value);
       if (!(own.is_bool() && !own.as_bool()) && !ajv6_has_rules(own))
@@ -196,13 +197,26 @@ void ajv6_required_order(std::vector<SchemaError> &errors, const Dynamic &root) 
           break;
         }
     }
-    const std::size_t count = reordered.size();
+    // The properties pass checks the additional properties first.
+    const std::vector<std::string> data_path = errors[i].instance_path;
+    std::vector<std::string> additional = errors[i].schema_path;
+    additional.back() = "additionalProperties";
     errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i),
                  errors.begin() + static_cast<std::ptrdiff_t>(end));
     errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(i),
                   std::make_move_iterator(reordered.begin()),
+                  std::make_move_iterator(reordered.begin() + static_cast<std::ptrdiff_t>(own)));
+    auto under = [](const std::vector<std::string> &path, const std::vector<std::string> &base) {
+      return path.size() >= base.size() && std::equal(base.begin(), base.end(), path.begin());
+    };
+    std::size_t pass_at = i + own;
+    while (pass_at < errors.size() && under(errors[pass_at].instance_path, data_path) &&
+           under(errors[pass_at].schema_path, additional))
+      ++pass_at;
+    errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(pass_at),
+                  std::make_move_iterator(reordered.begin() + static_cast<std::ptrdiff_t>(own)),
                   std::make_move_iterator(reordered.end()));
-    i += count;
+    i = pass_at + (reordered.size() - own);
   }
 }
 

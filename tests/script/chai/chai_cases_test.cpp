@@ -60,9 +60,10 @@ TEST(PostmanJsonSchema, MissingRequiredPropertiesComeInAjv6Order) {
   const ScriptRun run = run_script(R"(
 pm.test("order", () => { pm.expect({}).to.have.jsonSchema({ type: "object", properties: { d: { description: "x" }, c: { $comment: "x" }, f: false, t: true, r: { $ref: "#/definitions/q" }, e: { additionalItems: false } }, definitions: { q: {} }, required: ["r", "c", "d", "f", "t", "e", "z"] }); });
 pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: { b: { properties: { x: { type: "string" }, y: {} }, required: ["x", "y"] } } }); });
+pm.test("additional", () => { pm.expect({ k: 1, j: 2 }).to.have.jsonSchema({ type: "array", properties: { id: { type: "string" }, n: {} }, required: ["n", "id"], additionalProperties: false }); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
-  ASSERT_EQ(run.result.test_results.size(), 2u);
+  ASSERT_EQ(run.result.test_results.size(), 3u);
   const std::string head =
       "AssertionError: expected data to satisfy schema but found following errors: \n";
   EXPECT_EQ(run.result.test_results[0].error.value_or(""),
@@ -74,6 +75,11 @@ pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: 
   EXPECT_EQ(run.result.test_results[1].error.value_or(""),
             head + "data.b should have required property 'y', data.b should have required "
                    "property 'x'");
+  // The properties pass reports the additional properties before the missing ones.
+  EXPECT_EQ(run.result.test_results[2].error.value_or(""),
+            head + "data should be array, data should have required property 'n', data should "
+                   "NOT have additional properties, data should NOT have additional properties, "
+                   "data should have required property 'id'");
 }
 
 // Postman's jsonSchema lists every error as ajv 6 names its path: a key that is no identifier

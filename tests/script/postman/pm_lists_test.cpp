@@ -2,6 +2,7 @@
 // before-request script's pm.request changes in the request that is sent.
 #include "script/run_script.h"
 
+#include "domain/url/form_urlencoded.h"
 #include "domain/url/request_url.h"
 #include "script/run/script_chain.h"
 
@@ -355,6 +356,39 @@ pm.request.headers.add({key: "X-B", value: "2"});)js",
   for (const auto &h : request.headers)
     rows.push_back(h.key + "=" + h.value + (h.enabled ? "" : " off"));
   EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
+}
+
+// pm.request's query is the rows as newman encodes a query it sends (a space as %20, ":" kept;
+// newman 6.2.2 gives these lines for a URL typed with these values), so decodeURIComponent gives
+// a row's value back; a script that changes the URL sends the rows' own values.
+TEST(PmRequest, QueryRowsReadAsNewmanEncodesThem) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/p";
+  request.params = {KeyValue{"name", "First Card", {}, true},
+                    KeyValue{"due", "2026-05-17T18:24:46.210Z", {}, true},
+                    KeyValue{"p", "+%", {}, true}, KeyValue{"k=1", "\xC3\xA9'#", {}, true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(
+const q = pm.request.url.query;
+console.log(q.get("name"), decodeURIComponent(q.get("name")), q.get("due"), pm.request.url.toString());
+pm.request.url.host = ["b", "test"];)js",
+                                ScriptSyntax::postman}},
+                              {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{
+                "First%20Card First Card 2026-05-17T18:24:46.210Z "
+                "https://a.test/p?name=First%20Card&due=2026-05-17T18:24:46.210Z&p=%2B%25&"
+                "k%3D1=%C3%A9%27%23"});
+  EXPECT_EQ(selvor::url::parse_form_urlencoded(selvor::request_url_with_query(request).substr(
+                std::string("https://b.test/p?").size())),
+            (std::vector<selvor::url::FormPair>{{"name", "First Card"},
+                                                {"due", "2026-05-17T18:24:46.210Z"},
+                                                {"p", "+%"},
+                                                {"k=1", "\xC3\xA9'#"}}));
 }
 
 // The request's path variable rows are the Url's variables; the URL keeps the values the

@@ -287,7 +287,7 @@ const std::vector<Case> &cases() {
       {"updates",
        B,
        "i++;\n--i;",
-       "({ let __v = i; i = i + 1; __v });\n({ i = i + -1; i });\n",
+       "({ let __v = js_to_number(i); i = __v + 1; __v });\n({ i = js_to_number(i) + -1; i });\n",
        {}},
       {"chained assignment", B, "a = b = 1;", "({ let __v = 1; b = __v; a = __v; __v });\n", {}},
       {"nullish assignment",

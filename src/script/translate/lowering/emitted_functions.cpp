@@ -225,6 +225,7 @@ constexpr std::string_view kFunctions[] = {
     "js_string_repeat",
     "js_string_search",
     "js_sub",
+    "js_to_number",
     "js_to_reversed",
     "js_to_sorted",
     "js_to_spliced",

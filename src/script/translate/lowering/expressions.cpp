@@ -522,6 +522,7 @@ std::optional<std::pair<std::string, std::string>> hoisted_target(LoweringContex
   return std::pair{"let " + t + " = " + object + "; ", target};
 }
 
+// x++ takes x's number first ("5"++ is 6, where "5" + 1 is "51"); x++ gives that number.
 std::string lower_update(LoweringContext &ctx, const JsNode &n) {
   if (stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
@@ -532,7 +533,7 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
     return constant_assignment(ctx, ctx.node(n.a).text, "");
   if (auto accessor = accessor_target(ctx, n.a)) {
     const auto &[o, p] = *accessor;
-    const std::string g = "js_get(" + o + ", " + p + ")";
+    const std::string g = "js_to_number(js_get(" + o + ", " + p + "))";
     if (prefix)
       return "({ " + o + ".js_set(" + p + ", " + g + " + " + d + ") })";
     return "({ let __v = " + g + "; " + o + ".js_set(" + p + ", __v + " + d + "); __v })";
@@ -541,11 +542,11 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
   if (ctx.postman_mode && arg != nullptr && arg->kind == JsKind::Identifier &&
       !scope_declares_name(ctx, arg->text) && !is_sandbox_name(arg->text)) {
     const std::string literal = quote_script_string(arg->text);
-    const std::string s =
-        lower_global_assignment(ctx, arg->text, "=", "pm_global_get(" + literal + ") + " + d);
+    const std::string read = "js_to_number(pm_global_get(" + literal + "))";
     if (prefix)
-      return "({ " + s + " })";
-    return "({ let __v = pm_global_get(" + literal + "); " + s + "; __v })";
+      return "({ " + lower_global_assignment(ctx, arg->text, "=", read + " + " + d) + " })";
+    return "({ let __v = " + read + "; " +
+           lower_global_assignment(ctx, arg->text, "=", "__v + " + d) + "; __v })";
   }
   std::string bind;
   std::string t;
@@ -553,9 +554,14 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
     std::tie(bind, t) = *hoisted;
   else
     t = lower_member_target(ctx, n.a);
+  if (arg != nullptr && arg->kind == JsKind::Identifier && arg->text == ctx.number_counter) {
+    if (prefix)
+      return "({ " + t + " = " + t + " + " + d + "; " + t + " })";
+    return "({ let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+  }
   if (prefix)
-    return "({ " + bind + t + " = " + t + " + " + d + "; " + t + " })";
-  return "({ " + bind + "let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+    return "({ " + bind + t + " = js_to_number(" + t + ") + " + d + "; " + t + " })";
+  return "({ " + bind + "let __v = js_to_number(" + t + "); " + t + " = __v + " + d + "; __v })";
 }
 
 std::string lower_sequence(LoweringContext &ctx, const JsNode &n) {

@@ -105,6 +105,9 @@ struct LoweringContext {
   std::uint32_t statement_start = UINT32_MAX;
   // The assignment being lowered is read as a value (it stands in parentheses).
   bool assignment_as_value = false;
+  // The counter of the for loop whose update is being lowered, when only that update writes it
+  // and it starts as a number: its ++ needs no conversion to a number first.
+  std::string number_counter;
   // The names each enclosing scope binds, innermost last: true for a const.
   std::vector<std::map<std::string, bool, std::less<>>> bindings;
   std::vector<ThisContext> this_stack;

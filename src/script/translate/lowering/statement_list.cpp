@@ -57,6 +57,35 @@ bool mentions(std::string_view text, std::string_view name) {
   return false;
 }
 
+// The counter of for (let i = 0; ...; i++) when neither the condition nor the body may write it
+// (a loose reading: a false yes only costs a conversion).
+std::string number_counter(const LoweringContext &ctx, const JsNode &loop) {
+  if (loop.a == kNoNode)
+    return {};
+  const JsNode &init = ctx.node(loop.a);
+  const JsNode &update = ctx.node(loop.c);
+  if (init.kind != JsKind::VariableDeclaration || init.text != "let" ||
+      update.kind != JsKind::UpdateExpression || update.a == kNoNode)
+    return {};
+  const auto declarators = ctx.list(init);
+  if (declarators.size() != 1)
+    return {};
+  const JsNode &d = ctx.node(declarators[0]);
+  const JsNode &counter = ctx.node(update.a);
+  if (d.a == kNoNode || d.b == kNoNode || ctx.node(d.a).kind != JsKind::Identifier ||
+      ctx.node(d.b).kind != JsKind::NumberLiteral || counter.kind != JsKind::Identifier ||
+      counter.text != ctx.node(d.a).text)
+    return {};
+  for (NodeId part : {loop.b, loop.d}) {
+    if (part == kNoNode)
+      continue;
+    const JsNode &p = ctx.node(part);
+    if (writes(ctx.source.substr(p.start, p.end - p.start), counter.text))
+      return {};
+  }
+  return counter.text;
+}
+
 } // namespace
 
 void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statements,
@@ -133,8 +162,11 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   }
   const std::string condition = n.b == kNoNode ? std::string("true") : lower_condition(ctx, n.b);
   std::optional<std::string> update;
-  if (n.c != kNoNode)
+  if (n.c != kNoNode) {
+    ctx.number_counter = number_counter(ctx, n);
     update = lower_expression(ctx, n.c);
+    ctx.number_counter.clear();
+  }
   // A closure in the body of for (let i ...) keeps the i of its own iteration: each iteration
   // runs with its own copy, carried over to the next before the update.
   std::vector<std::string> own, own_names;
