@@ -765,9 +765,9 @@ bool checked_call_receiver(const LoweringContext &ctx, const JsNode &callee) {
   const JsNode &root = ctx.node(at);
   return root.kind == JsKind::Identifier && !may_name_library(ctx, root.text) &&
          (local(ctx, root.text) ||
-          !one_of(root.text, {"_", "postman", "bru", "req", "res", "console", "Object", "Array",
-                              "Math", "Promise", "require", "$", "cheerio", "moment", "xml2Json",
-                              "Buffer", "String", "Number", "Date"}));
+          !one_of(root.text,
+                  {"_", "postman", "console", "Object", "Array", "Math", "Promise", "require", "$",
+                   "cheerio", "moment", "xml2Json", "Buffer", "String", "Number", "Date"}));
 }
 
 // The rows from the timers on, for a call whose arguments are lowered into `c`.
