@@ -13,10 +13,21 @@ std::expected<std::vector<std::vector<std::string>>, Error> csv_records(std::str
   std::vector<std::vector<std::string>> records(1);
   std::string field;
   bool quoted = false;
+  // The field's text came from quotes: blanks around them are not its text, inside they are.
+  bool was_quoted = false;
   bool any = false;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
   auto end_field = [&] {
+    // Both peers' readers trim blanks around a field (a column's name too).
+    if (!was_quoted) {
+      const auto first = field.find_first_not_of(" \t");
+      field = first == std::string::npos
+                  ? std::string()
+                  : field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    }
     records.back().push_back(std::move(field));
     field.clear();
+    was_quoted = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -31,7 +42,13 @@ std::expected<std::vector<std::vector<std::string>>, Error> csv_records(std::str
         field += c;
       }
     } else if (c == '"') {
+      if (field.find_first_not_of(" \t") == std::string::npos) {
+        field.clear();
+        was_quoted = true;
+      }
       quoted = true;
+    } else if (was_quoted && blank(c)) {
+      continue;
     } else if (c == ',') {
       end_field();
     } else if (c == '\n' || c == '\r') {

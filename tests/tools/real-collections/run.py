@@ -774,6 +774,8 @@ def main():
                     help="the collections to run (again for several; all when not given)")
     ap.add_argument("--iterations", type=int, choices=[1, 3], action="append",
                     help="only the runs of this many iterations (1: the single run)")
+    ap.add_argument("--dir", action="append", default=[],
+                    help="also run this folder laid out like a set (postman/, bruno/); no set unless --set")
     ap.add_argument("--only", help="run the collections whose name this finds")
     ap.add_argument("--work", help="keep the copies and the peers' reports here")
     ap.add_argument("--jobs", type=int, default=4)
@@ -788,7 +790,9 @@ def main():
     if shutil.which("node") is None:
         raise SystemExit("node is missing: the peers cannot start")
     fixtures = shared_fixtures()
-    chosen = [c for s in (a.set or SETS) for c in collections(fixtures, s)
+    sets = a.set or ([] if a.dir else SETS)
+    chosen = [c for c in [c for s in sets for c in collections(fixtures, s)] +
+              [c for d in a.dir for c in users(d)]
               if (re.search(a.only, c["name"]) if a.only else c["name"] not in NOT_YET_COMPARED)]
     counts = [n for n in ITERATIONS if not a.iterations or (n or 1) in a.iterations]
     work = a.work or tempfile.mkdtemp(prefix="real-collections-")
@@ -838,7 +842,7 @@ def main():
     whole = not a.only and not a.iterations
     unused = [r for r in still_open if not r.used and whole and (
         any(r.res[0].search(c["name"]) for c in chosen) if r.cells[0].strip()
-        else set(a.set or SETS) == set(SETS))]
+        else set(sets) == set(SETS))]
     for r in unused:
         print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
     for name, what, peer, ours in unlisted:

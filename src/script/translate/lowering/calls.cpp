@@ -765,9 +765,22 @@ bool checked_call_receiver(const LoweringContext &ctx, const JsNode &callee) {
   const JsNode &root = ctx.node(at);
   return root.kind == JsKind::Identifier && !may_name_library(ctx, root.text) &&
          (local(ctx, root.text) ||
-          !one_of(root.text, {"_", "postman", "bru", "req", "res", "console", "Object", "Array",
-                              "Math", "Promise", "require", "$", "cheerio", "moment", "xml2Json",
-                              "Buffer", "String", "Number", "Date"}));
+          !one_of(root.text,
+                  {"_", "postman", "console", "Object", "Array", "Math", "Promise", "require", "$",
+                   "cheerio", "moment", "xml2Json", "Buffer", "String", "Number", "Date"}));
+}
+
+// A Bruno script's res.body.items or req.body: a path of plain members into a value the answer or
+// the request holds, which may be no array.
+bool bruno_value_path(const LoweringContext &ctx, NodeId at, std::string_view root) {
+  if (!ctx.bruno_mode || !one_of(root, {"req", "res"}) || local(ctx, std::string(root)))
+    return false;
+  at = unparenthesized(ctx, at);
+  if (ctx.node(at).kind != JsKind::MemberExpression)
+    return false;
+  while (ctx.node(at).kind == JsKind::MemberExpression)
+    at = unparenthesized(ctx, ctx.node(at).a);
+  return ctx.node(at).kind == JsKind::Identifier;
 }
 
 // The rows from the timers on, for a call whose arguments are lowered into `c`.
@@ -931,8 +944,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
       // so that a plain object fails as JavaScript words it ("o.forEach is not a function")
       // rather than running a Scrivel method of the same name.
       if (c.path.size() >= 2 && !may_name_library(ctx, c.path[0]) &&
-          !one_of(c.path[0], {"_", "pm", "postman", "bru", "req", "res", "this", "console",
-                              "Object", "Array", "JSON", "Math", "Promise"}) &&
+          (!one_of(c.path[0], {"_", "pm", "postman", "bru", "req", "res", "this", "console",
+                               "Object", "Array", "JSON", "Math", "Promise"}) ||
+           bruno_value_path(ctx, callee.a, c.path[0])) &&
           one_of(c.path.back(), {"forEach", "map", "filter", "reduce", "some", "every", "find",
                                  "findIndex", "flatMap"}))
         // Called as a method, the check takes the receiver in place: an array is not copied.
