@@ -634,6 +634,44 @@ std::string chai_shown_expected(const std::optional<std::string> &value) {
   return chai_shown(JsonValue::string(std::string(t)));
 }
 
+// A pattern as a JavaScript RegExp shows itself: between slashes, a slash inside escaped.
+std::string regexp_shown(std::string_view pattern) {
+  if (pattern.empty())
+    return "/(?:)/";
+  std::string out = "/";
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+      out += pattern.substr(i, 2);
+      ++i;
+    } else {
+      out += pattern[i] == '/' ? "\\/" : std::string(1, pattern[i]);
+    }
+  }
+  return out + "/";
+}
+
+// chai's sentence for a failed `include` of the row's value: a text or a list names both
+// sides; any other operand cannot hold a plain value.
+std::string include_failure(const JsonValue &x, const std::optional<std::string> &value,
+                            bool negated) {
+  if (x.is_string() || x.is_array())
+    return "expected " + chai_shown(x) + (negated ? " to not include " : " to include ") +
+           chai_shown_expected(value);
+  const auto doc = whole_json(trim(value.value_or("")));
+  const std::string type = !doc || doc->is_string()                 ? "string"
+                           : doc->is_null()                         ? "null"
+                           : doc->type() == JsonValue::Type::number ? "number"
+                                                                    : "boolean";
+  const std::string own = x.is_object()                         ? "object"
+                          : x.is_null()                         ? "null"
+                          : x.type() == JsonValue::Type::number ? "number"
+                                                                : "boolean";
+  return "the given combination of arguments (" + own + " and " + type +
+         ") is invalid for this assertion. You can use an array, a map, an object, a set, a "
+         "string, or a weakset instead of a " +
+         type;
+}
+
 } // namespace
 
 TestResult assertion_test_result(const RuntimeAssertion &row,
@@ -669,6 +707,12 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
   } else if (equality) {
     t.error = "expected " + chai_shown(*operand) + " " + std::string(*equality) + " " +
               chai_shown_expected(value);
+  } else if (op == "matches" || op == "notMatches") {
+    t.error = "expected " + chai_shown(*operand) +
+              (op == "matches" ? " to match " : " not to match ") +
+              regexp_shown(value.value_or(""));
+  } else if (op == "contains" || op == "notContains") {
+    t.error = include_failure(*operand, value, op == "notContains");
   } else {
     t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
   }

@@ -184,6 +184,22 @@ TEST(AssertionRows, FailedEqualitiesReadAsChaiWordsThem) {
       {"res.body.items", "eq", "[]", "expected [ { id: 7, name: 'a.b' } ] to equal []"},
       {"res.body.flag", "eq", "false", "expected true to equal false"},
       {"res.body.n", "eq", "x", "expected null to equal 'x'"},
+      // A pattern and an inclusion as chai words them: the value is the RegExp's source.
+      {"res.body.text", "matches", "^b/y", "expected 'hello' to match /^b\\/y/"},
+      {"res.body.text", "notMatches", "ell", "expected 'hello' not to match /ell/"},
+      {"res.body.flag", "matches", "(?:Version) [0-9]\\.[0-9]",
+       "expected true to match /(?:Version) [0-9]\\.[0-9]/"},
+      {"res.body.text", "contains", "\"bye\"", "expected 'hello' to include 'bye'"},
+      {"res.body.text", "notContains", "ell", "expected 'hello' to not include 'ell'"},
+      {"res.body.items", "contains", "7", "expected [ { id: 7, name: 'a.b' } ] to include 7"},
+      {"res.body", "contains", "No API token",
+       "the given combination of arguments (object and string) is invalid for this assertion. "
+       "You can use an array, a map, an object, a set, a string, or a weakset instead of a "
+       "string"},
+      {"res.status", "contains", "404",
+       "the given combination of arguments (number and number) is invalid for this assertion. "
+       "You can use an array, a map, an object, a set, a string, or a weakset instead of a "
+       "number"},
       // Other operators keep the row's own words; a missing operand names what is missing.
       {"res.body.message", "contains", "x", "missing field: message"},
       {"res.body.text", "startsWith", "x", "expected res.body.text startsWith x"},
