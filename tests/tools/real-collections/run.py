@@ -379,6 +379,24 @@ def add_dump_request(folder, origin):
                        f, sort_keys=False)
 
 
+def folder_names(root, parts):
+    """The folders of a path as the collection names them: a folder.bru's meta name (a .bru
+    folder), else the directory's own name."""
+    out, at = [], root
+    for d in parts:
+        at = os.path.join(at, d)
+        name = d
+        f = os.path.join(at, "folder.bru")
+        if os.path.exists(f):
+            with open(f, encoding="utf-8") as fh:
+                text = fh.read()
+            m = re.search(r"^meta \{\n(?:(?!\}\n).*\n)*?\s*name:\s*(.*?)\s*$", text, re.M)
+            if m and m.group(1):
+                name = m.group(1)
+        out.append(name)
+    return out
+
+
 def bruno_side(folder, env, origin, iterations, work):
     add_dump_request(folder, origin)
     report = os.path.join(work, "bru.json")
@@ -412,7 +430,9 @@ def bruno_side(folder, env, origin, iterations, work):
                 runs[-1][1].append(text)
     console_of = {}
     for i, res in enumerate(results):
-        at = next((n for n, (p, _) in enumerate(runs) if p == res["path"]), None)
+        # The runner names a .bru request's path without its ending.
+        at = next((n for n, (p, _) in enumerate(runs)
+                   if p in (res["path"], res["path"] + ".bru")), None)
         if at is not None:
             console_of[i] = runs.pop(at)[1]
     reqs = []
@@ -420,15 +440,15 @@ def bruno_side(folder, env, origin, iterations, work):
         if res["name"] == DUMP_NAME:
             continue
         tests = []
-        for t in res.get("preRequestTestResults", []) + res.get("assertionResults", []) + \
-                res.get("postResponseTestResults", []) + res.get("testResults", []):
+        for t in res.get("preRequestTestResults", []) + res.get("postResponseTestResults", []) + \
+                res.get("assertionResults", []) + res.get("testResults", []):
             # An assertion row is reported by its two sides; Selvor names it "<lhs> <rhs>".
             name = t.get("description") or (
                 f"{t.get('lhsExpr')} {t.get('rhsExpr')}" if "lhsExpr" in t else "")
             tests.append({"name": name, "passed": t["status"] == "pass", "skipped":
                           t["status"] == "skip", "message": t.get("error")})
         # Its folders as the path names them, then its own name.
-        folders = res["path"].split("/")[:-1]
+        folders = folder_names(folder, res["path"].split("/")[:-1])
         # A request the runner did not send: its before-request script failed (or the
         # exchange did), the error its only word.
         unsent = res.get("error") if (res.get("response") or {}).get("status") == "error" else None
