@@ -60,9 +60,11 @@ TEST(PostmanJsonSchema, MissingRequiredPropertiesComeInAjv6Order) {
   const ScriptRun run = run_script(R"(
 pm.test("order", () => { pm.expect({}).to.have.jsonSchema({ type: "object", properties: { d: { description: "x" }, c: { $comment: "x" }, f: false, t: true, r: { $ref: "#/definitions/q" }, e: { additionalItems: false } }, definitions: { q: {} }, required: ["r", "c", "d", "f", "t", "e", "z"] }); });
 pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: { b: { properties: { x: { type: "string" }, y: {} }, required: ["x", "y"] } } }); });
+pm.test("additional", () => { pm.expect({ ok: true, "a-b": 1, id: "x" }).to.have.jsonSchema({ type: "object", properties: { id: { type: "integer" }, email: { type: "string" } }, required: ["id", "email"], additionalProperties: false }); });
+pm.test("data keys", () => { pm.expect({ extra: { "1": 2 }, p1: "x" }).to.have.jsonSchema({ properties: { id: { type: "integer" } }, patternProperties: { "^p": { type: "number" } }, additionalProperties: { additionalProperties: { type: "string" } }, required: ["id"] }); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
-  ASSERT_EQ(run.result.test_results.size(), 2u);
+  ASSERT_EQ(run.result.test_results.size(), 4u);
   const std::string head =
       "AssertionError: expected data to satisfy schema but found following errors: \n";
   EXPECT_EQ(run.result.test_results[0].error.value_or(""),
@@ -74,6 +76,15 @@ pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: 
   EXPECT_EQ(run.result.test_results[1].error.value_or(""),
             head + "data.b should have required property 'y', data.b should have required "
                    "property 'x'");
+  // The properties pass checks the additional properties first; a key the schema does not
+  // name is written as ajv 6's code reads it at run time.
+  EXPECT_EQ(run.result.test_results[2].error.value_or(""),
+            head + "data should NOT have additional properties, data should NOT have additional "
+                   "properties, data.id should be integer, data should have required property "
+                   "'email'");
+  EXPECT_EQ(run.result.test_results[3].error.value_or(""),
+            head + "data['extra']['1'] should be string, data should have required property "
+                   "'id', data['p1'] should be number");
 }
 
 // Postman's jsonSchema lists every error as ajv 6 names its path: a key that is no identifier
