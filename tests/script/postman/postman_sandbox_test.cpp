@@ -37,6 +37,21 @@ postman.setNextRequest("next one");
   EXPECT_EQ(run.result.next.name, "next one");
 }
 
+// The member is read before the call's arguments run: an argument that throws (a field of an
+// answer that lacks it) leaves the warning on the console, as newman 6.2.2 prints it.
+TEST(PostmanLegacy, TheWarningComesBeforeTheArgumentsRun) {
+  const ScriptRun run = postman_run(R"(
+const body = {};
+postman.setEnvironmentVariable("id", body.d.Id);
+)");
+  EXPECT_EQ(first_error(run), "TypeError: Cannot read properties of undefined (reading 'Id')");
+  const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead."};
+  EXPECT_EQ(run.result.console_lines, want);
+}
+
 // The legacy globals are made only for a script that names one: whichever it names first, it
 // reads what the run began with, the snapshots too.
 TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
