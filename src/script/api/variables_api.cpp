@@ -523,6 +523,11 @@ console_format(const CallContext &ctx, std::string_view format, const scrivel::A
       line += r == JsonWrite::circular  ? std::string("[Circular]")
               : r == JsonWrite::nothing ? std::string("undefined")
                                         : json;
+    } else if (const Dynamic &v = read_through(arg);
+               spec == 's' && (v.is(scrivel::Kind::array) ||
+                               (v.is(scrivel::Kind::map) && !v.as_map().find("__js_name")))) {
+      // util.format's %s shows an object's own members only: those below as [Object].
+      line += js_console_text(v, &ctx, 0);
     } else if (spec != 'c') {
       line += SELVOR_TRY(console_shown(ctx, arg));
     }
