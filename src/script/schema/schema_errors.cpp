@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ranges>
 
 // The errors of a validation as ajv and tv4 report them to scripts.
 namespace selvor::script::schema {
@@ -175,8 +176,7 @@ void ajv6_required_order(std::vector<SchemaError> &errors, const Dynamic &root) 
   for (std::size_t i = 0; i < errors.size(); ++i)
     if (errors[i].keyword == "required" && (i == 0 || !same_run(i - 1, i)))
       starts.push_back(i);
-  for (auto run = starts.rbegin(); run != starts.rend(); ++run) {
-    const std::size_t i = *run;
+  for (const std::size_t i : std::views::reverse(starts)) {
     std::size_t end = i + 1;
     while (end < errors.size() && same_run(i, end))
       ++end;
