@@ -126,6 +126,11 @@ struct Inspector {
                  ? dates::iso_text(static_cast<std::int64_t>(x)).value_or("Invalid Date")
                  : "Invalid Date";
     }
+    // newman's sandbox hands the console a moment as its JSON text.
+    if (newman && is_js_moment(v)) {
+      const auto iso = dates::iso_text(v.as_int());
+      return iso ? (depth > 0 ? node_quoted(*iso) : *iso) : std::string("null");
+    }
     switch (v.kind()) {
     case Kind::unit:
       return "undefined";

@@ -261,6 +261,16 @@ console.log(-0, [-0], { z: -0 }, 0);)");
                 "0 [ 0 ] { z: 0 } 0"}));
 }
 
+// A moment is copied as its JSON text too, the ISO time (quoted inside an object).
+TEST(PostmanConsole, AMomentReachesTheConsoleAsItsJsonText) {
+  const ScriptRun run = postman_run(R"(
+const moment = require("moment");
+console.log(moment.utc(0), { m: moment(86400000) });)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            std::vector<std::string>{"1970-01-01T00:00:00.000Z { m: '1970-01-02T00:00:00.000Z' }"});
+}
+
 // The legacy `_` is the lodash the old sandbox bundled; a script's own `_` is its own.
 TEST(PostmanLegacy, LodashGlobalNamesItsOlderVersion) {
   const ScriptRun run = postman_run(R"(
