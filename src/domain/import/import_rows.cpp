@@ -5,6 +5,8 @@
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
+#include <algorithm>
+
 namespace selvor::importing {
 namespace {
 
@@ -105,7 +107,19 @@ std::optional<EnvVar> postman_var_row(const JsonValue &row) {
     return std::nullopt;
   v.value = json_value_text(row, "value");
   v.enabled = json_bool_member(row, "enabled") != false;
-  v.secret = iequals_ascii(json_value_text(row, "type"), "secret");
+  const std::string type = json_value_text(row, "type");
+  v.secret = iequals_ascii(type, "secret");
+  // A number or a boolean stays one, as Postman keeps it where its type casts nothing (none,
+  // "any", one it does not know, or its own); the string type makes it text.
+  if (const JsonValue *value = row.find("value"); value) {
+    const bool keeps = std::ranges::none_of(
+        std::initializer_list<std::string_view>{"string", "secret", "number", "boolean", "json"},
+        [&](std::string_view t) { return iequals_ascii(type, t); });
+    if (value->type() == JsonValue::Type::number && (keeps || iequals_ascii(type, "number")))
+      v.kind = EnvVarKind::number;
+    else if (value->type() == JsonValue::Type::boolean && (keeps || iequals_ascii(type, "boolean")))
+      v.kind = EnvVarKind::boolean;
+  }
   return v;
 }
 

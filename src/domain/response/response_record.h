@@ -36,6 +36,9 @@ struct ResponseRecord : ResponseBodyView {
   // What the request's scripts printed (print, log, console.log), in order.
   std::vector<std::string> console_lines;
   std::vector<VariableWrite> variable_writes;
+  // The names the scripts set as their own variables (bru.setVar), to any value, even the one
+  // the request's own row held: a run keeps them for its later requests.
+  std::vector<std::string> locals_set;
   std::optional<std::string> error;
   // Why the token step before the exchange failed; the old token was sent.
   std::optional<std::string> token_failure;

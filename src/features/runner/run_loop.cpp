@@ -549,7 +549,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         // tab's send does; the run's scope has had the rules' values since the exchange.
         std::vector<VariableWrite> writes = std::move(outcome.variable_writes);
         outcome.variable_writes.clear();
-        at.variables.keep(start, store->snapshot(), writes, no_environment);
+        at.variables.keep(start, store->snapshot(), writes, outcome.locals_set, no_environment);
         writes.insert(writes.end(), std::make_move_iterator(answered.captures.begin()),
                       std::make_move_iterator(answered.captures.end()));
         const RequestState &own = item.request.request;

@@ -79,17 +79,21 @@ std::shared_ptr<const VariableScopes> RunVariables::final_store() const {
 
 void RunVariables::keep(const std::shared_ptr<const VariableScopes> &start,
                         const std::shared_ptr<const VariableScopes> &end,
-                        const std::vector<VariableWrite> &writes, bool no_environment) {
+                        const std::vector<VariableWrite> &writes,
+                        const std::vector<std::string> &locals_set, bool no_environment) {
   if (!end)
     return;
   last_ = end;
-  // The scripts' own variables: what they set or changed, and what the run carried in.
+  // The scripts' own variables: what they set or changed, and what the run carried in. A
+  // script's set counts even when it gives the value the request's own row held: the row
+  // ends with the request, the set stays for the rest of the run.
   std::erase_if(locals_, [&](const EnvVar &r) { return !end->run.contains(r.key); });
   for (const auto &[name, value] : end->run.entries()) {
     const auto kind = kind_of(*end, VarTier::request, name);
     const std::string *before = start ? start->run.find(name) : nullptr;
+    const bool set = std::find(locals_set.begin(), locals_set.end(), name) != locals_set.end();
     const bool changed =
-        !before || *before != value || kind != kind_of(*start, VarTier::request, name);
+        set || !before || *before != value || kind != kind_of(*start, VarTier::request, name);
     if (changed || row_named(locals_, name))
       put_row(locals_, name, value, kind);
   }

@@ -26,7 +26,8 @@ public:
   // writes in order.
   void keep(const std::shared_ptr<const VariableScopes> &start,
             const std::shared_ptr<const VariableScopes> &end,
-            const std::vector<VariableWrite> &writes, bool no_environment);
+            const std::vector<VariableWrite> &writes, const std::vector<std::string> &locals_set,
+            bool no_environment);
   // The store as the last request's scripts left it, its `run` tier holding only the scripts'
   // own variables; null before the first request.
   std::shared_ptr<const VariableScopes> final_store() const;

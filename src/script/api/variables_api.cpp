@@ -449,9 +449,11 @@ std::expected<std::string, scrivel::EvalErrorPtr> console_shown(const CallContex
   if (is_js_date(v))
     // The console shows a Date as its ISO text, without quotes.
     return dates::iso_text(static_cast<std::int64_t>(numeric_value(v))).value_or("Invalid Date");
+  const bool newman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
+  if (newman && is_js_moment(v))
+    return js_console_text(v, &ctx);
   if (v.is_int())
     return js_number_to_string(static_cast<double>(v.as_int()));
-  const bool newman = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
   if (v.is_float())
     // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0), but
     // newman's sandbox hands it over as 0.
@@ -523,6 +525,11 @@ console_format(const CallContext &ctx, std::string_view format, const scrivel::A
       line += r == JsonWrite::circular  ? std::string("[Circular]")
               : r == JsonWrite::nothing ? std::string("undefined")
                                         : json;
+    } else if (const Dynamic &v = read_through(arg);
+               spec == 's' && (v.is(scrivel::Kind::array) ||
+                               (v.is(scrivel::Kind::map) && !v.as_map().find("__js_name")))) {
+      // util.format's %s shows an object's own members only: those below as [Object].
+      line += js_console_text(v, &ctx, 0);
     } else if (spec != 'c') {
       line += SELVOR_TRY(console_shown(ctx, arg));
     }

@@ -243,8 +243,7 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
   for (const auto &e : v.errors) {
     if (!e.in_ajv)
       continue;
-    text += (text.empty() ? "data" : ", data") +
-            schema::error_to_ajv(e).as_map().find("dataPath")->as_string().str() + " " +
+    text += (text.empty() ? "data" : ", data") + schema::ajv6_data_path(e) + " " +
             schema::ajv6_message(e);
   }
   return verdict(x, text.empty(),

@@ -112,6 +112,7 @@ struct Inspector {
   bool newman = false;
   std::size_t indentation = 0;
   std::int64_t current_depth = 0;
+  std::int64_t most_depth = max_depth;
   std::vector<const void *> seen;
   std::map<const void *, int> circular;
 
@@ -124,6 +125,11 @@ struct Inspector {
       return std::isfinite(x)
                  ? dates::iso_text(static_cast<std::int64_t>(x)).value_or("Invalid Date")
                  : "Invalid Date";
+    }
+    // newman's sandbox hands the console a moment as its JSON text.
+    if (newman && is_js_moment(v)) {
+      const auto iso = dates::iso_text(v.as_int());
+      return iso ? (depth > 0 ? node_quoted(*iso) : *iso) : std::string("null");
     }
     switch (v.kind()) {
     case Kind::unit:
@@ -259,7 +265,7 @@ struct Inspector {
     const std::string close = array ? "]" : "}";
     if (size == 0)
       return open + close;
-    if (depth > max_depth)
+    if (depth > most_depth)
       return "[" +
              (array                ? std::string("Array")
               : set                ? std::string("Set")
@@ -416,9 +422,10 @@ struct Inspector {
 
 } // namespace
 
-std::string js_console_text(const Dynamic &v, const scrivel::CallContext *ctx) {
+std::string js_console_text(const Dynamic &v, const scrivel::CallContext *ctx, std::int64_t depth) {
   Inspector inspector;
   inspector.ctx = ctx;
+  inspector.most_depth = depth;
   inspector.newman = ctx && run_handles(*ctx).setup->syntax == ScriptSyntax::postman;
   return inspector.value(v, 0);
 }

@@ -3,6 +3,7 @@
 #include "scrivel/func/native_fn.h"
 #include "scrivel/types/dynamic.h"
 
+#include <cstdint>
 #include <string>
 
 namespace selvor::script {
@@ -13,6 +14,8 @@ namespace selvor::script {
 // a line broken into one member per line (or columns of short array items) past 80 columns.
 // With a call context a plain object's getter shows the value it gives, as the peers' consoles
 // show it.
-std::string js_console_text(const scrivel::Dynamic &v, const scrivel::CallContext *ctx = nullptr);
+// `depth`: the levels shown below the value (util.format's %s shows none).
+std::string js_console_text(const scrivel::Dynamic &v, const scrivel::CallContext *ctx = nullptr,
+                            std::int64_t depth = 2);
 
 } // namespace selvor::script

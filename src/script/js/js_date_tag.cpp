@@ -37,6 +37,17 @@ bool is_js_date(const Dynamic &value) noexcept {
   return (v.is_int() || v.is_float()) && (v.tag() & js_date_tag_mask) == js_date_tag;
 }
 
+bool is_js_moment(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  return v.is_int() && v.tag() == js_moment_tag;
+}
+
+Dynamic js_moment(std::int64_t ms) {
+  Dynamic d = Dynamic::from_int(ms);
+  d.set_tag(js_moment_tag);
+  return d;
+}
+
 bool same_js_date(const Dynamic &a, const Dynamic &b) noexcept {
   return read_through(a).tag() == read_through(b).tag();
 }

@@ -17,6 +17,13 @@ inline constexpr std::int32_t js_date_tag = 0x44610000;
 inline constexpr std::int32_t js_date_tag_mask = static_cast<std::int32_t>(0xffff0000u);
 
 bool is_js_date(const scrivel::Dynamic &v) noexcept;
+
+// A moment is its UTC milliseconds too, with a tag of its own: JSON.stringify writes it as
+// its ISO text (moment's toJSON) and a variable set to one keeps that text, where elsewhere
+// it reads as its number.
+inline constexpr std::int32_t js_moment_tag = 0x4d6f0000;
+bool is_js_moment(const scrivel::Dynamic &v) noexcept;
+scrivel::Dynamic js_moment(std::int64_t ms);
 // Whether two Dates are the same object.
 bool same_js_date(const scrivel::Dynamic &a, const scrivel::Dynamic &b) noexcept;
 

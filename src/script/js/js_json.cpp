@@ -57,7 +57,7 @@ struct Writer {
         return JsonWrite::failed;
       }
       given = std::move(*r);
-    } else if (is_js_date(v)) {
+    } else if (is_js_date(v) || is_js_moment(v)) {
       const double x = numeric_value(v);
       const auto iso =
           std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
@@ -128,8 +128,8 @@ struct Writer {
     case Kind::integer:
     case Kind::floating: {
       const double x = numeric_value(v);
-      if (is_js_date(v)) {
-        // Date.prototype.toJSON: the ISO text, null for an invalid date.
+      if (is_js_date(v) || is_js_moment(v)) {
+        // Date.prototype.toJSON (and moment's): the ISO text, null for an invalid date.
         const auto iso =
             std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
         out += iso ? json_quote_string(*iso) : "null";

@@ -7,7 +7,9 @@
 #include "script/js/js_values.h"
 #include "script/moment/date_model.h"
 #include "script/moment/date_text.h"
+#include "script/run/run_handles.h"
 #include "script/run/value_text.h"
+#include "scrivel/api/engine.h"
 
 #include "script/native_flags.h"
 #include "scrivel/types/script_map.h"
@@ -43,14 +45,23 @@ std::string unit_text(CallArgs a, std::size_t i, std::string_view fallback) {
 }
 bool flag(CallArgs a, std::size_t i) { return arg(a, i).is_bool() && arg(a, i).as_bool(); }
 
-NativeResult f_moment_from(const CallContext &, CallArgs a) { return integer(instant(a, 0)); }
+// A moment of a translated script carries its tag (js_moment); Scrivel's own dates are
+// plain integers.
+Dynamic moment_value(const CallContext &ctx, std::int64_t t) {
+  const auto *h = static_cast<const RunHandles *>(ctx.engine().host_data.get());
+  return h && h->setup && h->js_reads() ? js_moment(t) : integer(t);
+}
+
+NativeResult f_moment_from(const CallContext &ctx, CallArgs a) {
+  return moment_value(ctx, instant(a, 0));
+}
 // Only a text is read with the format; any other value is a date argument as moment_from
 // reads it (null is no date, undefined now).
-NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
+NativeResult f_moment_from_format(const CallContext &ctx, CallArgs a) {
   if (!arg(a, 0).is_string())
-    return integer(instant(a, 0));
-  return integer(
-      dates::parse_with_format(script_value_to_text(arg(a, 0)), script_value_to_text(arg(a, 1))));
+    return moment_value(ctx, instant(a, 0));
+  return moment_value(ctx, dates::parse_with_format(script_value_to_text(arg(a, 0)),
+                                                    script_value_to_text(arg(a, 1))));
 }
 
 std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
@@ -77,9 +88,9 @@ std::int64_t add_amount(std::int64_t t, const Dynamic &amount, const std::string
   const double n = dates::moment_number(v);
   return dates::shift_instant(t, unit, std::isnan(n) ? 0 : n * sign);
 }
-NativeResult f_moment_add(const CallContext &, CallArgs a) {
-  return integer(add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"),
-                            static_cast<double>(a[3]->as_int())));
+NativeResult f_moment_add(const CallContext &ctx, CallArgs a) {
+  return moment_value(ctx, add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"),
+                                      static_cast<double>(a[3]->as_int())));
 }
 
 Dynamic diff(std::int64_t x, std::int64_t y, const std::string &unit, bool precise) {
@@ -268,11 +279,11 @@ std::string unit_name(CallArgs a, std::size_t i) {
     unit.pop_back();
   return unit;
 }
-NativeResult f_moment_start_of(const CallContext &, CallArgs a) {
-  return integer(dates::start_of(a[0]->as_int(), unit_name(a, 1)));
+NativeResult f_moment_start_of(const CallContext &ctx, CallArgs a) {
+  return moment_value(ctx, dates::start_of(a[0]->as_int(), unit_name(a, 1)));
 }
-NativeResult f_moment_end_of(const CallContext &, CallArgs a) {
-  return integer(dates::end_of(a[0]->as_int(), unit_name(a, 1)));
+NativeResult f_moment_end_of(const CallContext &ctx, CallArgs a) {
+  return moment_value(ctx, dates::end_of(a[0]->as_int(), unit_name(a, 1)));
 }
 NativeResult f_moment_iso(const CallContext &, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
@@ -347,8 +358,9 @@ NativeResult f_calendar(const CallContext &, CallArgs a) {
 
 // The methods that change a moment in place, as moment's do, and give it back.
 NativeResult set_in_place(CallArgs a, std::int64_t t) {
-  *a[0] = integer(t);
-  return integer(t);
+  const bool moment = is_js_moment(*a[0]);
+  *a[0] = moment ? js_moment(t) : integer(t);
+  return moment ? js_moment(t) : integer(t);
 }
 NativeResult m_add(const CallContext &, CallArgs a) {
   return set_in_place(a, add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"), 1));
@@ -687,7 +699,7 @@ double date_part_number(const Dynamic &value) {
 // [year, month index, day, hours, minutes, seconds, milliseconds] in UTC: the fields must form a
 // date and a time of day (a month index of 12 does not roll over); the milliseconds are added as
 // they are, so 1500 carries into the seconds.
-NativeResult f_moment_utc_parts(const CallContext &, CallArgs a) {
+NativeResult f_moment_utc_parts(const CallContext &ctx, CallArgs a) {
   const scrivel::Array &parts = a[0]->as_array();
   std::int64_t p[7] = {1970, 0, 1, 0, 0, 0, 0};
   for (std::size_t i = 0; i < parts.size() && i < 7; ++i) {
@@ -699,7 +711,7 @@ NativeResult f_moment_utc_parts(const CallContext &, CallArgs a) {
   auto base = dates::instant_of(p[0], p[1] + 1, p[2], p[3], p[4], p[5]);
   if (!base || p[3] > 23)
     return integer(invalid_instant);
-  return integer(*base + p[6]);
+  return moment_value(ctx, *base + p[6]);
 }
 
 NativeResult f_js_date_utc(const CallContext &, CallArgs a) {

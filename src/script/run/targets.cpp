@@ -77,6 +77,12 @@ std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandi
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (iequals_ascii(candidates[i].name, name) && candidates[i].folder_path == current)
       return i;
+  // Elsewhere the name as written wins over one in another case: newman's runner finds only
+  // the exact name, and a collection that names "Delete item" beside a "Delete Item" of
+  // another folder means the former.
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (candidates[i].name == name)
+      return i;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (iequals_ascii(candidates[i].name, name))
       return i;

@@ -165,8 +165,8 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
     out += "null";
     return;
   }
-  if (is_js_date(v)) {
-    // As a Date's toJSON writes it: its ISO text, null when it is invalid.
+  if (is_js_date(v) || is_js_moment(v)) {
+    // As a Date's (or a moment's) toJSON writes it: its ISO text, null when it is invalid.
     const double ms = v.is_int() ? static_cast<double>(v.as_int()) : v.as_float();
     const auto iso =
         std::isfinite(ms) ? dates::iso_text(static_cast<std::int64_t>(ms)) : std::nullopt;

@@ -25,9 +25,9 @@ std::pair<std::string, VarType> script_value_to_var_text(const Dynamic &value) {
     return {script_value_to_text(v), VarType::text};
   if (is_js_null(v))
     return {"null", VarType::json};
-  if (is_js_date(v)) {
-    // A Date is kept as JSON.stringify writes it, its ISO text, not as the number that
-    // carries it; an invalid one as null.
+  if (is_js_date(v) || is_js_moment(v)) {
+    // A Date or a moment is kept as JSON.stringify writes it, its ISO text, not as the number
+    // that carries it; an invalid one as null.
     const double ms = numeric_value(v);
     if (std::isfinite(ms))
       if (auto iso = dates::iso_text(static_cast<std::int64_t>(ms)))

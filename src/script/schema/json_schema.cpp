@@ -188,6 +188,8 @@ struct Validator {
   bool to_ajv = true, to_tv4 = true;
   // Schemas a script registered by their URI (tv4.addSchema), for references to them.
   const SchemaRegistry *schemas = nullptr;
+  // For each segment of the instance path: a key of the data the schema does not name.
+  std::vector<bool> data_keys = {};
 
   // tv4 reports one error of its own per schema object and then leaves that object (the
   // required, additionalProperties and uniqueItems errors aside, which it collects); its path
@@ -197,6 +199,7 @@ struct Validator {
            bool tv4_too = true) {
     SchemaError e;
     e.instance_path = ip;
+    e.data_keys = data_keys;
     e.schema_path = sp.ajv;
     e.tv4_schema_path = sp.tv4;
     e.schema_path.push_back(keyword);
@@ -280,6 +283,7 @@ struct Validator {
                                  const SchemaPaths &sp, int depth) {
     Validator inner{root, {}, {}, formats, to_ajv, to_tv4};
     inner.schemas = schemas;
+    inner.data_keys = data_keys;
     inner.node(instance, schema, ip, sp, depth + 1);
     if (inner.unresolved && !unresolved)
       unresolved = inner.unresolved;
@@ -446,11 +450,11 @@ struct Validator {
       if (it->is(Kind::array)) {
         const Array &list = it->as_array();
         for (std::size_t i = 0; i < std::min(n, list.size()); ++i)
-          node(items[i], list[i], with(ip, std::to_string(i)), sp.with("items", std::to_string(i)),
-               depth + 1);
+          descend(items[i], list[i], ip, std::to_string(i), sp.with("items", std::to_string(i)),
+                  depth);
       } else {
         for (std::size_t i = 0; i < n; ++i)
-          node(items[i], *it, with(ip, std::to_string(i)), sp.with("items"), depth + 1);
+          descend(items[i], *it, ip, std::to_string(i), sp.with("items"), depth);
       }
     }
     if (const Dynamic *u = member(s, "uniqueItems"); u && u->is_bool() && u->as_bool()) {
@@ -578,13 +582,13 @@ struct Validator {
                       {"tv4Path", Dynamic::from_text(e.key.view())}}),
               "must NOT have additional properties", "Additional properties not allowed", 303);
         else if (object_of(*add_props))
-          node(e.value, *add_props, with(ip, e.key.str()), sp.with("additionalProperties"),
-               depth + 1);
+          descend(e.value, *add_props, ip, e.key.str(), sp.with("additionalProperties"), depth,
+                  true);
       }
     if (props)
       for (const auto &e : props->entries())
         if (const Dynamic *v = o.find(e.key.view()))
-          node(*v, e.value, with(ip, e.key.str()), sp.with("properties", e.key.str()), depth + 1);
+          descend(*v, e.value, ip, e.key.str(), sp.with("properties", e.key.str()), depth);
     if (patterns)
       for (const auto &p : patterns->entries())
         for (const auto &e : o.entries()) {
@@ -594,7 +598,7 @@ struct Validator {
           SchemaPaths at = sp.with("patternProperties");
           at.ajv.push_back(uri_escaped(p.key.view()));
           at.tv4.push_back(p.key.str());
-          node(e.value, p.value, with(ip, e.key.str()), at, depth + 1);
+          descend(e.value, p.value, ip, e.key.str(), at, depth, true);
         }
   }
 
@@ -677,9 +681,15 @@ struct Validator {
     }
   }
 
-  static Path with(Path p, std::string seg) {
-    p.push_back(std::move(seg));
-    return p;
+  // A value inside the instance, at `seg`; `data_key` where the schema names no such key
+  // (additional and pattern properties).
+  void descend(const Dynamic &inst, const Dynamic &schema, const Path &ip, std::string seg,
+               const SchemaPaths &sp, int depth, bool data_key = false) {
+    Path next = ip;
+    next.push_back(std::move(seg));
+    data_keys.push_back(data_key);
+    node(inst, schema, next, sp, depth + 1);
+    data_keys.pop_back();
   }
 };
 

@@ -29,6 +29,9 @@ struct SchemaError {
   // failed anyOf failed; tv4 knows no const, boolean schemas or numeric exclusive limits.
   bool in_ajv = true;
   bool in_tv4 = true;
+  // For each segment of instance_path: a key of the data the schema names nowhere (an
+  // additional or pattern property), which ajv 6 writes as ['key'] whatever it holds.
+  std::vector<bool> data_keys;
 };
 
 struct Validation {
@@ -58,6 +61,8 @@ scrivel::Dynamic schema_coerce_types(const scrivel::Dynamic &value, const scrive
 std::string json_pointer_of(const std::vector<std::string> &segments);
 // ajv 6's wording of an error ("should" for "must"), as newman's sandbox words schema errors.
 std::string ajv6_message(const SchemaError &e);
+// ajv 6's dataPath of an error (".a['b'][0]").
+std::string ajv6_data_path(const SchemaError &e);
 // ajv 6's keywords that give a schema rules (annotations and unknown keywords do not).
 bool ajv6_has_rules(const scrivel::Dynamic &schema);
 // Each run of one object's missing required properties put in ajv 6's order.

@@ -107,6 +107,28 @@ TEST(ImportRows, PostmanVariables) {
   EXPECT_EQ(postman_var_row(rows_json(R"({"key":"o","value":{"a":[1,true]}})"))->value,
             R"({"a":[1,true]})");
   EXPECT_EQ(bruno_var_row(rows_json(R"({"name":"@list","value":[1,2]})"))->value, "[1,2]");
+  // A number or a boolean stays one where its type casts nothing (none, "any", one Postman
+  // does not know, or its own), as newman keeps it; the string type makes it text.
+  const struct {
+    const char *row;
+    std::string value;
+    std::optional<EnvVarKind> kind;
+  } typed[] = {
+      {R"({"key":"n","value":4156})", "4156", EnvVarKind::number},
+      {R"({"key":"n","value":1.5,"type":"any"})", "1.5", EnvVarKind::number},
+      {R"({"key":"n","value":-2,"type":"number"})", "-2", EnvVarKind::number},
+      {R"({"key":"b","value":false,"type":"boolean"})", "false", EnvVarKind::boolean},
+      {R"({"key":"b","value":true,"type":"default"})", "true", EnvVarKind::boolean},
+      {R"({"key":"n","value":3,"type":"secret"})", "3", std::nullopt},
+      {R"({"key":"n","value":4156,"type":"string"})", "4156", std::nullopt},
+      {R"({"key":"s","value":"4156"})", "4156", std::nullopt},
+  };
+  for (const auto &c : typed) {
+    const auto row = postman_var_row(rows_json(c.row));
+    ASSERT_TRUE(row) << c.row;
+    EXPECT_EQ(row->value, c.value) << c.row;
+    EXPECT_EQ(row->kind, c.kind) << c.row;
+  }
   const auto imported = import_postman_collection(
       rows_json(
           R"({"info":{"name":"C","schema":"https://schema.getpostman.com/json/collection/)"

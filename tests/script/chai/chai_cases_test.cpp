@@ -60,10 +60,12 @@ TEST(PostmanJsonSchema, MissingRequiredPropertiesComeInAjv6Order) {
   const ScriptRun run = run_script(R"(
 pm.test("order", () => { pm.expect({}).to.have.jsonSchema({ type: "object", properties: { d: { description: "x" }, c: { $comment: "x" }, f: false, t: true, r: { $ref: "#/definitions/q" }, e: { additionalItems: false } }, definitions: { q: {} }, required: ["r", "c", "d", "f", "t", "e", "z"] }); });
 pm.test("nested", () => { pm.expect({ b: {} }).to.have.jsonSchema({ properties: { b: { properties: { x: { type: "string" }, y: {} }, required: ["x", "y"] } } }); });
-pm.test("additional", () => { pm.expect({ k: 1, j: 2 }).to.have.jsonSchema({ type: "array", properties: { id: { type: "string" }, n: {} }, required: ["n", "id"], additionalProperties: false }); });
+pm.test("additional", () => { pm.expect({ ok: true, "a-b": 1, id: "x" }).to.have.jsonSchema({ type: "object", properties: { id: { type: "integer" }, email: { type: "string" } }, required: ["id", "email"], additionalProperties: false }); });
+pm.test("data keys", () => { pm.expect({ extra: { "1": 2 }, p1: "x" }).to.have.jsonSchema({ properties: { id: { type: "integer" } }, patternProperties: { "^p": { type: "number" } }, additionalProperties: { additionalProperties: { type: "string" } }, required: ["id"] }); });
+pm.test("not an object", () => { pm.expect({ k: 1, j: 2 }).to.have.jsonSchema({ type: "array", properties: { id: { type: "string" }, n: {} }, required: ["n", "id"], additionalProperties: false }); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
-  ASSERT_EQ(run.result.test_results.size(), 3u);
+  ASSERT_EQ(run.result.test_results.size(), 5u);
   const std::string head =
       "AssertionError: expected data to satisfy schema but found following errors: \n";
   EXPECT_EQ(run.result.test_results[0].error.value_or(""),
@@ -75,8 +77,17 @@ pm.test("additional", () => { pm.expect({ k: 1, j: 2 }).to.have.jsonSchema({ typ
   EXPECT_EQ(run.result.test_results[1].error.value_or(""),
             head + "data.b should have required property 'y', data.b should have required "
                    "property 'x'");
-  // The properties pass reports the additional properties before the missing ones.
+  // The properties pass checks the additional properties first; a key the schema does not
+  // name is written as ajv 6's code reads it at run time.
   EXPECT_EQ(run.result.test_results[2].error.value_or(""),
+            head + "data should NOT have additional properties, data should NOT have additional "
+                   "properties, data.id should be integer, data should have required property "
+                   "'email'");
+  EXPECT_EQ(run.result.test_results[3].error.value_or(""),
+            head + "data['extra']['1'] should be string, data should have required property "
+                   "'id', data['p1'] should be number");
+  // A value of another type: the type first, then the properties pass in order.
+  EXPECT_EQ(run.result.test_results[4].error.value_or(""),
             head + "data should be array, data should have required property 'n', data should "
                    "NOT have additional properties, data should NOT have additional properties, "
                    "data should have required property 'id'");

@@ -37,6 +37,21 @@ postman.setNextRequest("next one");
   EXPECT_EQ(run.result.next.name, "next one");
 }
 
+// The member is read before the call's arguments run: an argument that throws (a field of an
+// answer that lacks it) leaves the warning on the console, as newman 6.2.2 prints it.
+TEST(PostmanLegacy, TheWarningComesBeforeTheArgumentsRun) {
+  const ScriptRun run = postman_run(R"(
+const body = {};
+postman.setEnvironmentVariable("id", body.d.Id);
+)");
+  EXPECT_EQ(first_error(run), "TypeError: Cannot read properties of undefined (reading 'Id')");
+  const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead."};
+  EXPECT_EQ(run.result.console_lines, want);
+}
+
 // The legacy globals are made only for a script that names one: whichever it names first, it
 // reads what the run began with, the snapshots too.
 TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
@@ -244,6 +259,16 @@ console.log(-0, [-0], { z: -0 }, 0);)");
                 "{ type: 'Error', name: 'MyErr', message: 'mine' } { type: 'Error', name: "
                 "'Error', message: 'with code' }",
                 "0 [ 0 ] { z: 0 } 0"}));
+}
+
+// A moment is copied as its JSON text too, the ISO time (quoted inside an object).
+TEST(PostmanConsole, AMomentReachesTheConsoleAsItsJsonText) {
+  const ScriptRun run = postman_run(R"(
+const moment = require("moment");
+console.log(moment.utc(0), { m: moment(86400000) });)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            std::vector<std::string>{"1970-01-01T00:00:00.000Z { m: '1970-01-02T00:00:00.000Z' }"});
 }
 
 // The legacy `_` is the lodash the old sandbox bundled; a script's own `_` is its own.

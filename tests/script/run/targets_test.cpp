@@ -16,6 +16,8 @@ TEST(ScriptTargets, TextsResolveToRequestsOfTheCollection) {
       {"id-4", "token", {"a", "shared"}}, // 3
       {"id-5", "x", {}},                  // 4
       {"id-6", "deep", {"a", "b"}},       // 5
+      {"id-7", "Delete Item", {"t"}},     // 6
+      {"id-8", "Delete item", {"c"}},     // 7
   };
   struct Case {
     std::vector<std::string> current;
@@ -38,6 +40,10 @@ TEST(ScriptTargets, TextsResolveToRequestsOfTheCollection) {
       {{}, "./x", 4},
       {{}, "", std::nullopt},
       {{"a", "b"}, "deep", 5},
+      // Elsewhere, the name as written before one in another case, as newman finds it.
+      {{"common"}, "Delete item", 7},
+      {{"common"}, "DELETE ITEM", 6},
+      {{"t"}, "Delete item", 6}, // the current folder first, in any case
   };
   for (const auto &k : cases)
     EXPECT_EQ(resolve_request_target(c, k.current, k.target), k.want) << k.target;

@@ -116,6 +116,12 @@ void append_writes(std::vector<VariableWrite> &out, const ScriptRunResult &resul
   }
 }
 
+void append_locals(std::vector<std::string> &out, const ScriptRunResult &result) {
+  for (const auto &[name, value] : result.locals.entries())
+    if (std::find(out.begin(), out.end(), name) == out.end())
+      out.push_back(name);
+}
+
 void apply_next(ResponseRecord &record, const NextRequest &next) {
   if (next.state == NextRequest::State::cleared)
     record.next_request = std::optional<std::string>{};
@@ -204,6 +210,7 @@ void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before
   record.console_lines = before.result.console_lines;
   apply_next(record, before.result.next);
   append_writes(record.variable_writes, before.result);
+  append_locals(record.locals_set, before.result);
 }
 
 void fill_unsent_record(ResponseRecord &record, const PreRequestOutcome &before) {
@@ -213,6 +220,7 @@ void fill_unsent_record(ResponseRecord &record, const PreRequestOutcome &before)
   record.console_lines = before.result.console_lines;
   apply_next(record, before.result.next);
   append_writes(record.variable_writes, before.result);
+  append_locals(record.locals_set, before.result);
 }
 
 void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,
@@ -266,6 +274,8 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
                               post.console_lines.end());
   append_writes(record.variable_writes, before.result);
   append_writes(record.variable_writes, post);
+  append_locals(record.locals_set, before.result);
+  append_locals(record.locals_set, post);
   if (result.cookie_lines)
     result.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
   if (trace)

@@ -1084,7 +1084,29 @@ std::string lower_spread_call(LoweringContext &ctx, NodeId id, const CallParts &
 
 } // namespace
 
+namespace {
+
+std::string lower_call_expression(LoweringContext &ctx, NodeId id);
+
+} // namespace
+
+// The old sandbox warns when a member of its `postman` global is read: before the call's
+// arguments run, so an argument that throws leaves the warning on the console.
 std::string lower_call(LoweringContext &ctx, NodeId id) {
+  std::string text = lower_call_expression(ctx, id);
+  const JsNode &callee = ctx.node(ctx.node(id).a);
+  if (!ctx.postman_mode || callee.kind != JsKind::MemberExpression ||
+      callee.has(js::flag::computed) || callee.b == kNoNode || local(ctx, "postman"))
+    return text;
+  const std::vector<std::string> path = member_path(ctx, ctx.node(id).a);
+  if (path.size() != 2 || path[0] != "postman" || path[1] == "__execution")
+    return text;
+  return "({ pm_legacy_use(" + quote_script_string("postman." + path[1]) + "); " + text + " })";
+}
+
+namespace {
+
+std::string lower_call_expression(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (auto test = lower_test_call(ctx, id))
     return *test;
@@ -1150,5 +1172,7 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     return lower_spread_call(ctx, id, c, arguments_mark, arguments_end);
   return lower_call_parts(ctx, id, c, arguments_mark, arguments_end);
 }
+
+} // namespace
 
 } // namespace selvor::bruno_script

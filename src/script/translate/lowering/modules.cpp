@@ -108,6 +108,21 @@ std::string library_members(std::string_view tag, std::string_view library,
 } // namespace
 
 bool is_all_errors_option(const LoweringContext &ctx, NodeId arg) {
+  // Options held in a name (`const opts = {allErrors: true}; new Ajv(opts)`): the object its
+  // only declaration gives it.
+  if (ctx.node(arg).kind == JsKind::Identifier && ctx.tree) {
+    const std::string &name = ctx.node(arg).text;
+    NodeId init = js::kNoNode;
+    int declared = 0;
+    for (const JsNode &d : ctx.tree->nodes_)
+      if (d.kind == JsKind::VariableDeclarator && d.a != js::kNoNode &&
+          ctx.node(d.a).kind == JsKind::Identifier && ctx.node(d.a).text == name) {
+        ++declared;
+        init = d.b;
+      }
+    return declared == 1 && init != js::kNoNode &&
+           ctx.node(init).kind == JsKind::ObjectExpression && is_all_errors_option(ctx, init);
+  }
   const JsNode &o = ctx.node(arg);
   if (o.kind != JsKind::ObjectExpression)
     return false;
