@@ -62,6 +62,9 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
        {R"({"Content-Type":"application/json","Set-Cookie":"s=1"} 0 object)"}},
       {"console.log(request.method, JSON.stringify(request.headers), JSON.stringify(data));",
        {"[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.", "GET {} {}"}},
+      {"console.log(typeof data, data.name);",
+       {"[WARN] Using \"data\" is deprecated. Use \"pm.iterationData\" instead.",
+        "object undefined"}},
       {"console.log(typeof postman, typeof environment, typeof globals, typeof cheerio);",
        {"object object object function"}},
       {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, "
