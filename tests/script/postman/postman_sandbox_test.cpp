@@ -529,6 +529,16 @@ console.log(decode(encode("hi")), [ "aGk=" ].map(atob).join());
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"function function", "hi hi"}));
 }
 
+// A method of pm's objects read as a value is shown by its own name, as newman shows it.
+TEST(PostmanGlobals, AMethodReadAsAValueIsShownByItsName) {
+  const ScriptRun run = run_script(
+      "console.log(pm.response.json, { f: pm.response.text }, pm.request.headers.get.name);",
+      ScriptKind::tests, nullptr, selvor::script::ExchangeResponse{}, ScriptSyntax::postman);
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"[Function: json] { f: '[Function: text]' } get"}));
+}
+
 // The snapshots and `tests` answer remove; `tests` is warned about as the other legacy names;
 // postman.__execution reaches pm.cookies and is recorded without a warning.
 TEST(PostmanLegacy, RemoveTestsWarningAndTheExecutionMember) {
