@@ -44,6 +44,9 @@ std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows);
 
 // The request URL with its enabled params as the query (replacing the URL's own query).
 std::string request_url_with_query(const RequestState &request);
+// The same with each row as written, none encoded: the request as its scripts read it (newman
+// keeps a row's {{variable}} and its commas before the send).
+std::string request_url_with_written_query(const RequestState &request);
 // The URL after an edit of its query rows, as the URL field shows it: the text before the query
 // and every pair that still reads as its row stay as written; a changed pair is encoded as
 // `request_url_with_query` encodes it but for its {{variables}}, which a send fills in.

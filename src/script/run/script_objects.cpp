@@ -53,8 +53,8 @@ Dynamic build_req_object(const RequestState &request) {
   ScriptMap m;
   m.reserve(6);
   m.set("method", Dynamic::from_text(request.method));
-  m.set("url", Dynamic::from_text(
-                   apply_path_params(request_url_with_query(request), request.path_params)));
+  m.set("url", Dynamic::from_text(apply_path_params(request_url_with_written_query(request),
+                                                    request.path_params)));
   m.set("body", Dynamic::from_text(request.body));
   ScriptMap headers;
   scrivel::Array rows;

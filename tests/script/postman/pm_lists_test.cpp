@@ -357,6 +357,28 @@ pm.request.headers.add({key: "X-B", value: "2"});)js",
   EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
 }
 
+// Before the send a script reads the query rows as written: a {{variable}} and a comma stay
+// as they are (newman's Url holds the collection's text), and the rows are sent as they were.
+TEST(PmRequest, QueryRowsReadAsWritten) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/p";
+  request.params = {KeyValue{"u", "{{x}}", {}, true}, KeyValue{"ids", "1,2", {}, true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(const u = pm.request.url;
+console.log(u.toString(), u.query.get("u"), JSON.stringify(u.query.toObject()));)js",
+                                ScriptSyntax::postman}},
+                              {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{R"(https://a.test/p?u={{x}}&ids=1,2 {{x}} )"
+                                     R"({"u":"{{x}}","ids":"1,2"})"});
+  EXPECT_EQ(request.url, "https://a.test/p");
+  EXPECT_EQ(request.params.size(), 2u);
+}
+
 // The request's path variable rows are the Url's variables; the URL keeps the values the
 // send puts in, and an unchanged request is sent as it was. A disabled row still fills its
 // segment in the Url's text, as the SDK's Url reads its variables.
