@@ -672,6 +672,59 @@ RANDOM_VALUES = [
      r"^variable collection (limit|sort)$", "", "{{$randomInt}} % 20 + 1, _.random(2)"),
     (r"^dawidpodsiadly__postman-api-automated__postman-collection$",
      r"^variable collection user\w+$", "", "a random pick from a list, Math.random() < 0.5"),
+    (r"^(AbdelrahmanFahmy0__Restful-Booker-Project|islamtoba__Restful_Booking_Project|"
+     r"mhassan-cpu__Restfull-Booker)__Restful_Booker$",
+     r"^(test \d+ Booking › (Get Booking|Update Booking|Get Booking After Update|UpdateBooking) "
+     r"#1 \d+|variable collection (additionalneeds|meal)|console \d+ 2- Booking › 2\.[13] )",
+     r"expected undefined to (deeply )?equal '\w+'$|^string \"\w+\"$|^Total Price: \d+\nRandom Meal: ",
+     "a meal and a name picked from a list with Math.random"),
+    (r"^(AsNTsHv__GoRest__GoRest|gisbey__simple-books-api-collection__Simple_Books_API)$",
+     r"^(test \d+ patch #1 1|variable collection (randomTestEmail|email))$",
+     r"expected undefined to deeply equal '[^']*@[^']*'$|^string \"[^\"]*@[^\"]*\"$", "{{$randomEmail}}"),
+    (r"^EnriDv__Postman-Practico1__GoRest$",
+     r"^(test \d+ Comment › Update Comment #1 2|variable environment (comment|post)Body|"
+     r"variable environment (post|todo)Title)$",
+     r"expected undefined to deeply equal '[^']*'$|^string \"", "{{$randomLoremWords}}, {{$randomLoremSentences}}"),
+    (r"^EraLaD__Swagger-PetStore__Swagger_Petstore$",
+     r"^variable collection (petsname|complete|(first|last)name\d|email\d|password\d)$", r"^string \"",
+     "{{$randomFirstName}}, {{$randomEmail}}, {{$randomPassword}}, {{$randomBoolean}}"),
+    (r"^EraLaD__Swagger-PetStore__Swagger_Petstore$",
+     r"^console \d+ (user › login|store › User login) › Logs user into the system - successful operation #1$",
+     r"^Username= \w+ \| Password= \S+$", "{{$randomUserName}}, {{$randomPassword}}"),
+    (r"^IzaSuper__postman-Simple-Grocery-Store-API__Simple_Grocery_Store_API$",
+     r"^(console \d+ A\. Register new API client › REGISTER API client- 201 #1|"
+     r"variable environment random(String|Email))$", r"^(\w{10}\n\w{10}@gmail\.com|string \"\w{10}(@gmail\.com)?\")$",
+     "ten letters picked with Math.random"),
+    (r"^MidhunNai__Restfull_Booker_API__Restful_Booker$",
+     r"^(test \d+ Get Single Booking › Get Single Booking endpoint #1 7|variable collection (first|last)Name)$",
+     r"expected undefined to deeply equal '[A-Z]+'$|^string \"[A-Z]+\"$", "capitals picked with Math.random"),
+    (r"^afzal-ahmed-qa__PostmanCollection-PetStore__Swagger_Petstore$",
+     r"^variable environment random(Name|CategoryName|TagName\d|PhotoUrl\d)$", r"^string \"",
+     "Math.random().toString(36)"),
+    (r"^moh-essamb__Restful-Booker__Restful_Booker$",
+     r"^variable collection ((first|last)Name|depositPaid|additionalNeeds)(Update)?$", r"^string \"",
+     "{{$randomFirstName}}, {{$randomBoolean}}, a pick from a list"),
+    (r"^muhamadfazzamuharam__PostmanReportsTestPractice__Restful_Booker$",
+     r"^(test \d+ (Partial )?Update Booking #1 2|variable collection (partialU|u)pdated(First|Last)Name)$",
+     r"expected undefined to deeply equal '[^']*'$|^string \"", "{{$randomFirstName}}, {{$randomLastName}}"),
+    (r"^sthefanyricardo__testes-api-postman-newman__serve_rest_adm$",
+     r"^(console \d+ (register / sign up › Realizar cadastro|usuarios › (Cadastrar|Editar) usuário|"
+     r"(produtos › )?Cadastrar produto › Cadastrar produto|produtos › Cadastrar produto) #1|"
+     r"variable global (user(Adm|Aux)(Name|Email|Password)|product(Name|Desc)))$",
+     r"^(Nome gerado|Senha gerada|Nome produto gerado): |^string \"",
+     "{{$randomFullName}}, {{$randomEmail}}, {{$randomPassword}}, {{$randomProductName}}"),
+    (r"^tihomirbozhinovski__Postman-Course-Collections__Simple_Grocery_Store_API_SCRIPTS$",
+     r"^console \d+ Scripts › Random Email #1$", r"^\w+@outlook\.com$", "letters picked with Math.random"),
+    # Each request's method picked at random from a list, and names from {{$randomFirstName}}:
+    # which of the sends' checks fail is chance (an error's own words are compared).
+    (r"^misaelljr__PetStoreAPIAutomation_Postman__Swagger_Petstore$",
+     r"^(test \d+ (pet › Deletes a pet|user › Delete user) #1 \d+|variable collection "
+     r"(\w+_MethodRandom|postDuplicado\w+|postIDInvalido\w+|updatePetIDInexistente|"
+     r"retornarLogsUser_\w+|animalImage|companyName|statusPet|user(First|Last)?Name))$",
+     r"^(?!.*expected Error: )", "methods[Math.floor(Math.random() * n)], {{$randomFirstName}}"),
+    # An HMAC of the request's time.
+    (r"^HashKeyGlobal__hashkey-global-api-postman__HashKey_v1_Global_Sample_as_of_June_2024$",
+     r"^variable environment signature$", r"^string \"[0-9a-f]{64}\"$", "HmacSHA256 of a Date.now() query"),
 ]
 
 
