@@ -28,6 +28,7 @@ exit status 1, and so does an open row that nothing matches any more.
 
 import argparse
 import concurrent.futures
+from collections import Counter
 import difflib
 import http.server
 import json
@@ -578,11 +579,15 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes, same=None):
     diffs = []
     same = same if same is not None else [0]
     # The import keeps a folder's request names apart ("get", "get_1"); newman and the Bruno
-    # runner run two requests of one name, which the keys tell apart by their count.
-    peer_names = {q["name"] for q in peer}
+    # runner run two requests of one name, which the keys tell apart by their count. Only a
+    # name whose namesake Selvor ran too, where the peer ran that name more often, is read so.
+    ran = lambda reqs: Counter((q["iteration"], q["name"]) for q in reqs)
+    peer_runs, our_runs = ran(peer), ran(ours)
     for q in ours:
         m = re.match(r"^(.*)_\d+$", q["name"])
-        if q["name"] not in peer_names and m and m.group(1) in peer_names:
+        base = m and (q["iteration"], m.group(1))
+        if m and q["name"] not in {k[1] for k in peer_runs} and our_runs[base] and \
+                peer_runs[base] > our_runs[base]:
             q["name"] = m.group(1)
     p, o = keyed(peer), keyed(ours)
     # The order the requests ran in: the first place where the two differ.
@@ -658,15 +663,22 @@ RANDOM_VALUES = [
     (r"^mkornaszewska__restful-booker-postman__restful-booker$",
      r"^variable environment additionalNeeds$", "", "_.shuffle(list)[0]"),
     # Each side's own lists of names, words and addresses.
-    (r"^OWASP__crAPI__crAPI$", r"^(console|variable collection) ", "",
+    (r"^OWASP__crAPI__crAPI$",
+     r"^(console \d+ Signup example\.com #1|variable collection (new_)?(name|email)|"
+     r"variable collection password)$",
+     r"^(X-Forwarded-For  setting XFF to \S+\n)?[\w.]+@example\.com |^string \"",
      "{{$randomFirstName}}, {{$randomIP}} and the like"),
     (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
-     r"expected undefined to deeply equal '[^']*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
     (r"^katiaMbacha__postman-tests__Exo1$", r"^(test \d+ .* #1 [34]|variable collection )",
-     r"expected undefined to deeply equal '[^']*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
     (r"^kirstyaameredith__postman-api-automation__JSONPlaceholder_API_Tests$",
-     r"^(console .*(Create|Update|Add New)|variable collection)", "",
-     "list[Math.floor(Math.random() * n)]"),
+     r"^(console \d+ (Individual Tests › (Create New Post|Update Post|Create New Comment)|"
+     r"CRUD Workflow › Workflow (2 - Update|5 - Create New) Post|"
+     r"Comments Workflow › Comments 3 - Add New Comment) #1|variable collection "
+     r"(postBody|updateBody|workflowUpdatedBody|workflowNewPostBody|userPostsNewBody|"
+     r"comment(s)?(New)?(Body|Email)))$",
+     r"^(=== |string \")", "list[Math.floor(Math.random() * n)]"),
     # The type too: newman's run ends with the limit as text, not reduced further.
     (r"^vinaye009__OnlineStoreAPI-Postman-Automation__Products$",
      r"^variable collection (limit|sort)$", "", "{{$randomInt}} % 20 + 1, _.random(2)"),
@@ -742,11 +754,19 @@ def mask(t):
 
 def by_chance(peer, ours):
     """Alike but for digits: a random or time value on each side. chai cuts a long text short
-    ("…"), where more digits on one side cut it at another place: the texts are compared up to
-    the cut."""
+    ("…"), where more digits on one side cut it at another place: where both sides are cut as
+    often, they are compared up to the first cut and after the last."""
+    if peer == ours:
+        return False
     a, b = mask(peer), mask(ours)
-    cut = min((t.index("…") for t in (a, b) if "…" in t), default=None)
-    return peer != ours and (a == b if cut is None or cut < 20 else a[:cut] == b[:cut])
+    if a == b:
+        return True
+    cuts = a.count("…")
+    if not cuts or b.count("…") != cuts:
+        return False
+    first = min(a.index("…"), b.index("…"))
+    return first >= 20 and a[:first] == b[:first] and \
+        a[a.rindex("…"):] == b[b.rindex("…"):]
 
 
 class Row:
