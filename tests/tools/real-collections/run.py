@@ -732,7 +732,7 @@ RANDOM_VALUES = [
     (r"^misaelljr__PetStoreAPIAutomation_Postman__Swagger_Petstore$",
      r"^(test \d+ (pet › Deletes a pet|user › Delete user) #1 \d+|variable collection "
      r"(\w+_MethodRandom|postDuplicado\w+|postIDInvalido\w+|updatePetIDInexistente|"
-     r"retornarLogsUser_\w+|animalImage|companyName|statusPet|user(First|Last)?Name))$",
+     r"retornarLogsUser_\w+|animalImage|companyName|status(Pet|Order)|user(First|Last)?Name))$",
      r"^(?!.*expected Error: )", "methods[Math.floor(Math.random() * n)], {{$randomFirstName}}"),
     # An HMAC of the request's time.
     (r"^HashKeyGlobal__hashkey-global-api-postman__HashKey_v1_Global_Sample_as_of_June_2024$",
