@@ -666,7 +666,7 @@ RANDOM_VALUES = [
     (r"^OWASP__crAPI__crAPI$",
      r"^(console \d+ Signup example\.com #1|variable collection (new_)?(name|email)|"
      r"variable collection password)$",
-     r"^(X-Forwarded-For  setting XFF to \S+\n)?[\w.]+@example\.com |^string \"",
+     r"^(X-Forwarded-For  setting XFF to \S+\n)?[^\s@]+@example\.com |^string \"",
      "{{$randomFirstName}}, {{$randomIP}} and the like"),
     (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
      r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
