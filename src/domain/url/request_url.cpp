@@ -226,7 +226,9 @@ std::vector<const KeyValue *> enabled_headers(const RequestState &request) {
   return enabled_rows(request.headers);
 }
 
-std::string request_url_with_query(const RequestState &request) {
+namespace {
+
+std::string url_with_query(const RequestState &request, bool encode) {
   const std::string_view url = trim_unicode(request.url);
   const auto params = enabled_query_params(request);
   if (params.empty())
@@ -236,7 +238,7 @@ std::string request_url_with_query(const RequestState &request) {
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (i > 0)
       out += '&';
-    if (request.settings.encode_url) {
+    if (encode) {
       url::form_urlencode_append(out, params[i]->key);
       out += '=';
       url::form_urlencode_append(out, params[i]->value);
@@ -249,6 +251,16 @@ std::string request_url_with_query(const RequestState &request) {
     }
   }
   return out;
+}
+
+} // namespace
+
+std::string request_url_with_query(const RequestState &request) {
+  return url_with_query(request, request.settings.encode_url);
+}
+
+std::string request_url_with_written_query(const RequestState &request) {
+  return url_with_query(request, false);
 }
 
 namespace {

@@ -44,6 +44,9 @@ std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows);
 
 // The request URL with its enabled params as the query (replacing the URL's own query).
 std::string request_url_with_query(const RequestState &request);
+// The same with each row as written, none encoded: the request as its scripts read it (newman
+// keeps a row's {{variable}} and its commas before the send).
+std::string request_url_with_written_query(const RequestState &request);
 // The same as a Postman script reads it: the params encoded as newman encodes a query (a space
 // as %20, ":" and "/" kept), with "+" and "%" encoded too, so that a script that changes the URL
 // sends the rows' own values.

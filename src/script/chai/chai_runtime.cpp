@@ -25,6 +25,8 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <string>
+#include <unordered_set>
 
 namespace selvor::script {
 
@@ -556,7 +558,17 @@ NativeResult f_flag(const CallContext &, CallArgs a) {
   return give(std::move(out));
 }
 
+// The chain's method names, filled once as the table is built.
+std::unordered_set<std::string> &method_names() {
+  static std::unordered_set<std::string> names;
+  return names;
+}
+
 NativeResult f_invalid(const CallContext &, CallArgs a) {
+  // A method read and not called (`pm.response.to.have.body;`) is chai's function, which
+  // asserts nothing: the chain goes on.
+  if (a[1]->is_string() && method_names().contains(std::string(a[1]->as_string().view())))
+    return give(receiver(a).copy());
   return std::unexpected(js_error("Error: Invalid Chai property: " + script_value_to_text(*a[1])));
 }
 
@@ -1721,6 +1733,7 @@ void WordTable::word(std::string_view w, scrivel::NativeFn f) {
 
 void WordTable::method(std::string_view name, scrivel::NativeFn f, std::uint8_t min_args,
                        std::uint8_t max_args) {
+  method_names().emplace(name);
   for (std::uint8_t n = min_args; n <= max_args; ++n) {
     scrivel::NativeFnDesc d{name, f, V, static_cast<std::uint8_t>(n + 1), {as_t}};
     for (std::uint8_t i = 1; i <= n; ++i)

@@ -1772,7 +1772,8 @@ public:
   const PmHandle &request_object() {
     const RequestState *state = request ? nullptr : request_state;
     if (state)
-      request_source = build_req_object(*state, true);
+      request_source =
+          build_req_object(*state, response ? ReqQuery::postman_sent : ReqQuery::written);
     request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);

@@ -75,6 +75,8 @@ Dynamic bound_pm_method(const PmHandle &self, std::string_view name) {
   f.fn_name = scrivel::ImmutableString("pm_call_method");
   f.curried.push_back(pm_value(self));
   f.curried.push_back(Dynamic::from_text(name));
+  // Shown and read by the method's own name ([Function: toJSON]).
+  f.label = scrivel::ImmutableString(name);
   return Dynamic::from_fn_ptr(std::move(f));
 }
 

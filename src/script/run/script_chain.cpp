@@ -171,7 +171,7 @@ struct EngineRun {
 const Dynamic &run_req(EngineRun &run) {
   if (!run.req) {
     const scrivel::ValueMeterScope unmetered(nullptr);
-    run.req = build_req_object(*run.request, true);
+    run.req = build_req_object(*run.request, run.res ? ReqQuery::postman_sent : ReqQuery::written);
   }
   return *run.req;
 }
@@ -232,8 +232,9 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
       run.info = build_info_object(setup.info);
     return run.info->clone();
   }
+  // The legacy sandbox's `data` is its snapshot, which warns when read.
   if (name == "data")
-    return data_row_map(setup);
+    return run.legacy ? std::nullopt : std::optional<Dynamic>(data_row_map(setup));
   if (!run.res)
     return std::nullopt;
   if (name == "res")

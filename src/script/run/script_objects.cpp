@@ -49,13 +49,15 @@ private:
 
 } // namespace
 
-Dynamic build_req_object(const RequestState &request, bool postman) {
+Dynamic build_req_object(const RequestState &request, ReqQuery query) {
   ScriptMap m;
   m.reserve(6);
   m.set("method", Dynamic::from_text(request.method));
-  m.set("url", Dynamic::from_text(apply_path_params(postman ? request_url_with_script_query(request)
-                                                            : request_url_with_query(request),
-                                                    request.path_params)));
+  m.set("url", Dynamic::from_text(apply_path_params(
+                   query == ReqQuery::sent      ? request_url_with_query(request)
+                   : query == ReqQuery::written ? request_url_with_written_query(request)
+                                                : request_url_with_script_query(request),
+                   request.path_params)));
   m.set("body", Dynamic::from_text(request.body));
   ScriptMap headers;
   scrivel::Array rows;

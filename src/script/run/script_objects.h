@@ -8,8 +8,11 @@
 namespace selvor::script {
 
 // The plain script maps a Scrivel script sees as req, res, info and data.
-// `postman`: the URL's query as a Postman script reads it (`request_url_with_script_query`).
-scrivel::Dynamic build_req_object(const RequestState &request, bool postman = false);
+// How req.url holds the query rows: as the send encodes them; as written (a Postman script
+// before the send: newman's Url holds the collection's text); or as newman encodes the query it
+// sent (a Postman script after the response).
+enum class ReqQuery { sent, written, postman_sent };
+scrivel::Dynamic build_req_object(const RequestState &request, ReqQuery query = ReqQuery::sent);
 scrivel::Dynamic build_res_object(const ExchangeResponse &response);
 // The bytes of the response's status line and headers as res.headerSize counts them.
 std::uint64_t response_header_size(const ExchangeResponse &response);

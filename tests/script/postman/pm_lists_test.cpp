@@ -358,10 +358,32 @@ pm.request.headers.add({key: "X-B", value: "2"});)js",
   EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
 }
 
-// pm.request's query is the rows as newman encodes a query it sends (a space as %20, ":" kept;
-// newman 6.2.2 gives these lines for a URL typed with these values), so decodeURIComponent gives
-// a row's value back; a script that changes the URL sends the rows' own values.
-TEST(PmRequest, QueryRowsReadAsNewmanEncodesThem) {
+// Before the send a script reads the query rows as written: a {{variable}} and a comma stay
+// as they are (newman's Url holds the collection's text), and the rows are sent as they were.
+TEST(PmRequest, QueryRowsReadAsWritten) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/p";
+  request.params = {KeyValue{"u", "{{x}}", {}, true}, KeyValue{"ids", "1,2", {}, true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(const u = pm.request.url;
+console.log(u.toString(), u.query.get("u"), JSON.stringify(u.query.toObject()));)js",
+                                ScriptSyntax::postman}},
+                              {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{R"(https://a.test/p?u={{x}}&ids=1,2 {{x}} )"
+                                     R"({"u":"{{x}}","ids":"1,2"})"});
+  EXPECT_EQ(request.url, "https://a.test/p");
+  EXPECT_EQ(request.params.size(), 2u);
+}
+
+// After the response pm.request's query is the rows as newman encodes a query it sends (a space
+// as %20, ":" kept; newman 6.2.2 gives this line for a URL typed with these values), so
+// decodeURIComponent gives a row's value back.
+TEST(PmRequest, QueryRowsReadAsNewmanEncodesThemAfterTheSend) {
   RequestState request;
   request.method = "GET";
   request.url = "https://a.test/p";
@@ -370,25 +392,17 @@ TEST(PmRequest, QueryRowsReadAsNewmanEncodesThem) {
                     KeyValue{"p", "+%", {}, true}, KeyValue{"k=1", "\xC3\xA9'#", {}, true}};
   ChainContext chain;
   chain.store = selvor::new_variable_scopes();
-  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(
-const q = pm.request.url.query;
-console.log(q.get("name"), decodeURIComponent(q.get("name")), q.get("due"), pm.request.url.toString());
-pm.request.url.host = ["b", "test"];)js",
+  const ScriptScopeRecord own{{{ScriptKind::tests, R"js(const q = pm.request.url.query;
+console.log(q.get("name"), decodeURIComponent(q.get("name")), q.get("due"), pm.request.url.toString());)js",
                                 ScriptSyntax::postman}},
                               {}};
-  auto run = run_pre_request_chain({}, own, request, chain);
-  ASSERT_TRUE(run) << run.error().message;
-  EXPECT_EQ(run->console_lines,
+  const auto run =
+      run_post_response_chain({}, own, selvor::script::ExchangeResponse{}, request, chain);
+  EXPECT_EQ(run.console_lines,
             std::vector<std::string>{
                 "First%20Card First Card 2026-05-17T18:24:46.210Z "
                 "https://a.test/p?name=First%20Card&due=2026-05-17T18:24:46.210Z&p=%2B%25&"
                 "k%3D1=%C3%A9%27%23"});
-  EXPECT_EQ(selvor::url::parse_form_urlencoded(selvor::request_url_with_query(request).substr(
-                std::string("https://b.test/p?").size())),
-            (std::vector<selvor::url::FormPair>{{"name", "First Card"},
-                                                {"due", "2026-05-17T18:24:46.210Z"},
-                                                {"p", "+%"},
-                                                {"k=1", "\xC3\xA9'#"}}));
 }
 
 // The request's path variable rows are the Url's variables; the URL keeps the values the

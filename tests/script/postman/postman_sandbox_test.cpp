@@ -77,6 +77,9 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
        {R"({"Content-Type":"application/json","Set-Cookie":"s=1"} 0 object)"}},
       {"console.log(request.method, JSON.stringify(request.headers), JSON.stringify(data));",
        {"[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.", "GET {} {}"}},
+      {"console.log(typeof data, data.name);",
+       {"[WARN] Using \"data\" is deprecated. Use \"pm.iterationData\" instead.",
+        "object undefined"}},
       {"console.log(typeof postman, typeof environment, typeof globals, typeof cheerio);",
        {"object object object function"}},
       {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, "
@@ -549,6 +552,16 @@ console.log(decode(encode("hi")), [ "aGk=" ].map(atob).join());
 )");
   ASSERT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"function function", "hi hi"}));
+}
+
+// A method of pm's objects read as a value is shown by its own name, as newman shows it.
+TEST(PostmanGlobals, AMethodReadAsAValueIsShownByItsName) {
+  const ScriptRun run = run_script(
+      "console.log(pm.response.json, { f: pm.response.text }, pm.request.headers.get.name);",
+      ScriptKind::tests, nullptr, selvor::script::ExchangeResponse{}, ScriptSyntax::postman);
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"[Function: json] { f: '[Function: text]' } get"}));
 }
 
 // The snapshots and `tests` answer remove; `tests` is warned about as the other legacy names;

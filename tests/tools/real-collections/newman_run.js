@@ -66,7 +66,8 @@ newman
     });
   })
   .on("console", (err, o) => {
-    if (current) current.console.push((LEVEL[o.level] || "") + util.format(...o.messages));
+    // console.clear() is an event of its own, with no text: no line of the console.
+    if (current && o.level !== "clear") current.console.push((LEVEL[o.level] || "") + util.format(...o.messages));
   })
   // A script's error as Selvor's run shows it: a failed row named for the script's event (a
   // before-request one also leaves the request unsent there, which run.py tells apart).

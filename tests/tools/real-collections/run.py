@@ -28,6 +28,7 @@ exit status 1, and so does an open row that nothing matches any more.
 
 import argparse
 import concurrent.futures
+from collections import Counter
 import difflib
 import http.server
 import json
@@ -598,11 +599,15 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes, same=None):
     diffs = []
     same = same if same is not None else [0]
     # The import keeps a folder's request names apart ("get", "get_1"); newman and the Bruno
-    # runner run two requests of one name, which the keys tell apart by their count.
-    peer_names = {q["name"] for q in peer}
+    # runner run two requests of one name, which the keys tell apart by their count. Only a
+    # name whose namesake Selvor ran too, where the peer ran that name more often, is read so.
+    ran = lambda reqs: Counter((q["iteration"], q["name"]) for q in reqs)
+    peer_runs, our_runs = ran(peer), ran(ours)
     for q in ours:
         m = re.match(r"^(.*)_\d+$", q["name"])
-        if q["name"] not in peer_names and m and m.group(1) in peer_names:
+        base = m and (q["iteration"], m.group(1))
+        if m and q["name"] not in {k[1] for k in peer_runs} and our_runs[base] and \
+                peer_runs[base] > our_runs[base]:
             q["name"] = m.group(1)
     p, o = keyed(peer), keyed(ours)
     # The order the requests ran in: the first place where the two differ.
@@ -678,20 +683,80 @@ RANDOM_VALUES = [
     (r"^mkornaszewska__restful-booker-postman__restful-booker$",
      r"^variable environment additionalNeeds$", "", "_.shuffle(list)[0]"),
     # Each side's own lists of names, words and addresses.
-    (r"^OWASP__crAPI__crAPI$", r"^(console|variable collection) ", "",
+    (r"^OWASP__crAPI__crAPI$",
+     r"^(console \d+ Signup example\.com #1|variable collection (new_)?(name|email)|"
+     r"variable collection password)$",
+     r"^(X-Forwarded-For  setting XFF to \S+\n)?[^\s@]+@example\.com |^string \"",
      "{{$randomFirstName}}, {{$randomIP}} and the like"),
     (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
-     r"expected undefined to deeply equal '[^']*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
     (r"^katiaMbacha__postman-tests__Exo1$", r"^(test \d+ .* #1 [34]|variable collection )",
-     r"expected undefined to deeply equal '[^']*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
     (r"^kirstyaameredith__postman-api-automation__JSONPlaceholder_API_Tests$",
-     r"^(console .*(Create|Update|Add New)|variable collection)", "",
-     "list[Math.floor(Math.random() * n)]"),
+     r"^(console \d+ (Individual Tests › (Create New Post|Update Post|Create New Comment)|"
+     r"CRUD Workflow › Workflow (2 - Update|5 - Create New) Post|"
+     r"Comments Workflow › Comments 3 - Add New Comment) #1|variable collection "
+     r"(postBody|updateBody|workflowUpdatedBody|workflowNewPostBody|userPostsNewBody|"
+     r"comment(s)?(New)?(Body|Email)))$",
+     r"^(=== |string \")", "list[Math.floor(Math.random() * n)]"),
     # The type too: newman's run ends with the limit as text, not reduced further.
     (r"^vinaye009__OnlineStoreAPI-Postman-Automation__Products$",
      r"^variable collection (limit|sort)$", "", "{{$randomInt}} % 20 + 1, _.random(2)"),
     (r"^dawidpodsiadly__postman-api-automated__postman-collection$",
      r"^variable collection user\w+$", "", "a random pick from a list, Math.random() < 0.5"),
+    (r"^(AbdelrahmanFahmy0__Restful-Booker-Project|islamtoba__Restful_Booking_Project|"
+     r"mhassan-cpu__Restfull-Booker)__Restful_Booker$",
+     r"^(test \d+ Booking › (Get Booking|Update Booking|Get Booking After Update|UpdateBooking) "
+     r"#1 \d+|variable collection (additionalneeds|meal)|console \d+ 2- Booking › 2\.[13] )",
+     r"expected undefined to (deeply )?equal '\w+'$|^string \"\w+\"$|^Total Price: \d+\nRandom Meal: ",
+     "a meal and a name picked from a list with Math.random"),
+    (r"^(AsNTsHv__GoRest__GoRest|gisbey__simple-books-api-collection__Simple_Books_API)$",
+     r"^(test \d+ patch #1 1|variable collection (randomTestEmail|email))$",
+     r"expected undefined to deeply equal '[^']*@[^']*'$|^string \"[^\"]*@[^\"]*\"$", "{{$randomEmail}}"),
+    (r"^EnriDv__Postman-Practico1__GoRest$",
+     r"^(test \d+ Comment › Update Comment #1 2|variable environment (comment|post)Body|"
+     r"variable environment (post|todo)Title)$",
+     r"expected undefined to deeply equal '[^']*'$|^string \"", "{{$randomLoremWords}}, {{$randomLoremSentences}}"),
+    (r"^EraLaD__Swagger-PetStore__Swagger_Petstore$",
+     r"^variable collection (petsname|complete|(first|last)name\d|email\d|password\d)$", r"^string \"",
+     "{{$randomFirstName}}, {{$randomEmail}}, {{$randomPassword}}, {{$randomBoolean}}"),
+    (r"^EraLaD__Swagger-PetStore__Swagger_Petstore$",
+     r"^console \d+ (user › login|store › User login) › Logs user into the system - successful operation #1$",
+     r"^Username= \w+ \| Password= \S+$", "{{$randomUserName}}, {{$randomPassword}}"),
+    (r"^IzaSuper__postman-Simple-Grocery-Store-API__Simple_Grocery_Store_API$",
+     r"^(console \d+ A\. Register new API client › REGISTER API client- 201 #1|"
+     r"variable environment random(String|Email))$", r"^(\w{10}\n\w{10}@gmail\.com|string \"\w{10}(@gmail\.com)?\")$",
+     "ten letters picked with Math.random"),
+    (r"^MidhunNai__Restfull_Booker_API__Restful_Booker$",
+     r"^(test \d+ Get Single Booking › Get Single Booking endpoint #1 7|variable collection (first|last)Name)$",
+     r"expected undefined to deeply equal '[A-Z]+'$|^string \"[A-Z]+\"$", "capitals picked with Math.random"),
+    (r"^afzal-ahmed-qa__PostmanCollection-PetStore__Swagger_Petstore$",
+     r"^variable environment random(Name|CategoryName|TagName\d|PhotoUrl\d)$", r"^string \"",
+     "Math.random().toString(36)"),
+    (r"^moh-essamb__Restful-Booker__Restful_Booker$",
+     r"^variable collection ((first|last)Name|depositPaid|additionalNeeds)(Update)?$", r"^string \"",
+     "{{$randomFirstName}}, {{$randomBoolean}}, a pick from a list"),
+    (r"^muhamadfazzamuharam__PostmanReportsTestPractice__Restful_Booker$",
+     r"^(test \d+ (Partial )?Update Booking #1 2|variable collection (partialU|u)pdated(First|Last)Name)$",
+     r"expected undefined to deeply equal '[^']*'$|^string \"", "{{$randomFirstName}}, {{$randomLastName}}"),
+    (r"^sthefanyricardo__testes-api-postman-newman__serve_rest_adm$",
+     r"^(console \d+ (register / sign up › Realizar cadastro|usuarios › (Cadastrar|Editar) usuário|"
+     r"(produtos › )?Cadastrar produto › Cadastrar produto|produtos › Cadastrar produto) #1|"
+     r"variable global (user(Adm|Aux)(Name|Email|Password)|product(Name|Desc)))$",
+     r"^(Nome gerado|Senha gerada|Nome produto gerado): |^string \"",
+     "{{$randomFullName}}, {{$randomEmail}}, {{$randomPassword}}, {{$randomProductName}}"),
+    (r"^tihomirbozhinovski__Postman-Course-Collections__Simple_Grocery_Store_API_SCRIPTS$",
+     r"^console \d+ Scripts › Random Email #1$", r"^\w+@outlook\.com$", "letters picked with Math.random"),
+    # Each request's method picked at random from a list, and names from {{$randomFirstName}}:
+    # which of the sends' checks fail is chance (an error's own words are compared).
+    (r"^misaelljr__PetStoreAPIAutomation_Postman__Swagger_Petstore$",
+     r"^(test \d+ (pet › Deletes a pet|user › Delete user) #1 \d+|variable collection "
+     r"(\w+_MethodRandom|postDuplicado\w+|postIDInvalido\w+|updatePetIDInexistente|"
+     r"retornarLogsUser_\w+|animalImage|companyName|status(Pet|Order)|user(First|Last)?Name))$",
+     r"^(?!.*expected Error: )", "methods[Math.floor(Math.random() * n)], {{$randomFirstName}}"),
+    # An HMAC of the request's time.
+    (r"^HashKeyGlobal__hashkey-global-api-postman__HashKey_v1_Global_Sample_as_of_June_2024$",
+     r"^variable environment signature$", r"^string \"[0-9a-f]{64}\"$", "HmacSHA256 of a Date.now() query"),
 ]
 
 
@@ -709,11 +774,19 @@ def mask(t):
 
 def by_chance(peer, ours):
     """Alike but for digits: a random or time value on each side. chai cuts a long text short
-    ("…"), where more digits on one side cut it at another place: the texts are compared up to
-    the cut."""
+    ("…"), where more digits on one side cut it at another place: where both sides are cut as
+    often, they are compared up to the first cut and after the last."""
+    if peer == ours:
+        return False
     a, b = mask(peer), mask(ours)
-    cut = min((t.index("…") for t in (a, b) if "…" in t), default=None)
-    return peer != ours and (a == b if cut is None or cut < 20 else a[:cut] == b[:cut])
+    if a == b:
+        return True
+    cuts = a.count("…")
+    if not cuts or b.count("…") != cuts:
+        return False
+    first = min(a.index("…"), b.index("…"))
+    return first >= 20 and a[:first] == b[:first] and \
+        a[a.rindex("…"):] == b[b.rindex("…"):]
 
 
 class Row:

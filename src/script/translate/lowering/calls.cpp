@@ -660,6 +660,20 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   });
   if (m == "pop" && literal_args && !c.spread && c.spread_array.empty())
     return r + ".js_pop(" + quote_script_string(receiver_text(ctx, object_id)) + ")";
+  // So do the others that take none ('Ab'.toUpperCase(1), xs.shift('Blue')); a number handed
+  // to shift may be the legacy sandbox's text shift ("abc".shift(1)).
+  const bool no_number = std::none_of(c.args.begin(), c.args.end(), [&](NodeId a) {
+    return ctx.node(a).kind == JsKind::NumberLiteral;
+  });
+  if (n > 0 && literal_args && !c.spread && c.spread_array.empty() &&
+      ((m == "shift" && no_number) || one_of(m, {"toUpperCase", "toLowerCase", "trim", "trimStart",
+                                                 "trimEnd", "trimLeft", "trimRight"}))) {
+    CallParts bare = c;
+    bare.receiver = r;
+    bare.args.clear();
+    bare.lowered.clear();
+    return method_call(ctx, bare);
+  }
   if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
     return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   const bool listed_args = !c.spread && c.spread_array.empty();

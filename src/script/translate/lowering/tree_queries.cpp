@@ -106,8 +106,9 @@ bool is_boolean_expression(const LoweringContext &ctx, NodeId id) {
     case JsKind::MemberExpression: {
       if (n.kind == JsKind::MemberExpression && n.has(js::flag::computed))
         return false;
+      // An assertion chain is an object (truthy), never a boolean: `expect(a).to.x && ...`.
       if (is_expect_chain(ctx, id))
-        return true;
+        return false;
       const std::vector<std::string> path = member_path(ctx, id);
       return !path.empty() &&
              (path.back() == "has" || path.back() == "isArray" || path.back() == "includes");
