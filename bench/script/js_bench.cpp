@@ -167,4 +167,27 @@ if (fs.length !== 10000) throw new Error("wrong");
 }
 BENCHMARK(BM_LoopClosuresOver10000Items)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Counters kept by ++ and -- in a loop's body, the value dropped (arg 0) and read (arg 1); the
+// loop's own counter beside them is a for loop's.
+void BM_CounterUpdatesInALoop(benchmark::State &state) {
+  const std::string js = state.range(0) == 0 ? R"(let c = 0;
+let i = 0;
+while (i < 100000) {
+  c++;
+  i++;
+}
+for (let j = 0; j < 100000; j++) --c;
+if (c !== 0 || i !== 100000) throw new Error("wrong count");
+)"
+                                             : R"(let c = 0;
+let sum = 0;
+for (let j = 0; j < 100000; j++) sum += c++;
+if (c !== 100000 || sum !== 4999950000) throw new Error("wrong count");
+)";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_CounterUpdatesInALoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

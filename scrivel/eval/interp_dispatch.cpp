@@ -253,6 +253,14 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
     } else if (site && site->cache.version == env_version &&
                site->cache.ntypes == call_cache::script_fn) {
       fn = site->cache.fn;
+    } else if (site) {
+      // As for a method: a native entry is only written once the name was found to have no
+      // script function in this environment.
+      native = cached_native(*site, env_version, args);
+      if (native) {
+        TRY_FLOW(tick(pos));
+        return run_found_native(*this, *native, name, args, first_by_ref, pos, out);
+      }
     }
     if (!fn) {
       if (is_method && !args.empty())

@@ -76,6 +76,25 @@ NativeResult f_to_number(const CallContext &ctx, CallArgs a) {
   const Dynamic *v = SELVOR_TRY(operand(ctx, read_through(*a[0]), store));
   return js_number_value(js_number_of(*v));
 }
+// An integer is its own number: the counters ++ and -- step read back as this.
+NativeResult f_integer_to_number(const CallContext &, CallArgs a) {
+  return Dynamic::from_int(a[0]->as_int());
+}
+// x++ as translated: js_step(1, x) is x's number plus 1.
+NativeResult f_step(const CallContext &ctx, CallArgs a) {
+  Dynamic store;
+  const Dynamic *v = SELVOR_TRY(operand(ctx, read_through(*a[1]), store));
+  // A step of 0 (x++ read as a value) keeps -0, which 0 added would make 0.
+  const double x = js_number_of(*v);
+  return js_number_value(a[0]->as_int() == 0 ? x : x + static_cast<double>(a[0]->as_int()));
+}
+NativeResult f_integer_step(const CallContext &, CallArgs a) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a[1]->as_int(), a[0]->as_int(), &sum))
+    return js_number_value(static_cast<double>(a[1]->as_int()) +
+                           static_cast<double>(a[0]->as_int()));
+  return Dynamic::from_int(sum);
+}
 NativeResult f_type_of(const CallContext &, CallArgs a) {
   return text(std::string(js_type_of_value(*a[0])));
 }
@@ -1131,6 +1150,9 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_nullish", f_nullish, P, 1, {T::any}, T::boolean},
     {"js_str", f_str, P, 1, {T::any}, T::string},
     {"js_to_number", f_to_number, P, 1, {T::any}},
+    {"js_to_number", f_integer_to_number, P, 1, {T::integer}},
+    {"js_step", f_step, P, 2, {T::integer, T::any}},
+    {"js_step", f_integer_step, P, 2, {T::integer, T::integer}},
     {"js_type_of", f_type_of, P, 1, {T::any}, T::string},
     {"js_typeof", f_typeof, P, 1, {T::any}, T::string},
     {"==", f_null_eq, P, 2, {null_t, null_t}, T::boolean},

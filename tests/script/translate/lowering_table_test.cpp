@@ -185,15 +185,15 @@ const std::vector<Case> &cases() {
        "                if __switch_active {\n"
        "                    __bruno_switch_continue_0 = true;\n                    break;\n"
        "                }\n                break;\n            }\n        }\n"
-       "        if __bruno_switch_continue_0 { ({ let __v = i; i = i + 1; __v }); continue; }\n"
-       "        f(i);\n        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
+       "        if __bruno_switch_continue_0 { i = i + 1; continue; }\n"
+       "        f(i);\n        i = i + 1;\n    }\n}\n",
        {}},
       {"a for loop's body without braces",
        P,
        "const a = [];\nfor (let i = 0; i < 3; i++) a.push(i);",
        "let a = [];\n{\n    let i = 0;\n    while js_compare(i, 3, \"<\") {\n        "
        "a.js_push([i], \"a\");\n"
-       "        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
+       "        i = i + 1;\n    }\n}\n",
        {}},
       {"an unknown label",
        B,
@@ -286,8 +286,14 @@ const std::vector<Case> &cases() {
       {"typeof in bruno mode", B, "typeof foo;", "js_typeof(foo);\n", {}},
       {"updates",
        B,
-       "i++;\n--i;",
-       "({ let __v = js_to_number(i); i = __v + 1; __v });\n({ i = js_to_number(i) + -1; i });\n",
+       "i++;\n--i;\no.n++;\nm.get(k).n--;\ni++, j--;\nx = i++;\nx = --i;\nx = (i++, j--);",
+       "i = js_step(1, i);\ni = js_step(-1, i);\no.n = js_step(1, o.n);\n"
+       "({ let __bruno_object_0 = m.get(k); __bruno_object_0.n = js_step(-1, __bruno_object_0.n) "
+       "});\n"
+       "({ i = js_step(1, i); j = js_step(-1, j) });\n"
+       "x = ({ let __v = js_step(0, i); i = __v + 1; __v });\n"
+       "x = ({ i = js_step(-1, i); i });\n"
+       "x = (({ i = js_step(1, i); ({ let __v = js_step(0, j); j = __v + -1; __v }) }));\n",
        {}},
       {"chained assignment", B, "a = b = 1;", "({ let __v = 1; b = __v; a = __v; __v });\n", {}},
       {"nullish assignment",

@@ -210,6 +210,7 @@ constexpr std::string_view kFunctions[] = {
     "js_splice",
     "js_split",
     "js_static_call",
+    "js_step",
     "js_str",
     "js_strict_eq",
     "js_string",

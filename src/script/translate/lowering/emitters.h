@@ -106,6 +106,8 @@ void loop_frame(LoweringContext &ctx, NodeId body, const std::optional<std::stri
 
 // Expressions.
 std::string lower_expression(LoweringContext &ctx, NodeId id);
+// An expression whose value is dropped: a statement's, a for loop's update.
+std::string lower_discarded(LoweringContext &ctx, NodeId id);
 std::string lower_assignment(LoweringContext &ctx, NodeId id);
 std::string lower_chain_element(LoweringContext &ctx, NodeId id);
 // A chain with several optional links as one walk, or nothing when it needs none.

@@ -523,11 +523,12 @@ std::optional<std::pair<std::string, std::string>> hoisted_target(LoweringContex
 }
 
 // x++ takes x's number first ("5"++ is 6, where "5" + 1 is "51"); x++ gives that number.
-std::string lower_update(LoweringContext &ctx, const JsNode &n) {
+// Where the value is dropped (a statement, a for loop's update) the old one needs no copy.
+std::string lower_update(LoweringContext &ctx, const JsNode &n, bool value_used) {
   if (stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
   const std::string d = n.text == "--" ? "-1" : "1";
-  const bool prefix = n.has(flag::prefix);
+  const bool prefix = n.has(flag::prefix) || !value_used;
   if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier &&
       binds_constant(ctx, ctx.node(n.a).text))
     return constant_assignment(ctx, ctx.node(n.a).text, "");
@@ -554,27 +555,38 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
     std::tie(bind, t) = *hoisted;
   else
     t = lower_member_target(ctx, n.a);
-  if (arg != nullptr && arg->kind == JsKind::Identifier && arg->text == ctx.number_counter) {
-    if (prefix)
-      return "({ " + t + " = " + t + " + " + d + "; " + t + " })";
-    return "({ let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
-  }
+  const bool number =
+      arg != nullptr && arg->kind == JsKind::Identifier && arg->text == ctx.number_counter;
+  // js_step(d, t) is t's number plus d: t goes in as a value, where js_to_number(t) would take
+  // the variable itself and copy it first.
+  auto step = [&](const std::string &by) {
+    return number ? t + " + " + by : "js_step(" + by + ", " + t + ")";
+  };
+  if (!value_used)
+    return bind.empty() ? t + " = " + step(d) : "({ " + bind + t + " = " + step(d) + " })";
   if (prefix)
-    return "({ " + bind + t + " = js_to_number(" + t + ") + " + d + "; " + t + " })";
-  return "({ " + bind + "let __v = js_to_number(" + t + "); " + t + " = __v + " + d + "; __v })";
+    return "({ " + bind + t + " = " + step(d) + "; " + t + " })";
+  if (number)
+    return "({ let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+  return "({ " + bind + "let __v = " + step("0") + "; " + t + " = __v + " + d + "; __v })";
 }
 
-std::string lower_sequence(LoweringContext &ctx, const JsNode &n) {
+// a, b: each part but the last is lowered for its effects only, and the last too where the
+// whole is dropped.
+std::string lower_sequence(LoweringContext &ctx, const JsNode &n, bool value_used) {
   const auto items = ctx.list(n);
   if (items.empty())
     return "()";
+  auto part = [&](NodeId item, bool used) {
+    return used ? lower_expression(ctx, item) : lower_discarded(ctx, item);
+  };
   if (items.size() == 1)
-    return lower_expression(ctx, items[0]);
+    return part(items[0], value_used);
   // One ";" between the parts: Scrivel refuses an empty statement inside a block.
   std::string joined;
   for (std::size_t i = 0; i + 1 < items.size(); ++i)
-    joined += lower_expression(ctx, items[i]) + "; ";
-  return "({ " + joined + lower_expression(ctx, items.back()) + " })";
+    joined += part(items[i], false) + "; ";
+  return "({ " + joined + part(items.back(), value_used) + " })";
 }
 
 // this outside any function is undefined: nothing can be stored on it.
@@ -1128,7 +1140,7 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     }
     return "(" + lower_expression(ctx, n.a) + ")";
   case JsKind::SequenceExpression:
-    return lower_sequence(ctx, n);
+    return lower_sequence(ctx, n, true);
   case JsKind::ThisExpression:
     // The top level's `this` is the script's own object, which a text given to eval shares
     // when it runs at the top level.
@@ -1140,7 +1152,7 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   case JsKind::UnaryExpression:
     return lower_unary(ctx, n);
   case JsKind::UpdateExpression:
-    return lower_update(ctx, n);
+    return lower_update(ctx, n, true);
   case JsKind::YieldExpression:
     return lower_yield(ctx, n);
   case JsKind::MemberExpression:
@@ -1153,6 +1165,14 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   default:
     return unsupported_expression(ctx, span_of(n));
   }
+}
+
+std::string lower_discarded(LoweringContext &ctx, NodeId id) {
+  if (id != kNoNode && ctx.node(id).kind == JsKind::UpdateExpression)
+    return lower_update(ctx, ctx.node(id), false);
+  if (id != kNoNode && ctx.node(id).kind == JsKind::SequenceExpression)
+    return lower_sequence(ctx, ctx.node(id), false);
+  return lower_expression(ctx, id);
 }
 
 std::string lower_assignment(LoweringContext &ctx, NodeId id) {

@@ -164,7 +164,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   std::optional<std::string> update;
   if (n.c != kNoNode) {
     ctx.number_counter = number_counter(ctx, n);
-    update = lower_expression(ctx, n.c);
+    update = lower_discarded(ctx, n.c);
     ctx.number_counter.clear();
   }
   // A closure in the body of for (let i ...) keeps the i of its own iteration: each iteration

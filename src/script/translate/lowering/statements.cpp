@@ -467,7 +467,7 @@ void lower_expression_statement(LoweringContext &ctx, const JsNode &statement, s
     return;
   }
   if (!is_expect_chain(ctx, id)) {
-    const std::string text = lower_expression(ctx, id);
+    const std::string text = lower_discarded(ctx, id);
     if (n.kind == JsKind::CallExpression)
       if (auto target = lodash_write_back_target(ctx, id)) {
         // _.unset answers true; written back, the changed copy is what is wanted.
