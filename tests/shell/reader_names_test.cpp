@@ -3,6 +3,7 @@
 // history's rows are the items of a list.
 #include "app/selvor_app.h"
 #include "features/environments/env_editing.h"
+#include "features/runner/runner_tabs.h"
 #include "gui/window/accessibility.h"
 #include "gui/window/window.h"
 #include "shell/menu_state.h"
@@ -185,6 +186,11 @@ TEST(ReaderNames, ARowsCheckBoxIsNamedByItsRowAndAnEyeByWhatItDoes) {
          sidebar::choose_env_panel_tab(a, EnvPanelTab::collection);
        },
        {box("host"), box("Row 2"), toggle("Secret")}},
+      {"the runner's requests",
+       [&](SelvorApp &a, RequestState &) {
+         runner::open_runner_tab(a, collections_mut(a)[0].id, std::nullopt);
+       },
+       {box("Liveness"), box("Post note")}},
       {"basic auth",
        [&](SelvorApp &a, RequestState &r) {
          panel(shell::request_panel_auth)(a);
