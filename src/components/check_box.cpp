@@ -34,4 +34,10 @@ gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_
       });
 }
 
+std::string row_box_name(std::string_view key, std::size_t index) {
+  if (key.find_first_not_of(" \t") == std::string_view::npos)
+    return "Row " + std::to_string(index + 1);
+  return std::string(key);
+}
+
 } // namespace selvor::components

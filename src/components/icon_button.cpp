@@ -44,4 +44,8 @@ gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,
                      enabled);
 }
 
+gui::Accessibility icon_toggle(std::string name, bool on) {
+  return {.role = gui::AccessRole::push_button, .name = std::move(name), .checked = on};
+}
+
 } // namespace selvor::components

@@ -6,6 +6,7 @@
 #include "gui/geometry/color.h"
 
 #include <optional>
+#include <string>
 
 namespace selvor::components {
 
@@ -44,5 +45,9 @@ gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui:
 // The same square with its pointer states given in full.
 gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, const IconButtonStates &states,
                      IconButtonSize size = {}, bool enabled = true);
+
+// What a reader hears of an icon button that switches a mark on and off (a row's secret eye):
+// a toggle named by the mark, pressed while the mark is on. Passed to `accessible`.
+gui::Accessibility icon_toggle(std::string name, bool on);
 
 } // namespace selvor::components

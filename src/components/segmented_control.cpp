@@ -41,7 +41,12 @@ gui::Div segmented_frame(const ShellColors &c) {
 gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
                                  const SegmentedSwitchMotion &motion,
                                  std::vector<SegmentedOption> options, const ShellColors &c) {
-  auto row = segmented_frame(c).id(std::move(id)).relative().p(size.padding);
+  // A reader hears a tab list; the owner names it (`access_name`).
+  auto row = segmented_frame(c)
+                 .id(std::move(id))
+                 .accessible({.role = gui::AccessRole::page_tab_list})
+                 .relative()
+                 .p(size.padding);
   if (size.fixed_width)
     row.w(*size.fixed_width);
   else
@@ -64,24 +69,29 @@ gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &s
   const gui::Hsla hover_text = c.text;
   for (std::size_t index = 0; index < options.size(); ++index) {
     SegmentedOption &o = options[index];
-    auto option = gui::div()
-                      .id(std::move(o.id))
-                      .relative()
-                      .grow()
-                      // Icons alone leave the room to the selected label: equal shares of a
-                      // narrow switch would cut it.
-                      .basis(size.icons_only ? gui::layout::Length{} : gui::layout::Length::px(0))
-                      .h(size.option_height)
-                      .flex_row()
-                      .items_center()
-                      .justify_center()
-                      .gap(6)
-                      .rounded(4)
-                      .text_size(size.text_size)
-                      .font_weight(gui::FontWeight::semibold)
-                      .whitespace_nowrap()
-                      .text_color(o.selected ? c.text : c.text_placeholder)
-                      .cursor(gui::CursorStyle::pointing_hand);
+    // Named by the label as written: the drawn capitals would be spelled, and an option shown
+    // by its icon alone draws none.
+    auto option =
+        gui::div()
+            .id(std::move(o.id))
+            .accessible(
+                {.role = gui::AccessRole::page_tab, .name = o.label, .selected = o.selected})
+            .relative()
+            .grow()
+            // Icons alone leave the room to the selected label: equal shares of a
+            // narrow switch would cut it.
+            .basis(size.icons_only ? gui::layout::Length{} : gui::layout::Length::px(0))
+            .h(size.option_height)
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .gap(6)
+            .rounded(4)
+            .text_size(size.text_size)
+            .font_weight(gui::FontWeight::semibold)
+            .whitespace_nowrap()
+            .text_color(o.selected ? c.text : c.text_placeholder)
+            .cursor(gui::CursorStyle::pointing_hand);
     if (motion.report_option)
       option.child(
           bounds_probe([report = motion.report_option, left, index](gui::Bounds b, gui::Window &w) {

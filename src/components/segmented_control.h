@@ -53,7 +53,8 @@ struct SegmentedSwitchMotion {
 };
 
 // Options sharing the row equally over a highlight that slides between them; labels in
-// capitals (ASCII letters only).
+// capitals (ASCII letters only). A reader meets a tab list, its options tabs, the selected one
+// marked; the caller names the list with `access_name`.
 gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
                                  const SegmentedSwitchMotion &motion,
                                  std::vector<SegmentedOption> options, const ShellColors &c);

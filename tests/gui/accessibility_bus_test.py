@@ -280,6 +280,38 @@ def run(session):
 
     case("sidebar tree items", sidebar_tree)
 
+    def sidebar_sections():
+        def sections():
+            switch = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB_LIST
+                          and n.name == "Sidebar", "the sidebar's sections are no tab list")
+            return {t.name: t for t in walk(switch) if role(t) == pyatspi.ROLE_PAGE_TAB}
+
+        def shown(name):
+            # The tab is the one selected, and the collections' tree is there with its own tab.
+            tabs = sections()
+            try:
+                tree = any(role(n) == pyatspi.ROLE_TREE and n.name == "Collections"
+                           for n in nodes(application()))
+            except GLib.Error:  # an element went while the tree was walked
+                return False
+            return ("selected" in states(tabs[name]) and tree == (name == "Collections")
+                    and all("selected" not in states(t) for n, t in tabs.items() if n != name))
+
+        tabs = sections()
+        check(sorted(tabs) == ["Collections", "History"], f"the sidebar's tabs are {sorted(tabs)}")
+        check("selected" in states(tabs["Collections"]) and
+              "selected" not in states(tabs["History"]),
+              f"with the collection open the tabs are {[(n, sorted(states(t))) for n, t in tabs.items()]}")
+        # A tab's action shows its section; the other one comes back the same way.
+        tabs["History"].queryAction().doAction(0)
+        session.wait(lambda: shown("History"), 10,
+                     "the History tab's action did not show the history")
+        sections()["Collections"].queryAction().doAction(0)
+        session.wait(lambda: shown("Collections"), 10,
+                     "the Collections tab's action did not show the collections")
+
+    case("the sidebar's sections are a tab list", sidebar_sections)
+
     def open_request():
         row = find(session, lambda n: n.name.startswith("/anything/health")
                    and n.description.split(" · ")[0] == "Liveness",

@@ -288,27 +288,13 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
   // fit; otherwise the row is a one-line pill.
   const bool expanded = r.expanded;
   auto enabled_box =
-      gui::div()
-          .id(fmt::format("env-var-enabled-{}", i))
-          .size(16)
-          .flex_none()
+      components::check_box(fmt::format("env-var-enabled-{}", i), v.enabled, c)
+          .access_name(components::row_box_name(v.key, i))
           .ml(6)
           .mr(4)
-          .rounded(5)
-          .border(1.5f)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
           .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                            sidebar::toggle_env_variable_enabled(a, i);
                          }));
-  if (v.enabled)
-    enabled_box.border_color(c.text_accent)
-        .bg(c.text_accent)
-        .child(gui::svg("icons/check.svg").size(11).color(c.background));
-  else
-    enabled_box.border_color(c.border).bg(components::field_fill(c));
 
   auto row =
       gui::div()
@@ -343,6 +329,7 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                                          v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
                                          v.secret ? c.text_accent : c.text_placeholder,
                                          c.element_hover, {20, 13, 4})
+                     .accessible(components::icon_toggle("Secret", v.secret))
                      .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                                       sidebar::toggle_env_variable_secret(a, i);
                                     })));

@@ -105,6 +105,7 @@ gui::AnyElement capture_row(const RowInputs &in, const shell::ViewUpdate &update
   frame
       .child(row_slot(26).ml(6).mr(4).child(
           components::check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
+              .access_name(components::row_box_name(row.name, i))
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(update, [i](SelvorApp &a, auto &,
@@ -142,6 +143,7 @@ gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &up
   frame
       .child(row_slot(26).child(
           components::check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
+              .access_name(components::row_box_name(row.key, i))
               .on_mouse_down(gui::MouseButton::left,
                              row_press(update,
                                        [i](SelvorApp &a, auto &, gui::Window &) {
@@ -176,6 +178,7 @@ gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &up
                                   row.secret ? "icons/eye-off.svg" : "icons/eye.svg",
                                   row.secret ? c.text_accent : c.text_placeholder, hover,
                                   {20, 13, 4})
+              .accessible(components::icon_toggle("Secret", row.secret))
               .on_mouse_down(gui::MouseButton::left,
                              row_press(update,
                                        [i](SelvorApp &a, auto &, gui::Window &) {

@@ -14,8 +14,12 @@ namespace {
 
 gui::AnyElement check_box(layout::RowCheck check, const RunnerTreeRow &row,
                           const shell::ViewUpdate &update, const ShellColors &c) {
+  // Only a row picked whole is heard ticked.
   auto box = gui::div()
                  .id("runner-check")
+                 .accessible({.role = gui::AccessRole::check_box,
+                              .name = row.name,
+                              .checked = check == layout::RowCheck::all})
                  .size(16)
                  .flex_none()
                  .rounded(4)

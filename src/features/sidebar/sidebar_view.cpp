@@ -53,7 +53,8 @@ gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
   // not shown give their captions up for their icons.
   const bool icons_only = options.size() > 2;
   return components::render_segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11, icons_only},
-                                             motion, std::move(options), c);
+                                             motion, std::move(options), c)
+      .access_name("Sidebar");
 }
 
 std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &update) {

@@ -155,7 +155,8 @@ gui::AnyElement changes_list(const PanelFrame &f) {
                      .items_center()
                      .justify_center()
                      .cursor_pointer()
-                     .child(components::tri_state_checkbox(on ? 2 : 0, locked, box_colors));
+                     .child(components::tri_state_checkbox(on ? 2 : 0, locked, box_colors)
+                                .access_name(cat.name));
       const bool connected = v.remote.has_value();
       // No Shift state is kept: the boxes tick one kind each, and only the changes tree's range
       // staging reads it.

@@ -81,7 +81,8 @@ gui::AnyElement mode_switch(const Frame &f) {
                          w.refresh();
                        }});
   return components::render_segmented_switch("sync-form-mode", {180.f, 3, 22, 11}, motion,
-                                             std::move(options), f.c);
+                                             std::move(options), f.c)
+      .access_name("Remote");
 }
 
 gui::AnyElement url_box(const Frame &f) {

@@ -1,7 +1,8 @@
 // From a fresh home to a sent request, a saved edit and a closed modal with the keyboard alone,
 // in the real window: the welcome page finished, a sidebar row opened with the arrows, the URL
 // typed and sent with Enter on Send, saved with Ctrl+S, the app menu's About and its modal
-// closed from its button, every stop's ring checked and shot.
+// closed from its button, the sidebar switched to its history, every stop's ring checked and
+// shot.
 #include "support/peers.h"
 #include "support/process.h"
 #include "tests/app/window_scenario.h"

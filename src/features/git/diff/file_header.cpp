@@ -166,6 +166,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
             ? std::uint8_t{0}
             : look.checkbox;
     bar.child(components::tri_state_checkbox(box, false, git::tri_state_colors(c.git))
+                  .access_name(path)
                   .id(gui::ElementId("git-diff-stage", index))
                   .cursor(gui::CursorStyle::pointing_hand)
                   .on_mouse_down(gui::MouseButton::left,

@@ -103,8 +103,9 @@ gui::Div row_frame(std::string id, bool selected, bool in_range, bool list_focus
   return d;
 }
 
+// `name` is what a reader hears the box by: the row's section, folder or path.
 gui::Div checkbox_box(std::string id, std::uint8_t state, bool disabled, const GitColors &c,
-                      std::string tip) {
+                      std::string tip, std::string name) {
   return gui::div()
       .id(std::move(id))
       .size(20)
@@ -115,7 +116,8 @@ gui::Div checkbox_box(std::string id, std::uint8_t state, bool disabled, const G
       // Its own cursor, not the row's: an inert box takes no press.
       .cursor(disabled ? gui::CursorStyle::arrow : gui::CursorStyle::pointing_hand)
       .tooltip(text_tooltip(c, std::move(tip)))
-      .child(components::tri_state_checkbox(state, disabled, tri_state_colors(c)));
+      .child(components::tri_state_checkbox(state, disabled, tri_state_colors(c))
+                 .access_name(std::move(name)));
 }
 
 // The entries the section's header stages, as staging them picks them.
@@ -161,14 +163,14 @@ gui::AnyElement section_row(const cg::GitPanelState &git, const Row &row, const 
   const auto entries = section_entries(git, row.section);
   if (!entries.empty()) {
     const auto state = cg::entries_staged_state(entries);
-    d.child(
-        checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
-            .on_mouse_down(
-                gui::MouseButton::left,
-                [update, section = row.section](const gui::MouseDownEvent &, gui::Window &w) {
-                  w.stop_propagation();
-                  update([&](SelvorApp &a) { cg::toggle_section_staging(a, section); });
-                }));
+    d.child(checkbox_box(id + "-checkbox", state, false, c,
+                         state == 2 ? "Unstage All" : "Stage All", row.section)
+                .on_mouse_down(
+                    gui::MouseButton::left,
+                    [update, section = row.section](const gui::MouseDownEvent &, gui::Window &w) {
+                      w.stop_propagation();
+                      update([&](SelvorApp &a) { cg::toggle_section_staging(a, section); });
+                    }));
   }
   return d
       .on_mouse_down(gui::MouseButton::left,
@@ -217,16 +219,16 @@ gui::AnyElement folder_row(const cg::GitPanelState &git, bool focused, const Row
                             .text_ellipsis()
                             .overflow_hidden()
                             .child(gui::text(row.label))))
-      .child(
-          checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
-              .on_mouse_down(gui::MouseButton::left,
-                             [update, section = row.section,
-                              path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
-                               w.stop_propagation();
-                               update([&](SelvorApp &a) {
-                                 cg::toggle_folder_staging(a, section, path);
-                               });
-                             }))
+      .child(checkbox_box(id + "-checkbox", state, false, c,
+                          state == 2 ? "Unstage All" : "Stage All", row.label)
+                 .on_mouse_down(gui::MouseButton::left,
+                                [update, section = row.section,
+                                 path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
+                                  w.stop_propagation();
+                                  update([&](SelvorApp &a) {
+                                    cg::toggle_folder_staging(a, section, path);
+                                  });
+                                }))
       .on_mouse_down(gui::MouseButton::left,
                      [update, key, section = row.section,
                       path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
@@ -317,9 +319,9 @@ gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row 
   const bool resolved = std::find(git.resolved_conflicts.begin(), git.resolved_conflicts.end(),
                                   row.path) != git.resolved_conflicts.end();
   const auto state = cg::entries_staged_state({e});
-  auto box =
-      checkbox_box("git-entry-checkbox-" + n, state, resolved, c,
-                   resolved ? "Conflict marked as resolved" : (state == 2 ? "Unstage" : "Stage"));
+  auto box = checkbox_box(
+      "git-entry-checkbox-" + n, state, resolved, c,
+      resolved ? "Conflict marked as resolved" : (state == 2 ? "Unstage" : "Stage"), row.path);
   if (!resolved)
     box.on_mouse_down(gui::MouseButton::left, [update, path = row.path](
                                                   const gui::MouseDownEvent &ev, gui::Window &w) {

@@ -96,12 +96,13 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement reveal_button(const shell::ViewUpdate &update, FieldKind k, bool shown,
-                              const ShellColors &c) {
+gui::AnyElement reveal_button(const shell::ViewUpdate &update, FieldKind k, std::string_view label,
+                              bool shown, const ShellColors &c) {
   return components::icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
                                  shown ? "icons/eye-off.svg" : "icons/eye.svg",
                                  shown ? c.text_accent : c.text_placeholder, c.element_hover,
                                  {32, 13, 6})
+      .accessible(components::icon_toggle("Show " + std::string(label), shown))
       .on_mouse_down(gui::MouseButton::left,
                      row_press(update, [k](SelvorApp &a, auto &, gui::Window &) {
                        rows::toggle_auth_secret(a, k);
@@ -121,7 +122,7 @@ gui::AnyElement field_row(const AuthPanelInputs &in, const shell::ViewUpdate &up
                           .grow(),
                       focused, c));
   if (spec.secret)
-    area.child(reveal_button(update, spec.kind, shown, c));
+    area.child(reveal_button(update, spec.kind, spec.label, shown, c));
   return gui::div()
       .flex_row()
       .items_center()
@@ -286,7 +287,8 @@ gui::AnyElement token_section(const AuthPanelInputs &in, const shell::ViewUpdate
           [](SelvorApp &a, auto &, gui::Window &) { send::clear_oauth2_token(a); }, c));
       break;
     case reveal:
-      buttons.child(reveal_button(update, FieldKind::AuthOAuthAccessToken, shown, c));
+      buttons.child(
+          reveal_button(update, FieldKind::AuthOAuthAccessToken, "Access Token", shown, c));
       break;
     }
   }

@@ -177,7 +177,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
   frame.child(row_slot(26).ml(4).mr(4).child(
       components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
                             enabled_p, c, true, 12)
-          .access_name(row.key)
+          .access_name(components::row_box_name(row.key, i))
           .size(15)
           .on_mouse_down(gui::MouseButton::left,
                          [update, i, params](const gui::MouseDownEvent &, gui::Window &w) {

@@ -41,7 +41,8 @@ gui::AnyElement open_button(const shell::ViewUpdate &update, const sidebar::Scri
 gui::AnyElement script_entry(const shell::ViewUpdate &update, const sidebar::ScriptScope &scope,
                              const RuntimeScript &script, std::size_t number, bool on,
                              const ShellColors &c) {
-  std::string label(sidebar::script_kind_label(script.kind));
+  const std::string label_of_kind(sidebar::script_kind_label(script.kind));
+  std::string label = label_of_kind;
   if (!on)
     label += " · off for this request";
   auto preview = gui::div()
@@ -70,6 +71,8 @@ gui::AnyElement script_entry(const shell::ViewUpdate &update, const sidebar::Scr
                  .gap(6)
                  .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
                                               c, true, 12, true)
+                            // The kind alone repeats in every scope: the scope tells them apart.
+                            .access_name(label_of_kind + " · " + scope.label + " · " + scope.name)
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 scope_press(update,

@@ -53,6 +53,7 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
     frame.opacity(0.45f);
   frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true,
                                     12, true)
+                  .access_name(components::row_box_name(row.expression, i))
                   .ml(6)
                   .mr(4)
                   .on_mouse_down(gui::MouseButton::left,

@@ -57,6 +57,7 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
   frame
       .child(row_slot(30).child(
           components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true, 12)
+              .access_name(components::row_box_name(row.key, i))
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(update, [i](SelvorApp &a, auto &,

@@ -230,6 +230,7 @@ gui::AnyElement form_row(const RowInputs &in, const shell::ViewUpdate &update, s
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
       components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true, 12)
+          .access_name(components::row_box_name(row.key, i))
           .on_mouse_down(gui::MouseButton::left,
                          row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
