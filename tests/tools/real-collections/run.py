@@ -761,6 +761,9 @@ def one_collection(c, iterations, probe, origin, work):
 def compared(c, iterations, probe, origin, work):
     kind, name, source = c["kind"], c["name"], c["source"]
     work = os.path.join(work, f"{name}-n{iterations}" if iterations else name)
+    # A run again into the same --work starts the collection's folder afresh (the copies and
+    # the import would fail on, or read, what the last run left).
+    shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     run_args = (["--iterations", str(iterations)] if iterations else []) + \
         (["--data", c["data"]] if c["data"] else [])
