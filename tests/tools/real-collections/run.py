@@ -689,9 +689,11 @@ RANDOM_VALUES = [
      r"^(X-Forwarded-For  setting XFF to \S+\n)?[^\s@]+@example\.com |^string \"",
      "{{$randomFirstName}}, {{$randomIP}} and the like"),
     (r"^PrzemekKozakQA__GAD-Postman-tests__Users_tests$", r"^test ",
-     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$", "{{$randomEmail}}, {{$randomFirstName}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$",
+     "{{$randomEmail}}, {{$randomFirstName}}"),
     (r"^katiaMbacha__postman-tests__Exo1$", r"^(test \d+ .* #1 [34]|variable collection )",
-     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$|^string ", "{{$randomFirstName}}, {{$randomCity}}"),
+     r"expected undefined to deeply equal '(?:[^'\\]|\\.)*'$|^string ",
+     "{{$randomFirstName}}, {{$randomCity}}"),
     (r"^kirstyaameredith__postman-api-automation__JSONPlaceholder_API_Tests$",
      r"^(console \d+ (Individual Tests › (Create New Post|Update Post|Create New Comment)|"
      r"CRUD Workflow › Workflow (2 - Update|5 - Create New) Post|"
@@ -833,6 +835,9 @@ def one_collection(c, iterations, probe, origin, work):
 def compared(c, iterations, probe, origin, work):
     kind, name, source = c["kind"], c["name"], c["source"]
     work = os.path.join(work, f"{name}-n{iterations}" if iterations else name)
+    # A run again into the same --work starts the collection's folder afresh (the copies and
+    # the import would fail on, or read, what the last run left).
+    shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     run_args = (["--iterations", str(iterations)] if iterations else []) + \
         (["--data", c["data"]] if c["data"] else [])
