@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -717,7 +718,10 @@ private:
       if (poll(&p, 1, 20) <= 0)
         continue;
       const int c = accept(listener_, nullptr, nullptr);
-      ++accepted_;
+      // Beside other tests a stray client can take a port reused from them: one that never
+      // asks is not counted, and a read that waits on it ends.
+      const timeval wait{5, 0};
+      setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
       std::string request;
       char buf[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
@@ -726,6 +730,11 @@ private:
           break;
         request.append(buf, static_cast<std::size_t>(n));
       }
+      if (request.find(" /large") == std::string::npos) {
+        close(c);
+        continue;
+      }
+      ++accepted_;
       for (std::size_t at = 0; at < reply_.size();) {
         const std::size_t until = at < first_ ? first_ : reply_.size();
         // A client that ends early must not end the test with SIGPIPE.
