@@ -682,6 +682,8 @@ def compare(name, peer, ours, peer_vars, our_vars, scopes, same=None):
 RANDOM_VALUES = [
     (r"^mkornaszewska__restful-booker-postman__restful-booker$",
      r"^variable environment additionalNeeds$", "", "_.shuffle(list)[0]"),
+    (r"^EnriDv__Postman-Practico1__GoRest$", r"^variable environment todoStatus$",
+     r'^string "(pending|completed)"$', "statusList[Math.floor(Math.random() * 2)]"),
     # Each side's own lists of names, words and addresses.
     (r"^OWASP__crAPI__crAPI$",
      r"^(console \d+ Signup example\.com #1|variable collection (new_)?(name|email)|"
