@@ -61,6 +61,9 @@ struct RunnerTab {
   std::uint64_t strip_index = 0;
   // Used when there are no data rows.
   std::uint32_t iterations = 1;
+  // A count given beside the data rows (a command-line run): the rows in turn, the last row
+  // again past them. None runs one iteration per row.
+  std::optional<std::uint32_t> data_iterations;
   bool show_results = false;
   // 0 all, 1 passed, 2 failed, 3 skipped.
   std::uint8_t result_filter = 0;

@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -274,9 +275,13 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                                         folder->variables.end());
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
-  const auto *kinds = iteration < plan.data_kinds.size() ? &plan.data_kinds[iteration] : nullptr;
-  if (iteration < plan.data_rows.size())
-    for (const auto &[key, value] : plan.data_rows[iteration].entries()) {
+  // Iterations past the rows (a count given beside a data file) read the last row, as newman's.
+  const std::size_t row_at = std::min(iteration, plan.data_rows.size() - 1);
+  const auto *data_row = plan.data_rows.empty() ? nullptr : &plan.data_rows[row_at];
+  const auto *kinds =
+      data_row && row_at < plan.data_kinds.size() ? &plan.data_kinds[row_at] : nullptr;
+  if (data_row)
+    for (const auto &[key, value] : data_row->entries()) {
       EnvVar row;
       row.key = key;
       row.value = value;
@@ -307,8 +312,8 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   context.local_files = gate;
   context.iteration = static_cast<std::int64_t>(iteration);
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
-  if (iteration < plan.data_rows.size())
-    context.data_row = plan.data_rows[iteration].entries();
+  if (data_row)
+    context.data_row = data_row->entries();
   if (kinds)
     context.data_kinds = *kinds;
   if (collection) {

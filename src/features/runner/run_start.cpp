@@ -22,7 +22,7 @@ gui::Instant now_of(const SelvorApp &app) {
 
 std::uint64_t iteration_count_of(const shell::RunnerTab &tab) {
   if (!tab.data_rows.empty())
-    return tab.data_rows.size();
+    return std::max<std::uint64_t>(tab.data_iterations.value_or(tab.data_rows.size()), 1);
   return std::max<std::uint64_t>(tab.iterations, 1);
 }
 

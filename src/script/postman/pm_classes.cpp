@@ -218,12 +218,15 @@ Dynamic key_value_rows(const std::vector<KeyValue> &rows, bool with_disabled) {
 }
 
 // What the body spec of a request's own mode is; undefined for no body (an empty raw text, a
-// file).
+// file). An empty body of a chosen format (JSON, XML) is still a body, as newman keeps a
+// collection's empty raw body for a before-request script to fill.
 Dynamic body_spec_of(const RequestState &state) {
   ScriptMap spec;
   switch (state.body_mode) {
   case BodyMode::raw:
-    return state.body.empty() ? Dynamic() : Dynamic::from_text(state.body);
+    return state.body.empty() && state.raw_format == RawFormat::text
+               ? Dynamic()
+               : Dynamic::from_text(state.body);
   case BodyMode::form_url_encoded:
     spec.set("mode", Dynamic::from_text("urlencoded"));
     spec.set("urlencoded", key_value_rows(state.form_params, true));

@@ -96,11 +96,15 @@ TEST_P(RunnerPeerTable, RunReadsAsThePeerReported) {
   collections_mut(f.app()).push_back(std::move(*collection));
   f.update([&](SelvorApp &a, gui::App &) { open_runner_tab(a, "c1", folder_id); });
   auto &tab = f.app().shell.tabs.runner_tabs.front();
-  if (const auto count = table / "selvor" / (name + ".iterations"); fs::exists(count))
-    tab.iterations = std::stoi(support::read_text_file(count));
+  std::optional<std::uint32_t> count;
+  if (const auto file = table / "selvor" / (name + ".iterations"); fs::exists(file))
+    tab.iterations =
+        *(count = static_cast<std::uint32_t>(std::stoul(support::read_text_file(file))));
   for (const char *kind : {".csv", ".json"})
-    if (const auto data = table / "selvor" / (name + kind); fs::exists(data))
+    if (const auto data = table / "selvor" / (name + kind); fs::exists(data)) {
       tab.data_rows = read_data_file(data, &tab.data_kinds).value();
+      tab.data_iterations = count;
+    }
   f.update([](SelvorApp &a, gui::App &) { run_or_resume(a); });
   ASSERT_TRUE(f.run_until([&] { return tab.run && !tab.run->running(); }));
 

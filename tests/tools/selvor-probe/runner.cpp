@@ -329,8 +329,11 @@ int run_runner(probe::Args args) {
   if (!s.start(*o))
     return 1;
   auto &app = s.app();
-  runner::active_runner_tab(app)->data_rows = std::move(rows);
-  runner::active_runner_tab(app)->data_kinds = std::move(kinds);
+  auto &opened = *runner::active_runner_tab(app);
+  if (!rows.empty())
+    opened.data_iterations = o->iterations;
+  opened.data_rows = std::move(rows);
+  opened.data_kinds = std::move(kinds);
   s.update([](SelvorApp &a) { runner::run_or_resume(a); });
 
   const auto start = Clock::now();

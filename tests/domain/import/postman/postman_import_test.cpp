@@ -121,6 +121,12 @@ TEST(PostmanRequest, Bodies) {
          r.raw_format = RawFormat::xml;
          r.headers = {row("Content-Type", "application/xml")};
        }},
+      {"an empty raw JSON body keeps its format for a script to fill",
+       R"({"body":{"mode":"raw","raw":"","options":{"raw":{"language":"json"}}}})",
+       [](RequestState &r) {
+         r.raw_format = RawFormat::json;
+         r.headers = {row("Content-Type", "application/json")};
+       }},
       {"no language, no header: text", R"({"body":{"mode":"raw","raw":"hi"}})",
        [](RequestState &r) { r.body = "hi"; }},
       {"disabled body", R"({"body":{"mode":"raw","raw":"hi","disabled":true}})", {}},
