@@ -125,10 +125,12 @@ pm.sendRequest(pm.request, (err) => console.log("own request:", err));
       "returns pm",
       "then 201",
       "null 201 1",
-      "Error: sendrequest: auth type \"hawk\" is not supported undefined",
-      "Error: sendrequest: nothing to request",
-      "Error: sendrequest: cannot upload files from a script",
-      "own request: Error: sendrequest: needs a url"};
+      "{\n  type: 'Error',\n  name: 'Error',\n  message: 'sendrequest: auth type \"hawk\" is not "
+      "supported'\n} undefined",
+      "{\n  type: 'Error',\n  name: 'Error',\n  message: 'sendrequest: nothing to request'\n}",
+      "{\n  type: 'Error',\n  name: 'Error',\n  message: 'sendrequest: cannot upload files from a "
+      "script'\n}",
+      "own request: { type: 'Error', name: 'Error', message: 'sendrequest: needs a url' }"};
   EXPECT_EQ(s.console, want);
 }
 
@@ -139,8 +141,10 @@ pm.sendRequest("http://h/x").catch((e) => console.log("rejected:", e));
 )",
                     selvor::ScriptSyntax::postman, false);
   ASSERT_TRUE(s.error.empty()) << s.error;
-  std::vector<std::string> want = {"rejected: Error: sendrequest: sending is not available here",
-                                   "Error: sendrequest: sending is not available here"};
+  std::vector<std::string> want = {
+      "rejected: Error: sendrequest: sending is not available here",
+      "{\n  type: 'Error',\n  name: 'Error',\n  message: 'sendrequest: sending is not available "
+      "here'\n}"};
   EXPECT_EQ(s.console, want);
 }
 
