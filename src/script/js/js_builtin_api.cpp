@@ -1459,21 +1459,13 @@ NativeResult f_own_property_names(const CallContext &ctx, CallArgs a) {
 // is: its message (String() of the argument, "" without one) and its name.
 NativeResult f_error_object(const CallContext &, CallArgs a) {
   const std::string name(a[0]->as_string().view());
-  scrivel::ScriptMap error;
-  Array chain;
-  chain.push_back(Dynamic::from_text(name));
-  if (name != "Error")
-    chain.push_back(Dynamic::from_text("Error"));
-  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
   const std::string message = read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1]);
-  error.set(scrivel::ImmutableString("message"), Dynamic::from_text(message));
-  error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
-  error.set(scrivel::ImmutableString("stack"), Dynamic::from_text(js_error_stack(name, message)));
+  Dynamic error = js_new_error(name, message);
   // new Error(message, {cause}): the cause as given.
   if (const scrivel::ScriptMap *options = a.size() > 2 ? map_of(*a[2]) : nullptr)
     if (const Dynamic *cause = options->find("cause"))
-      error.set(scrivel::ImmutableString("cause"), cause->clone());
-  return Dynamic::from_map(std::move(error));
+      error.as_map().set(scrivel::ImmutableString("cause"), cause->clone());
+  return error;
 }
 
 // Object.prototype.toString.call(value): "[object Date]", "[object Array]" and the rest.

@@ -351,6 +351,19 @@ std::string js_error_stack(std::string_view name, std::string_view message) {
          "\n    at <anonymous>";
 }
 
+Dynamic js_new_error(std::string_view name, std::string_view message) {
+  ScriptMap error;
+  Array chain;
+  chain.push_back(Dynamic::from_text(name));
+  if (name != "Error")
+    chain.push_back(Dynamic::from_text("Error"));
+  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
+  error.set(scrivel::ImmutableString("message"), Dynamic::from_text(message));
+  error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
+  error.set(scrivel::ImmutableString("stack"), Dynamic::from_text(js_error_stack(name, message)));
+  return Dynamic::from_map(std::move(error));
+}
+
 bool js_inherited_only(const ScriptMap &map, std::string_view key) {
   const Dynamic *marked = map.find("__js_inherited");
   const ScriptMap *inherited = marked ? map_of(*marked) : nullptr;

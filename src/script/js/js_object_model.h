@@ -71,6 +71,8 @@ bool js_hidden_error_key(const scrivel::ScriptMap &map, std::string_view builtin
                          std::string_view key);
 // An error's stack as scripts read it: its first line, then one frame.
 std::string js_error_stack(std::string_view name, std::string_view message);
+// An instance of a built-in error class ("TypeError"), as `new TypeError(message)` makes it.
+scrivel::Dynamic js_new_error(std::string_view name, std::string_view message);
 // A key an object made by Object.create holds only as its prototype's: not one of its own
 // until the script sets it to another value.
 bool js_inherited_only(const scrivel::ScriptMap &map, std::string_view key);

@@ -1,6 +1,7 @@
 #include "script/postman/pm_classes.h"
 
 #include "base/try.h"
+#include "domain/auth/simple_auth.h"
 #include "domain/cookie/cookie_match.h"
 #include "domain/json/reader.h"
 #include "domain/response/reason_phrase.h"
@@ -217,16 +218,40 @@ Dynamic key_value_rows(const std::vector<KeyValue> &rows, bool with_disabled) {
   return Dynamic::from_array(std::move(out));
 }
 
+// After the send, newman's request holds the header its auth added, in place of a header of
+// the request's own of that name.
+std::vector<KeyValue> headers_with_auth(const RequestState &state) {
+  auto header = auth_header(state.auth);
+  if (!header)
+    return state.headers;
+  std::vector<KeyValue> rows;
+  for (const KeyValue &r : state.headers)
+    if (!r.enabled || !iequals_ascii(trim_name(r.key), header->key))
+      rows.push_back(r);
+  rows.push_back(std::move(*header));
+  return rows;
+}
+
 // What the body spec of a request's own mode is; undefined for no body (an empty raw text, a
 // file). An empty body of a chosen format (JSON, XML) is still a body, as newman keeps a
 // collection's empty raw body for a before-request script to fill.
 Dynamic body_spec_of(const RequestState &state) {
   ScriptMap spec;
   switch (state.body_mode) {
-  case BodyMode::raw:
-    return state.body.empty() && state.raw_format == RawFormat::text
-               ? Dynamic()
-               : Dynamic::from_text(state.body);
+  case BodyMode::raw: {
+    // A JSON or XML body carries its language, as the collection's options give it; a text
+    // one is read as a body with no options, which is how most collections hold it.
+    if (state.raw_format != RawFormat::json && state.raw_format != RawFormat::xml)
+      return state.body.empty() ? Dynamic() : Dynamic::from_text(state.body);
+    ScriptMap language;
+    language.set("language", Dynamic::from_text(enum_text(state.raw_format)));
+    ScriptMap options;
+    options.set("raw", Dynamic::from_map(std::move(language)));
+    spec.set("mode", Dynamic::from_text("raw"));
+    spec.set("raw", Dynamic::from_text(state.body));
+    spec.set("options", Dynamic::from_map(std::move(options)));
+    break;
+  }
   case BodyMode::form_url_encoded:
     spec.set("mode", Dynamic::from_text("urlencoded"));
     spec.set("urlencoded", key_value_rows(state.form_params, true));
@@ -1781,7 +1806,7 @@ public:
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
       if (state) {
-        made->start_headers(state->headers);
+        made->start_headers(response ? headers_with_auth(*state) : state->headers);
         made->start_path_variables(state->path_params);
       }
       if (request_body_spec)

@@ -168,14 +168,19 @@ NativeResult pm_send_request(const CallContext &ctx, const PmHandle &self,
   const Dynamic none;
   const Dynamic &callback = read_through(a.size() > 1 ? a[1] : none);
   PmOutcome outcome = send(ctx, a.empty() ? none : a[0]);
-  // newman's callback gets an empty response beside the error of an exchange that failed,
-  // which scripts that test `if (res)` read; a request the sandbox refuses has none.
-  if (auto *failure = std::get_if<std::string>(&outcome);
-      failure && !failure->starts_with("Error: sendrequest: ") && callback.is(Kind::fn_ptr)) {
+  // newman's callback gets an Error of a request its sandbox refuses, and an empty response
+  // beside the error of an exchange that failed, which scripts that test `if (res)` read.
+  if (auto *failure = std::get_if<std::string>(&outcome); failure && callback.is(Kind::fn_ptr)) {
+    constexpr std::string_view refused = "Error: sendrequest: ";
     std::vector<Dynamic> call_args;
-    call_args.push_back(Dynamic::from_text(*failure));
-    call_args.push_back(pm_value(new_pm_response_from_options(Dynamic::from_map(ScriptMap()), false,
-                                                              Dynamic(), std::nullopt)));
+    if (failure->starts_with(refused)) {
+      call_args.push_back(
+          js_new_error("Error", std::string_view(*failure).substr(sizeof("Error: ") - 1)));
+    } else {
+      call_args.push_back(Dynamic::from_text(*failure));
+      call_args.push_back(pm_value(new_pm_response_from_options(Dynamic::from_map(ScriptMap()),
+                                                                false, Dynamic(), std::nullopt)));
+    }
     run_handles(ctx).loop->add_timer(callback.as_fn_ptr().clone(), std::move(call_args),
                                      std::chrono::milliseconds(0), {});
     return pm_value(self);

@@ -547,12 +547,19 @@ struct Validator {
         const auto *name = string_of(read_through(r));
         if (!name)
           continue;
-        if (!o.find(name->view()))
+        if (!o.find(name->view())) {
+          const std::size_t before = errors.size();
           add(ip, sp, "required",
               params({{"missingProperty", Dynamic::from_text(name->view())},
                       {"tv4Index", Dynamic::from_int(index)}}),
               "must have required property '" + name->str() + "'",
               "Missing required property: " + name->str(), 302);
+          const Dynamic *declared = member(s, "properties");
+          const ScriptMap *declared_map = declared ? object_of(*declared) : nullptr;
+          const Dynamic *own = declared_map ? declared_map->find(name->view()) : nullptr;
+          if (errors.size() > before && own)
+            errors.back().in_properties_pass = ajv6_has_rules(read_through(*own));
+        }
         ++index;
       }
     }

@@ -32,6 +32,9 @@ struct SchemaError {
   // For each segment of instance_path: a key of the data the schema names nowhere (an
   // additional or pattern property), which ajv 6 writes as ['key'] whatever it holds.
   std::vector<bool> data_keys;
+  // A missing required property whose `properties` schema has rules: ajv 6 reports it from
+  // its properties pass, which names it bare where the required keyword writes its code path.
+  bool in_properties_pass = false;
 };
 
 struct Validation {

@@ -210,7 +210,8 @@ NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
     for (const SchemaError &e : errors) {
       SchemaError copy{e.instance_path,       e.schema_path,    e.tv4_schema_path, e.message,
                        e.tv4_message,         e.params.clone(), e.keyword,         e.tv4_code,
-                       e.additional_property, e.in_ajv,         e.in_tv4,          e.data_keys};
+                       e.additional_property, e.in_ajv,         e.in_tv4,          e.data_keys,
+                       e.in_properties_pass};
       last.instance_errors.push_back(std::move(copy));
     }
     last.instance_all_errors = all_errors;

@@ -149,6 +149,7 @@ SchemaError copy_of(const SchemaError &e) {
   c.in_ajv = e.in_ajv;
   c.in_tv4 = e.in_tv4;
   c.data_keys = e.data_keys;
+  c.in_properties_pass = e.in_properties_pass;
   return c;
 }
 
@@ -278,7 +279,8 @@ Dynamic error_to_ajv6(const SchemaError &e, bool all_errors) {
     if (entry.key.view() == "tv4Index" || entry.key.view() == "tv4Path")
       continue;
     const Dynamic &v = read_through(entry.value);
-    if (!all_errors && entry.key.view() == "missingProperty" && v.is_string()) {
+    if (!all_errors && !e.in_properties_pass && entry.key.view() == "missingProperty" &&
+        v.is_string()) {
       const std::string name = v.as_string().str();
       const std::string code = dotted({name});
       const std::size_t at = message.find("'" + name + "'");

@@ -42,6 +42,11 @@ Sent run_http(const std::string &code, selvor::ScriptSyntax syntax = selvor::Scr
   return {sender->sent, out.result.console_lines, out.result.error.value_or("")};
 }
 
+// An Error on newman's console: the sandbox hands it over as a plain object.
+std::string logged_error(const std::string &message) {
+  return "{\n  type: 'Error',\n  name: 'Error',\n  message: '" + message + "'\n}";
+}
+
 TEST(ScriptHttp, DescriptionsBecomeRequests) {
   auto s = run_http(R"(
 let r = http("http://h/plain");
@@ -125,10 +130,10 @@ pm.sendRequest(pm.request, (err) => console.log("own request:", err));
       "returns pm",
       "then 201",
       "null 201 1",
-      "Error: sendrequest: auth type \"hawk\" is not supported undefined",
-      "Error: sendrequest: nothing to request",
-      "Error: sendrequest: cannot upload files from a script",
-      "own request: Error: sendrequest: needs a url"};
+      logged_error("sendrequest: auth type \"hawk\" is not supported") + " undefined",
+      logged_error("sendrequest: nothing to request"),
+      logged_error("sendrequest: cannot upload files from a script"),
+      "own request: { type: 'Error', name: 'Error', message: 'sendrequest: needs a url' }"};
   EXPECT_EQ(s.console, want);
 }
 
@@ -140,7 +145,7 @@ pm.sendRequest("http://h/x").catch((e) => console.log("rejected:", e));
                     selvor::ScriptSyntax::postman, false);
   ASSERT_TRUE(s.error.empty()) << s.error;
   std::vector<std::string> want = {"rejected: Error: sendrequest: sending is not available here",
-                                   "Error: sendrequest: sending is not available here"};
+                                   logged_error("sendrequest: sending is not available here")};
   EXPECT_EQ(s.console, want);
 }
 
