@@ -5,9 +5,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -107,26 +104,6 @@ std::uint32_t javascript_options(std::string_view flags) {
 // The escapes that are ASCII in JavaScript and Unicode under PCRE2's UCP.
 constexpr std::string_view ascii_escapes[] = {"\\d", "\\D", "\\w", "\\W", "\\b", "\\B"};
 
-std::u16string units_of(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(utf8.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(utf8.data(), i, n, c);
-    if (c < 0)
-      c = 0xFFFD;
-    if (c > 0xFFFF) {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
 void bound(pcre2_match_context *limits) {
   pcre2_set_match_limit(limits, 10'000'000);
   pcre2_set_depth_limit(limits, 10'000);
@@ -167,7 +144,7 @@ std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::str
 
 std::expected<Regex, Error> Regex::javascript_units(std::string_view pattern,
                                                     std::string_view flags) {
-  const std::u16string units = units_of(pcre2_javascript_pattern(pattern));
+  const std::u16string units = utf16_of_utf8(pcre2_javascript_pattern(pattern));
   // Without UTF, PCRE2 folds the case of letters past ASCII only with UCP, which would also
   // widen \d, \w and \b beyond ASCII: a pattern using them keeps ASCII folding.
   std::uint32_t options = javascript_options(flags);
