@@ -34,9 +34,17 @@ std::size_t utf8_length(unsigned char lead) {
 
 std::expected<JsRegexRun, Error> JsRegexRun::make(std::string_view pattern, std::string_view flags,
                                                   std::string text) {
-  const bool wide =
+  bool wide =
       flags.find('u') == std::string_view::npos && (beyond_bmp(text) || names_surrogate(pattern));
   auto re = wide ? Regex::javascript_units(pattern, flags) : Regex::javascript(pattern, flags);
+  if (!re && wide) {
+    // "\u{1F600}" names a code point no unit holds: such a pattern reads code points on every
+    // text, rather than failing on the texts beyond the BMP only.
+    if (auto points = Regex::javascript(pattern, flags)) {
+      re = std::move(points);
+      wide = false;
+    }
+  }
   if (!re)
     return std::unexpected(std::move(re.error()));
   JsRegexRun run(std::move(*re), std::move(text));
