@@ -104,6 +104,12 @@ std::uint32_t javascript_options(std::string_view flags) {
 // The escapes that are ASCII in JavaScript and Unicode under PCRE2's UCP.
 constexpr std::string_view ascii_escapes[] = {"\\d", "\\D", "\\w", "\\W", "\\b", "\\B"};
 
+Error compile_error(int error) {
+  PCRE2_UCHAR message[256];
+  pcre2_get_error_message(error, message, sizeof message);
+  return Error(reinterpret_cast<const char *>(message));
+}
+
 void bound(pcre2_match_context *limits) {
   pcre2_set_match_limit(limits, 10'000'000);
   pcre2_set_depth_limit(limits, 10'000);
@@ -160,11 +166,8 @@ std::expected<Regex, Error> Regex::javascript_units(std::string_view pattern,
   out.impl_->code16 = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(units.data()), units.size(),
                                        options, &error, &offset, context);
   pcre2_compile_context_free_16(context);
-  if (out.impl_->code16 == nullptr) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(error, message, sizeof message);
-    return std::unexpected(Error(reinterpret_cast<const char *>(message)));
-  }
+  if (out.impl_->code16 == nullptr)
+    return std::unexpected(compile_error(error));
   pcre2_jit_compile_16(out.impl_->code16, PCRE2_JIT_COMPLETE);
   out.impl_->limits16 = pcre2_match_context_create_16(nullptr);
   bound(out.impl_->limits16);
@@ -181,11 +184,8 @@ std::expected<Regex, Error> Regex::compile_bounded(std::string_view pattern, std
   out.impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                   options, &error, &offset, context);
   pcre2_compile_context_free(context);
-  if (out.impl_->code == nullptr) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(error, message, sizeof message);
-    return std::unexpected(Error(reinterpret_cast<const char *>(message)));
-  }
+  if (out.impl_->code == nullptr)
+    return std::unexpected(compile_error(error));
   pcre2_jit_compile(out.impl_->code, PCRE2_JIT_COMPLETE);
   out.impl_->limits = pcre2_match_context_create(nullptr);
   bound(out.impl_->limits);
