@@ -190,4 +190,25 @@ if (c !== 100000 || sum !== 4999950000) throw new Error("wrong count");
 }
 BENCHMARK(BM_CounterUpdatesInALoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Patterns over a body of 2,000 lines, as tests pick ids out of a text: match with g, replace,
+// split and an exec loop with lastIndex. Arg 0: an ASCII body; arg 1: an emoji on each line.
+void BM_PatternsOverABodyOf2000Lines(benchmark::State &state) {
+  const std::string mark = state.range(0) == 0 ? "" : "\U0001F600";
+  const std::string js = "const line = \"id=123 name=item" + mark + R"( ok\n";
+const body = line.repeat(2000);
+const ids = body.match(/id=\d+/g);
+const plain = body.replace(/name=(\w+)/g, "[$1]");
+const rows = body.split(/\n/);
+const scan = /ok/g;
+let found = 0;
+while (scan.exec(body) !== null) found++;
+if (ids.length !== 2000 || rows.length !== 2001 || found !== 2000 || plain.length === 0)
+  throw new Error("wrong");
+)";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_PatternsOverABodyOf2000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

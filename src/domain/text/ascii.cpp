@@ -1,5 +1,8 @@
 #include "domain/text/ascii.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 namespace selvor {
 
 std::string_view trim_ascii(std::string_view text, std::string_view spaces) {
@@ -55,6 +58,26 @@ void append_utf8(std::string &out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+std::u16string utf16_of_utf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(utf8.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(utf8.data(), i, n, c);
+    if (c < 0)
+      c = 0xFFFD; // a byte that is no UTF-8
+    if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
 }
 
 } // namespace selvor

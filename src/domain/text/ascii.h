@@ -24,5 +24,7 @@ bool starts_with_iequals_ascii(std::string_view text, std::string_view prefix);
 
 // Appends a code point as UTF-8 (1 to 4 bytes; the caller passes valid code points).
 void append_utf8(std::string &out, char32_t code_point);
+// The UTF-16 code units of a UTF-8 text, a byte that is no UTF-8 read as U+FFFD.
+std::u16string utf16_of_utf8(std::string_view utf8);
 
 } // namespace selvor

@@ -1,8 +1,11 @@
 #include "domain/text/regex.h"
 
+#include "domain/text/ascii.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,9 +18,14 @@ struct Regex::Impl {
   pcre2_code *code = nullptr;
   // Bounds of one match, for patterns built from script text.
   pcre2_match_context *limits = nullptr;
+  // A pattern on UTF-16 code units instead (javascript_units).
+  pcre2_code_16 *code16 = nullptr;
+  pcre2_match_context_16 *limits16 = nullptr;
   ~Impl() {
     pcre2_match_context_free(limits);
     pcre2_code_free(code);
+    pcre2_match_context_free_16(limits16);
+    pcre2_code_free_16(code16);
   }
 };
 
@@ -78,6 +86,40 @@ std::string pcre2_javascript_pattern(std::string_view pattern) {
   return out;
 }
 
+// The options a JavaScript pattern's flags give, in either width.
+std::uint32_t javascript_options(std::string_view flags) {
+  // "[]" matches nothing and "[^]" any character, as in JavaScript.
+  std::uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+  if (flags.find('i') != std::string_view::npos)
+    options |= PCRE2_CASELESS;
+  if (flags.find('m') != std::string_view::npos)
+    options |= PCRE2_MULTILINE;
+  else
+    options |= PCRE2_DOLLAR_ENDONLY;
+  if (flags.find('s') != std::string_view::npos)
+    options |= PCRE2_DOTALL;
+  return options;
+}
+
+// The escapes that are ASCII in JavaScript and Unicode under PCRE2's UCP.
+constexpr std::string_view ascii_escapes[] = {"\\d", "\\D", "\\w", "\\W", "\\b", "\\B"};
+
+Error compile_error(int error) {
+  PCRE2_UCHAR message[256];
+  pcre2_get_error_message(error, message, sizeof message);
+  return Error(reinterpret_cast<const char *>(message));
+}
+
+void bound(pcre2_match_context *limits) {
+  pcre2_set_match_limit(limits, 10'000'000);
+  pcre2_set_depth_limit(limits, 10'000);
+}
+
+void bound(pcre2_match_context_16 *limits) {
+  pcre2_set_match_limit_16(limits, 10'000'000);
+  pcre2_set_depth_limit_16(limits, 10'000);
+}
+
 } // namespace
 
 Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
@@ -101,18 +143,35 @@ std::expected<Regex, Error> Regex::checked(std::string_view pattern) {
 }
 
 std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::string_view flags) {
-  // "[]" matches nothing and "[^]" any character, as in JavaScript.
-  std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX |
-                          PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
-  if (flags.find('i') != std::string_view::npos)
-    options |= PCRE2_CASELESS;
-  if (flags.find('m') != std::string_view::npos)
-    options |= PCRE2_MULTILINE;
-  else
-    options |= PCRE2_DOLLAR_ENDONLY;
-  if (flags.find('s') != std::string_view::npos)
-    options |= PCRE2_DOTALL;
-  return compile_bounded(pcre2_javascript_pattern(pattern), options, PCRE2_EXTRA_ALT_BSUX);
+  return compile_bounded(pcre2_javascript_pattern(pattern),
+                         javascript_options(flags) | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF,
+                         PCRE2_EXTRA_ALT_BSUX);
+}
+
+std::expected<Regex, Error> Regex::javascript_units(std::string_view pattern,
+                                                    std::string_view flags) {
+  const std::u16string units = utf16_of_utf8(pcre2_javascript_pattern(pattern));
+  // Without UTF, PCRE2 folds the case of letters past ASCII only with UCP, which would also
+  // widen \d, \w and \b beyond ASCII: a pattern using them keeps ASCII folding.
+  std::uint32_t options = javascript_options(flags);
+  if ((options & PCRE2_CASELESS) != 0 && !std::ranges::any_of(ascii_escapes, [&](auto e) {
+        return pattern.find(e) != std::string_view::npos;
+      }))
+    options |= PCRE2_UCP;
+  pcre2_compile_context_16 *context = pcre2_compile_context_create_16(nullptr);
+  pcre2_set_compile_extra_options_16(context, PCRE2_EXTRA_ALT_BSUX);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  Regex out;
+  out.impl_->code16 = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(units.data()), units.size(),
+                                       options, &error, &offset, context);
+  pcre2_compile_context_free_16(context);
+  if (out.impl_->code16 == nullptr)
+    return std::unexpected(compile_error(error));
+  pcre2_jit_compile_16(out.impl_->code16, PCRE2_JIT_COMPLETE);
+  out.impl_->limits16 = pcre2_match_context_create_16(nullptr);
+  bound(out.impl_->limits16);
+  return out;
 }
 
 std::expected<Regex, Error> Regex::compile_bounded(std::string_view pattern, std::uint32_t options,
@@ -125,15 +184,11 @@ std::expected<Regex, Error> Regex::compile_bounded(std::string_view pattern, std
   out.impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                   options, &error, &offset, context);
   pcre2_compile_context_free(context);
-  if (out.impl_->code == nullptr) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(error, message, sizeof message);
-    return std::unexpected(Error(reinterpret_cast<const char *>(message)));
-  }
+  if (out.impl_->code == nullptr)
+    return std::unexpected(compile_error(error));
   pcre2_jit_compile(out.impl_->code, PCRE2_JIT_COMPLETE);
   out.impl_->limits = pcre2_match_context_create(nullptr);
-  pcre2_set_match_limit(out.impl_->limits, 10'000'000);
-  pcre2_set_depth_limit(out.impl_->limits, 10'000);
+  bound(out.impl_->limits);
   return out;
 }
 
@@ -154,13 +209,52 @@ Regex::match_from(std::string_view subject, std::size_t start) const {
   return groups;
 }
 
+std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>
+Regex::match_from(std::u16string_view subject, std::size_t start) const {
+  if (start > subject.size())
+    return std::nullopt;
+  pcre2_match_data_16 *md = pcre2_match_data_create_from_pattern_16(impl_->code16, nullptr);
+  const int rc = pcre2_match_16(impl_->code16, reinterpret_cast<PCRE2_SPTR16>(subject.data()),
+                                subject.size(), start, 0, md, impl_->limits16);
+  std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>> groups;
+  if (rc >= 0) {
+    const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(md);
+    groups.emplace(group_count() + 1);
+    for (std::size_t g = 0; g < groups->size() && g < static_cast<std::size_t>(rc); ++g)
+      if (ov[2 * g] != PCRE2_UNSET)
+        (*groups)[g] = std::pair<std::size_t, std::size_t>(ov[2 * g], ov[2 * g + 1]);
+  }
+  pcre2_match_data_free_16(md);
+  return groups;
+}
+
 std::size_t Regex::group_count() const {
   std::uint32_t count = 0;
-  pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &count);
+  if (impl_->code16)
+    pcre2_pattern_info_16(impl_->code16, PCRE2_INFO_CAPTURECOUNT, &count);
+  else
+    pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &count);
   return count;
 }
 
 std::vector<std::pair<std::string, std::size_t>> Regex::group_names() const {
+  if (impl_->code16) {
+    // Each entry is the group's number in one unit, then its name, ended by a zero unit.
+    std::uint32_t count = 0, entry_size = 0;
+    PCRE2_SPTR16 table = nullptr;
+    pcre2_pattern_info_16(impl_->code16, PCRE2_INFO_NAMECOUNT, &count);
+    pcre2_pattern_info_16(impl_->code16, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+    pcre2_pattern_info_16(impl_->code16, PCRE2_INFO_NAMETABLE, &table);
+    std::vector<std::pair<std::string, std::size_t>> out;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const PCRE2_SPTR16 entry = table + i * entry_size;
+      std::string name;
+      for (PCRE2_SPTR16 c = entry + 1; *c != 0; ++c)
+        append_utf8(name, *c);
+      out.emplace_back(std::move(name), entry[0]);
+    }
+    return out;
+  }
   std::uint32_t count = 0, entry_size = 0;
   PCRE2_SPTR table = nullptr;
   pcre2_pattern_info(impl_->code, PCRE2_INFO_NAMECOUNT, &count);

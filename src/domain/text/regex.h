@@ -46,10 +46,17 @@ public:
   // ASCII, and each match is bounded so that a runaway pattern fails instead of hanging. The
   // error is the reason the pattern does not compile.
   static std::expected<Regex, Error> javascript(std::string_view pattern, std::string_view flags);
+  // The same on UTF-16 code units, each unit a character, as JavaScript reads a pattern
+  // without the "u" flag: "." takes one half of a surrogate pair and "\uD83D" names one.
+  static std::expected<Regex, Error> javascript_units(std::string_view pattern,
+                                                      std::string_view flags);
   // The first match at or after the byte offset `start`; none when there is none or the match
   // ran past its bounds.
   std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>
   match_from(std::string_view subject, std::size_t start) const;
+  // The same for a pattern made by `javascript_units`, at a UTF-16 index, in UTF-16 indexes.
+  std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>
+  match_from(std::u16string_view subject, std::size_t start) const;
   // The number of each named group.
   std::vector<std::pair<std::string, std::size_t>> group_names() const;
   std::size_t group_count() const;

@@ -3,10 +3,10 @@
 #include "script/chai/chai_checks.h"
 
 #include "base/try.h"
-#include "domain/text/regex.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_regex_run.h"
 #include "script/js/js_values.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
@@ -207,7 +207,7 @@ NativeResult f_delta(const CallContext &, CallArgs a) {
 }
 
 // The regular-expression object is the runtime's RegExp or the translation's {pattern, flags}.
-// One test from the start, so only the flags that change matching (i, m, s) count; a pattern
+// One test from the start, so only the flags that change matching (i, m, s, u) count; a pattern
 // that does not compile is a failed match, not a script error.
 NativeResult f_regex_test(const CallContext &, CallArgs a) {
   const ScriptMap &re = read_through(*a[1]).as_map();
@@ -217,10 +217,10 @@ NativeResult f_regex_test(const CallContext &, CallArgs a) {
   const Dynamic *flags = re.find("flags");
   std::string kept;
   for (const char c : flags ? js_string_of(*flags) : std::string())
-    if (c == 'i' || c == 'm' || c == 's')
+    if (c == 'i' || c == 'm' || c == 's' || c == 'u')
       kept += c;
-  auto compiled = Regex::javascript(source ? js_string_of(*source) : "", kept);
-  return answer(compiled && compiled->match_from(js_string_of(*a[0]), 0).has_value());
+  auto compiled = JsRegexRun::make(source ? js_string_of(*source) : "", kept, js_string_of(*a[0]));
+  return answer(compiled && compiled->match_from(0).has_value());
 }
 
 namespace T = scrivel::type_ids;

@@ -3,6 +3,7 @@
 #include "domain/text/regex.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_regex_run.h"
 #include "script/js/js_runtime.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
@@ -28,11 +29,11 @@ using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
 using native_flags::P;
 using native_flags::V;
-using Groups = std::vector<std::optional<std::pair<std::size_t, std::size_t>>>;
+using Groups = JsRegexRun::Groups;
 
-std::expected<Regex, scrivel::EvalErrorPtr> compile(std::string_view pattern,
-                                                    std::string_view flags) {
-  auto re = Regex::javascript(pattern, flags);
+std::expected<JsRegexRun, scrivel::EvalErrorPtr>
+compile(std::string_view pattern, std::string_view flags, std::string text = {}) {
+  auto re = JsRegexRun::make(pattern, flags, std::move(text));
   if (!re)
     return std::unexpected(js_error("SyntaxError: Invalid regular expression: /" +
                                     std::string(pattern) + "/" + std::string(flags) + ": " +
@@ -95,48 +96,37 @@ NativeResult f_regexp(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(out));
 }
 
-std::size_t next_start(std::string_view text, const Groups &g) {
-  std::size_t next = g[0]->second;
-  if (next == g[0]->first) {
-    ++next;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-      ++next;
-  }
-  return next;
-}
-
-Dynamic group_text(std::string_view text,
+Dynamic group_text(const JsRegexRun &run,
                    const std::optional<std::pair<std::size_t, std::size_t>> &g) {
-  return g ? Dynamic::from_text(text.substr(g->first, g->second - g->first)) : Dynamic();
+  return g ? Dynamic::from_text(run.slice(g)) : Dynamic();
 }
 
 NativeResult string_match(CallArgs a, bool null_when_none) {
-  const std::string text = js_string_of(*a[0]);
   // A RegExp value brings its own flags; a text is the pattern with the flags given.
   const auto object = pattern_of(*a[1]);
   const std::string source = object ? object->first : js_string_of(*a[1]);
   const std::string flags = object ? object->second : js_string_of(*a[2]);
   // A text that is no pattern throws JavaScript's SyntaxError, as "ab".match("(") does; a
   // silent no-match would hide the mistake from a translated script.
-  auto re = SELVOR_TRY(compile(source, flags));
+  const auto re = SELVOR_TRY(compile(source, flags, js_string_of(*a[0])));
   auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
   Array out;
   if (flags.find('g') != std::string::npos) {
     std::size_t at = 0;
-    while (auto g = re.match_from(text, at)) {
-      out.push_back(group_text(text, (*g)[0]));
-      at = next_start(text, *g);
+    while (auto g = re.match_from(at)) {
+      out.push_back(group_text(re, (*g)[0]));
+      at = re.next_start(*g);
     }
     return out.empty() ? none() : Dynamic::from_array(std::move(out));
   }
-  auto g = re.match_from(text, 0);
+  auto g = re.match_from(0);
   // Sticky: the match starts where the search does (lastIndex 0).
   if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
     g.reset();
   if (!g)
     return none();
   for (const auto &group : *g)
-    out.push_back(group_text(text, group));
+    out.push_back(group_text(re, group));
   return Dynamic::from_array(std::move(out));
 }
 
@@ -145,25 +135,6 @@ NativeResult f_string_match_or_null(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "match"))
     return std::unexpected(std::move(e));
   return string_match(a, true);
-}
-
-std::int64_t utf16_index(std::string_view text, std::size_t byte) {
-  return static_cast<std::int64_t>(utf16_of(text.substr(0, byte)).size());
-}
-
-// The byte offset of a UTF-16 index (lastIndex), or none past the end.
-std::optional<std::size_t> byte_of_utf16_index(std::string_view text, std::int64_t index) {
-  std::int64_t units = 0;
-  std::size_t i = 0;
-  while (units < index && i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    units += n == 4 ? 2 : 1;
-    i = std::min(text.size(), i + n);
-  }
-  if (units < index)
-    return std::nullopt;
-  return i;
 }
 
 // A method call on an object that is no RegExp: its own member of that name, if any.
@@ -184,29 +155,30 @@ std::optional<NativeResult> own_member_call(const CallContext &ctx, Dynamic &obj
 
 // RegExp exec and test: from lastIndex when the pattern is global or sticky, which the match
 // then moves on (or back to 0).
-std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic &object,
-                                                                        const std::string &text) {
+// The match is in the indexes of the run it returns.
+std::expected<std::pair<JsRegexRun, std::optional<Groups>>, scrivel::EvalErrorPtr>
+regexp_exec(Dynamic &object, std::string text) {
   const auto pattern = pattern_of(object);
-  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  auto re = SELVOR_TRY(compile(pattern->first, pattern->second, std::move(text)));
   const bool moves = pattern->second.find_first_of("gy") != std::string::npos;
   ScriptMap *m = writable_map_of(object);
   std::size_t from = 0;
   if (moves) {
     const Dynamic *last = m->find("lastIndex");
     const double index = last ? js_number_of(*last) : 0;
-    const auto at = byte_of_utf16_index(text, index > 0 ? static_cast<std::int64_t>(index) : 0);
-    if (!at) {
+    if (index > static_cast<double>(re.size())) {
       m->set("lastIndex", Dynamic::from_int(0));
-      return std::optional<Groups>();
+      return std::pair{std::move(re), std::optional<Groups>()};
     }
-    from = *at;
+    from = index > 0 ? static_cast<std::size_t>(index) : 0;
   }
-  auto g = re.match_from(text, from);
+  auto g = re.match_from(from);
   if (g && pattern->second.find('y') != std::string::npos && (*g)[0]->first != from)
     g.reset();
   if (moves)
-    m->set("lastIndex", Dynamic::from_int(g ? utf16_index(text, (*g)[0]->second) : 0));
-  return std::optional<Groups>(std::move(g));
+    m->set("lastIndex",
+           Dynamic::from_int(g ? static_cast<std::int64_t>((*g)[0]->second) : std::int64_t{0}));
+  return std::pair{std::move(re), std::move(g)};
 }
 
 // text.search(pattern): the UTF-16 index of the first match, -1 for none; a text is read as
@@ -214,68 +186,66 @@ std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic 
 NativeResult f_string_search(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "search"))
     return std::unexpected(std::move(e));
-  const std::string text = js_string_of(*a[0]);
   const auto object = pattern_of(*a[1]);
   const std::string source = object                          ? object->first
                              : read_through(*a[1]).is_unit() ? std::string()
                                                              : js_string_of(*a[1]);
   const std::string flags = object ? object->second : std::string();
-  auto re = SELVOR_TRY(compile(source, flags));
-  auto g = re.match_from(text, 0);
+  const auto re = SELVOR_TRY(compile(source, flags, js_string_of(*a[0])));
+  auto g = re.match_from(0);
   if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
     g.reset();
-  return Dynamic::from_int(g ? utf16_index(text, (*g)[0]->first) : -1);
+  return Dynamic::from_int(g ? static_cast<std::int64_t>((*g)[0]->first) : std::int64_t{-1});
 }
 
 NativeResult f_regexp_test(const CallContext &ctx, CallArgs a) {
   if (!pattern_of(*a[0]))
     return *own_member_call(ctx, *a[0], "test", a);
-  const auto g = SELVOR_TRY(regexp_exec(*a[0], js_string_of(*a[1])));
-  return Dynamic::from_bool(g.has_value());
+  const auto run = SELVOR_TRY(regexp_exec(*a[0], js_string_of(*a[1])));
+  return Dynamic::from_bool(run.second.has_value());
 }
 
 NativeResult f_regexp_exec(const CallContext &ctx, CallArgs a) {
   if (!pattern_of(*a[0]))
     return *own_member_call(ctx, *a[0], "exec", a);
-  const std::string text = js_string_of(*a[1]);
-  const auto g = SELVOR_TRY(regexp_exec(*a[0], text));
+  const auto [re, g] = SELVOR_TRY(regexp_exec(*a[0], js_string_of(*a[1])));
   if (!g)
     return js_null();
   Array out;
   for (const auto &group : *g)
-    out.push_back(group_text(text, group));
+    out.push_back(group_text(re, group));
   return Dynamic::from_array(std::move(out));
 }
 
 // String.prototype.split with a pattern: the pieces between matches, each match's groups
 // between them, an empty match never splitting at the start of a piece.
 NativeResult f_split_pattern(const CallContext &, CallArgs a) {
-  const std::string text = js_string_of(*a[0]);
   const auto pattern = pattern_of(*a[1]);
-  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  const auto re = SELVOR_TRY(compile(pattern->first, pattern->second, js_string_of(*a[0])));
+  const std::size_t size = re.size();
   Array out;
-  if (text.empty()) {
-    if (!re.match_from(text, 0))
+  if (size == 0) {
+    if (!re.match_from(0))
       out.push_back(Dynamic::from_text(""));
     return Dynamic::from_array(std::move(out));
   }
   std::size_t piece = 0, at = 0;
-  while (at < text.size()) {
-    auto g = re.match_from(text, at);
-    if (!g || (*g)[0]->first >= text.size())
+  while (at < size) {
+    auto g = re.match_from(at);
+    if (!g || (*g)[0]->first >= size)
       break;
     const auto [start, end] = *(*g)[0];
     if (end == piece) {
-      at = next_start(text, *g);
+      at = re.next_start(*g);
       continue;
     }
-    out.push_back(Dynamic::from_text(text.substr(piece, start - piece)));
+    out.push_back(Dynamic::from_text(re.slice(piece, start)));
     for (std::size_t i = 1; i < g->size(); ++i)
-      out.push_back(group_text(text, (*g)[i]));
+      out.push_back(group_text(re, (*g)[i]));
     piece = end;
-    at = end > start ? end : next_start(text, *g);
+    at = end > start ? end : re.next_start(*g);
   }
-  out.push_back(Dynamic::from_text(text.substr(piece)));
+  out.push_back(Dynamic::from_text(re.slice(piece, size)));
   return Dynamic::from_array(std::move(out));
 }
 
@@ -323,8 +293,7 @@ NativeResult f_js_split(const CallContext &ctx, CallArgs a) {
 }
 
 // A replacement text with JavaScript's $$, $&, $`, $', $n, $nn and $<name>.
-std::string expand(std::string_view replacement, std::string_view text, const Groups &g,
-                   const Regex &re) {
+std::string expand(std::string_view replacement, const JsRegexRun &run, const Groups &g) {
   std::string out;
   for (std::size_t i = 0; i < replacement.size(); ++i) {
     const char c = replacement[i];
@@ -337,13 +306,13 @@ std::string expand(std::string_view replacement, std::string_view text, const Gr
       out += '$';
       ++i;
     } else if (n == '&') {
-      out += text.substr(g[0]->first, g[0]->second - g[0]->first);
+      out += run.slice(g[0]);
       ++i;
     } else if (n == '`') {
-      out += text.substr(0, g[0]->first);
+      out += run.slice(0, g[0]->first);
       ++i;
     } else if (n == '\'') {
-      out += text.substr(g[0]->second);
+      out += run.slice(g[0]->second, run.size());
       ++i;
     } else if (n >= '0' && n <= '9') {
       std::size_t number = static_cast<std::size_t>(n - '0');
@@ -356,14 +325,13 @@ std::string expand(std::string_view replacement, std::string_view text, const Gr
         }
       }
       if (number >= 1 && number < g.size()) {
-        if (g[number])
-          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+        out += run.slice(g[number]);
         i += used;
       } else {
         out += c;
       }
     } else if (n == '<') {
-      const auto names = re.group_names();
+      const auto names = run.regex().group_names();
       const std::size_t close = replacement.find('>', i + 2);
       if (names.empty() || close == std::string_view::npos) {
         out += c;
@@ -371,8 +339,8 @@ std::string expand(std::string_view replacement, std::string_view text, const Gr
       }
       const std::string_view name = replacement.substr(i + 2, close - i - 2);
       for (const auto &[group, number] : names)
-        if (group == name && number < g.size() && g[number])
-          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+        if (group == name && number < g.size())
+          out += run.slice(g[number]);
       i = close;
     } else {
       out += c;
@@ -409,29 +377,29 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
       source += c;
     }
   }
-  auto re = SELVOR_TRY(compile(source, flags));
+  const auto re = SELVOR_TRY(compile(source, flags, text));
   const bool global = all || flags.find('g') != std::string::npos;
   std::string out;
   std::size_t copied = 0, at = 0;
-  while (auto g = re.match_from(text, at)) {
-    out += text.substr(copied, (*g)[0]->first - copied);
+  while (auto g = re.match_from(at)) {
+    out += re.slice(copied, (*g)[0]->first);
     if (with.is(Kind::fn_ptr)) {
       std::vector<Dynamic> args;
       for (const auto &group : *g)
-        args.push_back(group_text(text, group));
-      args.push_back(Dynamic::from_int(utf16_index(text, (*g)[0]->first)));
+        args.push_back(group_text(re, group));
+      args.push_back(Dynamic::from_int(static_cast<std::int64_t>((*g)[0]->first)));
       args.push_back(Dynamic::from_text(text));
       auto r = SELVOR_TRY(call_with_this(ctx, with.as_fn_ptr(), nullptr, std::move(args)));
       out += js_string_of(r);
     } else {
-      out += expand(js_string_of(with), text, *g, re);
+      out += expand(js_string_of(with), re, *g);
     }
     copied = (*g)[0]->second;
-    at = next_start(text, *g);
+    at = re.next_start(*g);
     if (!global)
       break;
   }
-  out += text.substr(copied);
+  out += re.slice(copied, re.size());
   return Dynamic::from_text(out);
 }
 

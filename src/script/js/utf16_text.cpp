@@ -4,29 +4,10 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 namespace selvor::script {
 
-std::u16string utf16_of(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(utf8.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(utf8.data(), i, n, c);
-    if (c < 0)
-      c = 0xFFFD;
-    if (c > 0xFFFF) {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
+std::u16string utf16_of(std::string_view utf8) { return utf16_of_utf8(utf8); }
 
 std::string utf8_of(std::u16string_view utf16) {
   std::string out;
