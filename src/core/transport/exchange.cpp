@@ -405,6 +405,9 @@ ExchangeResult perform_exchange(const RequestState &request,
   r.status_text = std::string(reason_phrase(response->status));
   r.ok = response->status >= 200 && response->status <= 299;
   r.headers = response_header_pairs(response->headers);
+  result.sent_headers.reserve(response->sent_headers.size());
+  for (auto &[name, value] : response->sent_headers)
+    result.sent_headers.push_back({std::move(name), std::move(value)});
   r.note = redirect_limit_note(*response);
   r.size_bytes = response->body.size();
   take_received_bytes(r, std::move(response->body), is_image_media_type(r.headers));

@@ -30,6 +30,9 @@ struct ExchangeResult {
   ResponseRecord record;
   // The cookies the exchange ended with; none when it ran without a cookie store.
   std::optional<std::vector<std::string>> cookie_lines;
+  // The header lines the final request went with, for the response's scripts only: they may
+  // hold a credential, so they are kept out of the record, which a history stores.
+  std::vector<HeaderPair> sent_headers;
 };
 
 // "Redirect not followed: …" when the chain went past the request's limit of redirects.

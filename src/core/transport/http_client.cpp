@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace selvor::transport {
 namespace {
@@ -180,6 +181,8 @@ struct Transfer {
   std::uint64_t received = 0;
   ResponseSink *sink = nullptr;
   bool streaming = false;
+  // The last request head the library sent, as it went on the wire.
+  std::string sent_head;
 };
 
 constexpr long streamed_read_bytes = 1L << 20;
@@ -202,6 +205,36 @@ bool followed_redirect(const Transfer &t, long status) {
     if (name == "location")
       return resolve_location(*t.url, value).has_value();
   return false;
+}
+
+// Keeps the request head: a head after a whole one (a re-sent request) replaces it.
+int on_debug(CURL *, curl_infotype type, char *data, std::size_t size, void *user) {
+  if (type != CURLINFO_HEADER_OUT)
+    return 0;
+  auto *t = static_cast<Transfer *>(user);
+  if (t->sent_head.ends_with("\r\n\r\n"))
+    t->sent_head.clear();
+  t->sent_head.append(data, size);
+  return 0;
+}
+
+// The header lines of a request head, in order; the request line is left out.
+HeaderList sent_header_lines(std::string_view head) {
+  HeaderList out;
+  bool first = true;
+  while (!head.empty()) {
+    const std::size_t end = head.find('\n');
+    std::string_view line = head.substr(0, end);
+    head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
+    if (std::exchange(first, false))
+      continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+      continue;
+    out.emplace_back(std::string(line.substr(0, colon)),
+                     std::string(trim_ascii(line.substr(colon + 1), http_blanks)));
+  }
+  return out;
 }
 
 std::size_t on_header(char *data, std::size_t size, std::size_t count, void *user) {
@@ -526,6 +559,9 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     } else if (!system_proxy.empty()) {
       curl().easy_setopt(h, CURLOPT_PROXY, system_proxy.c_str());
     }
+    curl().easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl().easy_setopt(h, CURLOPT_DEBUGDATA, &t);
+    curl().easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
@@ -659,6 +695,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
                             : version == CURL_HTTP_VERSION_3   ? "3"
                                                                : "1.1";
     response.headers = std::move(t.headers);
+    response.sent_headers = sent_header_lines(t.sent_head);
     response.body = std::move(t.body);
     response.streamed = t.streaming;
     response.url = url;

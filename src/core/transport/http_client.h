@@ -72,8 +72,10 @@ struct HttpResponse {
   std::uint16_t status = 0;
   std::string http_version; // "1.1", "2"
   HeaderList headers;       // names in lower case, in received order
-  std::string body;         // the bytes as received (decoded from gzip/deflate/br)
-  std::string url;          // the URL of the last hop
+  // The header lines of the final request as sent, the library's own among them, in order.
+  HeaderList sent_headers;
+  std::string body; // the bytes as received (decoded from gzip/deflate/br)
+  std::string url;  // the URL of the last hop
   std::uint32_t redirects = 0;
   // This response is a redirect that was not followed because the limit was reached.
   bool redirect_limit_reached = false;

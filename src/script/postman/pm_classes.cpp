@@ -352,6 +352,24 @@ public:
     initial_body_ = body_text();
   }
 
+  // After the response the list also holds the headers the send added, marked as the
+  // system's, in the order sent; a header the request's own rows name is not listed twice.
+  void add_sent_headers(const std::vector<HeaderPair> &sent) {
+    const HeaderRows own = header_rows();
+    for (const HeaderPair &h : sent) {
+      if (std::ranges::any_of(own,
+                              [&](const auto &row) { return iequals_ascii(row.first, h.name); }))
+        continue;
+      ScriptMap m;
+      m.reserve(3);
+      m.set("key", Dynamic::from_text(h.name));
+      m.set("value", Dynamic::from_text(h.value));
+      m.set("system", Dynamic::from_bool(true));
+      headers_->append_item(Dynamic::from_map(std::move(m)));
+    }
+    initial_headers_ = header_rows();
+  }
+
   // The header list as rows, disabled items left out.
   const HeaderRows &header_rows() const {
     rows_cache_.clear();
@@ -1795,6 +1813,7 @@ public:
   PmHandle request;
   Dynamic request_source;
   const RequestState *request_state = nullptr;
+  std::vector<HeaderPair> sent_headers;
   std::optional<Dynamic> request_body_spec;
 
   const PmHandle &request_object() {
@@ -1808,6 +1827,8 @@ public:
       if (state) {
         made->start_headers(response ? headers_with_auth(*state) : state->headers);
         made->start_path_variables(state->path_params);
+        if (response)
+          made->add_sent_headers(sent_headers);
       }
       if (request_body_spec)
         made->start_body(*request_body_spec);
@@ -1988,9 +2009,10 @@ Dynamic build_pm_root(PmRunInput input) {
         input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
   if (input.state)
     root->request_body_spec = body_spec_of(*input.state);
-  if (input.exchange)
+  if (input.exchange) {
     root->response = std::make_shared<Response>(*input.exchange, std::move(input.json_body));
-  else if (input.res)
+    root->sent_headers = input.exchange->sent_headers;
+  } else if (input.res)
     root->response = std::make_shared<Response>(*input.res, std::move(input.json_body));
   root->location = std::move(input.location);
   root->location_current = std::move(input.location_current);

@@ -30,6 +30,8 @@ struct ExchangeResponse {
   VariableChangeLog variable_changes;
   std::optional<std::string> error;
   ResponseBodyState body_state = ResponseBodyState::text;
+  // The header lines the request was sent with, the transport's own among them.
+  std::vector<HeaderPair> sent_headers;
 };
 
 // How scripts send requests of their own. Request execution implements it: one HTTP

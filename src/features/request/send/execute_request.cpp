@@ -250,9 +250,11 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
   ScriptRunResult post;
   // Every scope passes over a record that carries an error, so a failed exchange runs no
   // script and its body is not copied for them.
-  if (!record.error && has_post_response_scope(sent, context.inherited))
-    post = run_post_response_chain(context.inherited, own_scope(sent),
-                                   app::exchange_response_of(record), sent, chain);
+  if (!record.error && has_post_response_scope(sent, context.inherited)) {
+    script::ExchangeResponse exchange = app::exchange_response_of(record);
+    exchange.sent_headers = std::move(result.sent_headers);
+    post = run_post_response_chain(context.inherited, own_scope(sent), exchange, sent, chain);
+  }
   record.test_results.insert(record.test_results.end(), post.test_results.begin(),
                              post.test_results.end());
   if (post.new_body) {

@@ -368,7 +368,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
             ResponseRecord record =
                 final_record(head, std::move(received), std::move(ahead), event, &index);
             record.token_failure = std::move(token_failure);
-            transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
+            transport::ExchangeResult result{std::move(record), std::move(cookie_lines), {}};
             RequestState sent =
                 expand_request_templates(current, CapturedTime::now(),
                                          store_variable_context(*channel->context.store->snapshot(),
