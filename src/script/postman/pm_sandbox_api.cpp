@@ -23,6 +23,7 @@
 #include "scrivel/types/script_map.h"
 
 #include <array>
+#include <cstdio>
 
 namespace selvor::script::postman {
 
@@ -106,6 +107,105 @@ thread_local Dynamic eval_kept_value;
 // closures, which outlive the text.
 std::optional<Dynamic> eval_variable(const CallContext &ctx, std::string_view id);
 
+// The parser's "unexpected '...'" names the tokens it could not read; JavaScript names one:
+// the first punctuator among them, or a lone name, number or text by its kind. A message
+// that tells neither stays as it is.
+// Where the "Syntax error at LINE:COLUMN" of a message lies in the text.
+std::size_t error_offset(std::string_view message, std::string_view source) {
+  std::size_t line = 0, column = 0;
+  if (std::sscanf(std::string(message).c_str(), "Syntax error at %zu:%zu", &line, &column) != 2 ||
+      line == 0 || column == 0)
+    return std::string_view::npos;
+  std::size_t at = 0;
+  for (std::size_t l = 1; l < line; ++l) {
+    at = source.find('\n', at);
+    if (at == std::string_view::npos)
+      return at;
+    ++at;
+  }
+  return at + column - 1;
+}
+
+std::string javascript_syntax_error(std::string_view message, std::string_view source) {
+  if (message.ends_with(": unexpected end of script"))
+    return "Unexpected end of input";
+  constexpr std::string_view mark = ": unexpected '";
+  const std::size_t at = message.find(mark);
+  if (at == std::string_view::npos || !message.ends_with('\''))
+    return std::string(message);
+  const std::string_view what =
+      message.substr(at + mark.size(), message.size() - at - mark.size() - 1);
+  static constexpr std::string_view punctuators[] = {
+      ">>>=", "...", "===", "!==", "**=", "<<=", ">>=", ">>>", "&&=", "||=", "?\?=",
+      "=>",   "==",  "!=",  "<=",  ">=",  "&&",  "||",  "??",  "?.",  "++",  "--",
+      "+=",   "-=",  "*=",  "/=",  "%=",  "&=",  "|=",  "^=",  "**",  "<<",  ">>"};
+  static constexpr std::string_view reserved[] = {
+      "break",   "case",   "catch",    "class", "const",  "continue", "debugger",
+      "default", "delete", "do",       "else",  "export", "extends",  "false",
+      "finally", "for",    "function", "if",    "import", "in",       "instanceof",
+      "new",     "null",   "return",   "super", "switch", "this",     "throw",
+      "true",    "try",    "typeof",   "var",   "void",   "while",    "with"};
+  const auto is_name = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  std::vector<std::pair<char, std::string_view>> tokens; // kind: n(ame), 0 (number), s, p
+  for (std::size_t i = 0; i < what.size();) {
+    const char c = what[i];
+    std::size_t end = i + 1;
+    char kind = 'p';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'' || c == '`') {
+      kind = 's';
+      while (end < what.size() && what[end] != c)
+        end += what[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, what.size());
+    } else if (c >= '0' && c <= '9') {
+      kind = '0';
+      while (end < what.size() && (is_name(what[end]) || what[end] == '.'))
+        ++end;
+    } else if (is_name(c)) {
+      kind = 'n';
+      while (end < what.size() && is_name(what[end]))
+        ++end;
+    } else {
+      for (std::string_view p : punctuators)
+        if (what.substr(i).starts_with(p)) {
+          end = i + p.size();
+          break;
+        }
+    }
+    tokens.emplace_back(kind, what.substr(i, end - i));
+    i = end;
+  }
+  // A bracket opened last, at the end of the text, waits for more.
+  if (!tokens.empty() && tokens.back().first == 'p' &&
+      (tokens.back().second == "(" || tokens.back().second == "[" || tokens.back().second == "{")) {
+    const std::size_t start = error_offset(message, source);
+    const auto last = static_cast<std::size_t>(tokens.back().second.data() - what.data());
+    if (start != std::string_view::npos &&
+        start + last + 1 == source.find_last_not_of(" \t\r\n") + 1)
+      return "Unexpected end of input";
+  }
+  for (const auto &[kind, text] : tokens)
+    if (kind == 'p')
+      return "Unexpected token '" + std::string(text) + "'";
+  // Of two names, numbers or texts the first reads; the second cannot follow it.
+  if (tokens.empty() || tokens.size() > 2)
+    return std::string(message);
+  const auto &[kind, text] = tokens.back();
+  if (kind == 's')
+    return "Unexpected string";
+  if (kind == '0')
+    return "Unexpected number";
+  if (std::find(std::begin(reserved), std::end(reserved), text) != std::end(reserved))
+    return "Unexpected token '" + std::string(text) + "'";
+  return "Unexpected identifier '" + std::string(text) + "'";
+}
+
 NativeResult f_eval_text(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (!v.is_string()) {
@@ -117,8 +217,10 @@ NativeResult f_eval_text(const CallContext &ctx, CallArgs a) {
       a[1]->as_bool() ? ScriptSyntax::postman : ScriptSyntax::bruno, v.as_string().view());
   if (!prepared.parsed)
     return std::unexpected(js_error(
-        "SyntaxError: " + (prepared.diagnostics.empty() ? std::string("Invalid or unexpected token")
-                                                        : prepared.diagnostics.front().message)));
+        "SyntaxError: " + (prepared.diagnostics.empty()
+                               ? std::string("Invalid or unexpected token")
+                               : javascript_syntax_error(prepared.diagnostics.front().message,
+                                                         v.as_string().view()))));
   for (const auto &d : prepared.diagnostics)
     if (d.message.starts_with(bruno_script::kTranslationFails))
       return std::unexpected(js_error("EvalError: eval cannot run this text: " +

@@ -78,7 +78,7 @@ const std::vector<Case> &cases() {
       {"a nested block adds no braces",
        B,
        "function g() { { a(); } b(); }",
-       "let g = ();\ng = js_named_fn(\"g\", || {\n    a();\n    b();\n});\n",
+       "let g = ();\ng = js_named_fn(\"g\", || {\n    a();\n    b();\n    ()\n});\n",
        {}},
       {"if chains",
        B,
@@ -110,7 +110,7 @@ const std::vector<Case> &cases() {
        "               __bruno_error_0 = __bruno_error_2;\n            }\n            break;\n     "
        "   }\n        b();\n        if __bruno_thrown_1 { throw __bruno_error_0; }\n        if "
        "__bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n        }\n    "
-       "}\n});\n",
+       "}\n    ()\n});\n",
        {}},
       {"break and continue in a try run the finally, then leave or go on",
        B,
@@ -139,7 +139,7 @@ const std::vector<Case> &cases() {
        "      __bruno_thrown_1 = true;\n                __bruno_error_0 = __bruno_error_2;\n       "
        "     }\n            break;\n        }\n        b();\n        if __bruno_thrown_1 { throw "
        "__bruno_error_0; }\n        if __bruno_completion_3 == 1 {\n            return "
-       "__bruno_returned_4;\n        }\n    }\n});\n",
+       "__bruno_returned_4;\n        }\n    }\n    ()\n});\n",
        {}},
       {"a return in a function inside the try is that function's own",
        B,
@@ -549,7 +549,7 @@ const std::vector<Case> &cases() {
       {"a function of one call",
        B,
        "const g = function () { h(); };",
-       "let g = js_named_fn(\"g\", || { h() });\n",
+       "let g = js_named_fn(\"g\", || { h(); () });\n",
        {}},
       {"a default parameter",
        B,
@@ -585,7 +585,7 @@ const std::vector<Case> &cases() {
        B,
        "async function* g() { yield 1; }",
        "let g = ();\ng = js_named_fn(\"g\", || { let __gen = []; js_generator(|| { ({ "
-       "__gen.push(1); js_generator_yielded(__gen.len()); () }) }, || __gen) });\n",
+       "__gen.push(1); js_generator_yielded(__gen.len()); () }); () }, || __gen) });\n",
        {}},
 
       // Loops.

@@ -141,6 +141,35 @@ private:
   }
   std::uint32_t unsupported(TSNode n) { return add(base(JsKind::Unsupported, n)); }
 
+  // A statement that opens with a brace is a block, whatever follows the brace; the parser
+  // reads `{"ok": true}` or `{ a: 1 }` there as an object. What lies between the braces is read
+  // again as statements, in place, so that offsets and errors stay the script's own.
+  std::uint32_t braced_block(TSNode statement, TSNode object, std::uint32_t depth) {
+    JsNode node = base(JsKind::BlockStatement, statement);
+    const std::uint32_t from = ts_node_start_byte(object) + 1, to = ts_node_end_byte(object) - 1;
+    if (to <= from || to >= text_.size() || text_[to] != '}')
+      return add(std::move(node));
+    TSPoint start = ts_node_start_point(object), end = ts_node_end_point(object);
+    ++start.column;
+    --end.column;
+    const TSRange inside{start, end, from, to};
+    TSParser *parser = thread_parser();
+    ts_parser_set_included_ranges(parser, &inside, 1);
+    std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse_string(
+        parser, nullptr, text_.data(), static_cast<std::uint32_t>(text_.size())));
+    ts_parser_set_included_ranges(parser, nullptr, 0);
+    if (!tree) {
+      ts_parser_reset(parser);
+      errors_.push_back(
+          {"Syntax error at " + position(from) + ": the block could not be read", from});
+      return add(std::move(node));
+    }
+    const TSNode root = ts_tree_root_node(tree.get());
+    set_list(node, statements(root, depth));
+    report_errors(root);
+    return add(std::move(node));
+  }
+
   std::vector<std::uint32_t> statements(TSNode n, std::uint32_t depth) {
     std::vector<std::uint32_t> ids;
     for (TSNode c : named_children(n)) {
@@ -444,6 +473,9 @@ private:
       set_list(node, statements(n, depth));
       return add(std::move(node));
     case Ts::expression_statement:
+      if (const TSNode e = first_named(n); !ts_node_is_null(e) && kind_of(e) == Ts::object &&
+                                           ts_node_start_byte(e) == ts_node_start_byte(n))
+        return braced_block(n, e, depth);
       node = base(JsKind::ExpressionStatement, n);
       node.a = opt(first_named(n), depth);
       if (node.a == kNoNode)

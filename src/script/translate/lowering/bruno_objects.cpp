@@ -253,12 +253,13 @@ std::vector<ChainSegment> call_segments(LoweringContext &ctx, NodeId call) {
   if (segments.empty())
     return segments;
   const auto alias = ctx.aliases.find(segments[0].name);
-  const bool moment =
-      segments[0].name == "moment" || (alias != ctx.aliases.end() && alias->second == "moment");
-  if (moment && segments[0].call) {
-    // moment(...).add(...): the module called directly is a name and a call without a name.
+  const std::string &tag = alias != ctx.aliases.end() ? alias->second : segments[0].name;
+  const bool moment = tag == "moment";
+  if ((moment || tag == "_" || tag == "lodash") && segments[0].call) {
+    // moment(...).add(...), _(...).map(...): the module called directly is a name and a call
+    // without a name.
     ChainSegment direct{true, "", std::move(segments[0].args)};
-    segments[0] = {false, "moment", {}};
+    segments[0] = {false, moment ? "moment" : segments[0].name, {}};
     segments.insert(segments.begin() + 1, std::move(direct));
   } else if (moment) {
     segments[0].name = "moment";

@@ -177,6 +177,25 @@ ApartBody lower_apart(LoweringContext &ctx, std::string &out, std::string open, 
   return b;
 }
 
+// A statement that leaves a Scrivel block no value of its own to give: a return, a throw, a
+// declaration or a plain assignment; after any other the body must end in nothing.
+bool gives_no_value(const LoweringContext &ctx, NodeId statement) {
+  const JsNode &n = ctx.node(statement);
+  switch (n.kind) {
+  case JsKind::ReturnStatement:
+  case JsKind::ThrowStatement:
+  case JsKind::VariableDeclaration:
+  case JsKind::FunctionDeclaration:
+  case JsKind::EmptyStatement:
+    return true;
+  case JsKind::ExpressionStatement:
+    return n.a != kNoNode && ctx.node(n.a).kind == JsKind::AssignmentExpression &&
+           ctx.node(n.a).text == "=";
+  default:
+    return false;
+  }
+}
+
 // The names read by name (`js_eval_var`, `js_eval_has`) in lowered text, each once.
 void eval_read_names(const std::string &text, std::vector<std::string> &names) {
   for (std::string_view call : {"js_eval_var(\"", "js_eval_has(\""})
@@ -553,7 +572,10 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
     const JsNode *only = statements.size() == 1 ? &ctx.node(statements[0]) : nullptr;
     if (only != nullptr && only->kind == JsKind::ExpressionStatement && only->a != kNoNode &&
         !is_expect_chain(ctx, only->a)) {
-      text = "{ " + lower_expression(ctx, only->a) + " }";
+      // A Scrivel block gives its last statement's value; a JavaScript body without a
+      // return gives undefined (an assignment is already nothing).
+      text = "{ " + lower_expression(ctx, only->a) +
+             (gives_no_value(ctx, statements[0]) ? " }" : "; () }");
     } else if (only != nullptr && only->kind == JsKind::ReturnStatement && only->a != kNoNode) {
       text = lower_expression(ctx, only->a);
     } else {
@@ -562,6 +584,9 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
         lower_async_body(ctx, statements, lines);
       else
         lower_block_scope(ctx, statements, lines);
+      if (!(is_async && !is_generator) && !statements.empty() &&
+          !gives_no_value(ctx, statements.back()))
+        emit_line(ctx, lines, "()");
       text = "{\n" + lines + indentation(saved_indent) + "}";
     }
   }

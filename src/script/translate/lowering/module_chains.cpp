@@ -62,9 +62,70 @@ constexpr std::array<std::string_view, 13> kLodashMoreNames = {
     "range", "clamp", "chunk", "compact", "flatten",   "flattenDeep", "uniq",
     "pick",  "omit",  "merge", "isEqual", "cloneDeep", "defaults"};
 
+// The wrapper's methods that give their result unwrapped unless the chain is explicit
+// (`_.chain`): lodash 4's own list, with the Array methods pop and shift.
+// clang-format off
+constexpr std::array<std::string_view, 154> kLodashUnwrappingNames = {
+    "add", "attempt", "camelCase", "capitalize", "ceil", "clamp", "clone", "cloneDeep",
+    "cloneDeepWith", "cloneWith", "conformsTo", "deburr", "defaultTo", "divide", "each",
+    "eachRight", "endsWith", "eq", "escape", "escapeRegExp", "every", "find", "findIndex",
+    "findKey", "findLast", "findLastIndex", "findLastKey", "first", "floor", "forEach",
+    "forEachRight", "forIn", "forInRight", "forOwn", "forOwnRight", "get", "gt", "gte", "has",
+    "hasIn", "head", "identity", "inRange", "includes", "indexOf", "invoke", "isArguments",
+    "isArray", "isArrayBuffer", "isArrayLike", "isArrayLikeObject", "isBoolean", "isBuffer",
+    "isDate", "isElement", "isEmpty", "isEqual", "isEqualWith", "isError", "isFinite",
+    "isFunction", "isInteger", "isLength", "isMap", "isMatch", "isMatchWith", "isNaN", "isNative",
+    "isNil", "isNull", "isNumber", "isObject", "isObjectLike", "isPlainObject", "isRegExp",
+    "isSafeInteger", "isSet", "isString", "isSymbol", "isTypedArray", "isUndefined", "isWeakMap",
+    "isWeakSet", "join", "kebabCase", "last", "lastIndexOf", "lowerCase", "lowerFirst", "lt",
+    "lte", "max", "maxBy", "mean", "meanBy", "min", "minBy", "multiply", "noConflict", "noop",
+    "now", "nth", "pad", "padEnd", "padStart", "parseInt", "pop", "random", "reduce",
+    "reduceRight", "repeat", "replace", "result", "round", "runInContext", "sample", "shift",
+    "size", "snakeCase", "some", "sortedIndex", "sortedIndexBy", "sortedIndexOf",
+    "sortedLastIndex", "sortedLastIndexBy", "sortedLastIndexOf", "startCase", "startsWith",
+    "stubArray", "stubFalse", "stubObject", "stubString", "stubTrue", "subtract", "sum", "sumBy",
+    "template", "times", "toFinite", "toInteger", "toLength", "toLower", "toNumber",
+    "toSafeInteger", "toString", "toUpper", "trim", "trimEnd", "trimStart", "truncate", "unescape",
+    "uniqueId", "upperCase", "upperFirst"};
+// clang-format on
+
+std::optional<std::string> lodash(const Segments &chain);
+
+// lodash's wrapper, `_(value)` or `_.chain(value)`: each method runs as lodash's function of
+// the value the chain holds. value() ends the chain, as does a method lodash does not chain
+// (sum, first, join...) unless the chain is explicit; what follows is read from the result. A
+// chain left wrapped gives its value, which is what newman's console, String() and
+// replaceIn show of the wrapper.
+std::optional<std::string> lodash_wrapper_chain(const Segments &chain) {
+  bool explicit_chain = chain[1].name == "chain";
+  std::string held = chain[1].args.empty() ? "()" : chain[1].args[0];
+  std::size_t i = 2;
+  while (i < chain.size()) {
+    const ChainSegment &s = chain[i];
+    if (!s.call || s.name.empty())
+      return unsupported_member("_(...)." + (s.name.empty() ? std::string("call") : s.name));
+    ++i;
+    if (s.name == "value" || s.name == "valueOf" || s.name == "toJSON")
+      break;
+    if (s.name == "chain") {
+      explicit_chain = true;
+      continue;
+    }
+    std::vector<std::string> args{held};
+    args.insert(args.end(), s.args.begin(), s.args.end());
+    held = *lodash({chain[0], {true, s.name, std::move(args)}});
+    if (!explicit_chain &&
+        std::binary_search(kLodashUnwrappingNames.begin(), kLodashUnwrappingNames.end(), s.name))
+      break;
+  }
+  return with_tail(held, chain, i);
+}
+
 std::optional<std::string> lodash(const Segments &chain) {
   if (chain.size() < 2 || !chain[1].call)
     return std::nullopt;
+  if (chain[1].name.empty() || chain[1].name == "chain")
+    return lodash_wrapper_chain(chain);
   const ChainSegment &c = chain[1];
   const std::string &m = c.name;
   const std::size_t n = c.args.size();

@@ -389,6 +389,12 @@ void lower_labeled(LoweringContext &ctx, const JsNode &n, std::string &out) {
   case JsKind::ForStatement:
     lower_for_statement(ctx, n.b, out, &label);
     return;
+  // No break can name a labelled expression: it is its statement alone, whose value an
+  // evaluated text gives.
+  case JsKind::ExpressionStatement:
+  case JsKind::EmptyStatement:
+    lower_statement(ctx, n.b, out);
+    return;
   default:
     break;
   }
