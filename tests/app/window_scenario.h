@@ -33,11 +33,18 @@ inline ScenarioRun run_scenario(const std::filesystem::path &scenario,
                     " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
                     vars + "; echo $? > " + status.string() + "' > " + out.string() + " 2>&1";
   ScenarioRun r;
-  int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (std::filesystem::exists(status))
-    r.status = std::stoi(support::read_text_file(status));
-  r.out = support::read_text_file(out);
+  // On a loaded machine the X server xvfb-run started can refuse the probe before it does
+  // anything; the probe then never ran, so another server is tried (at most twice more).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(status);
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (std::filesystem::exists(status))
+      r.status = std::stoi(support::read_text_file(status));
+    r.out = support::read_text_file(out);
+    if (r.status == 0 || r.out.find("could not connect to display") == std::string::npos)
+      break;
+  }
   return r;
 }
 
