@@ -265,14 +265,14 @@ std::string request_url_with_written_query(const RequestState &request) {
 
 namespace {
 
-// newman's query encode set (C0 controls, space, ", #, ', <, >, bytes past "~"), "&" and, in a
-// key, "=", with "+" and "%" for the rows' own values.
+// newman's query encode set (the special-query set), "&" and, in a key, "=", with "+" and "%"
+// for the rows' own values.
 void script_query_append(std::string &out, std::string_view text, bool key) {
   static constexpr char hex[] = "0123456789ABCDEF";
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F ||
-        std::string_view("\"#'<>&+%").find(ch) != std::string_view::npos || (key && c == '=')) {
+    if (url::in_encode_set(c, url::EncodeSet::special_query) ||
+        std::string_view("&+%").find(ch) != std::string_view::npos || (key && c == '=')) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
