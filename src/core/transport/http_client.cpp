@@ -187,13 +187,17 @@ struct Transfer {
 
 constexpr long streamed_read_bytes = 1L << 20;
 
-// The variables the transfer library reads a proxy from itself.
+// The variables the transfer library reads a proxy from itself. The program never sets them, so
+// they are read once, not at every send.
 bool proxy_variables_set() {
-  for (const char *name :
-       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    if (!platform::environment_value(name).value_or("").empty())
-      return true;
-  return false;
+  static const bool set = [] {
+    for (const char *name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      if (!platform::environment_value(name).value_or("").empty())
+        return true;
+    return false;
+  }();
+  return set;
 }
 
 bool followed_redirect(const Transfer &t, long status) {
@@ -559,9 +563,11 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     } else if (!system_proxy.empty()) {
       curl().easy_setopt(h, CURLOPT_PROXY, system_proxy.c_str());
     }
-    curl().easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
-    curl().easy_setopt(h, CURLOPT_DEBUGDATA, &t);
-    curl().easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    if (options.keep_sent_headers) {
+      curl().easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
+      curl().easy_setopt(h, CURLOPT_DEBUGDATA, &t);
+      curl().easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
     curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);

@@ -66,6 +66,9 @@ struct SendOptions {
   // leads to; a text stops the exchange there, with that text as its error.
   std::function<std::optional<std::string>(const std::string &from, const std::string &to)>
       body_to_new_origin;
+  // Whether the response carries the request head as sent: the library then reports its whole
+  // exchange to us, a few microseconds a send, paid only by a send whose script reads it.
+  bool keep_sent_headers = false;
 };
 
 struct HttpResponse {

@@ -106,6 +106,25 @@ TEST(HttpClient, HeaderRowsGoOutAsWritten) {
   }
 }
 
+// The head as the library sent it, its own rows among the request's, only for a send that asks.
+TEST(HttpClient, TheSentHeadIsKeptWhenAsked) {
+  HttpRequest req{"GET", client_httpbin().url("/get"), {{"X-Row", "1"}}, std::nullopt, 0};
+  for (bool keep : {false, true}) {
+    SendOptions options;
+    options.keep_sent_headers = keep;
+    auto r = HttpClient::default_client().send(req, options);
+    ASSERT_TRUE(r) << r.error();
+    if (!keep) {
+      EXPECT_TRUE(r->sent_headers.empty());
+      continue;
+    }
+    std::map<std::string, std::string> sent(r->sent_headers.begin(), r->sent_headers.end());
+    EXPECT_EQ(sent["X-Row"], "1");
+    EXPECT_EQ(sent["Accept"], "*/*");
+    EXPECT_NE(sent["Host"].find("127.0.0.1"), std::string::npos);
+  }
+}
+
 TEST(HttpClient, StatusGzipAndHeadersInOrder) {
   auto client = HttpClient::default_client();
   auto teapot = send_ok(client, {"GET", client_httpbin().url("/status/418"), {}, std::nullopt, 0});

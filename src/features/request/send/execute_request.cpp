@@ -99,6 +99,27 @@ bool has_post_response_scope(const RequestState &request,
                      [&](const ScriptScopeRecord &s) { return runs(s.scripts, s.assertions); });
 }
 
+// Whether a script of the chain may read the request head as it went out (a Postman script's
+// `pm.request` after the response): only then does the send keep it. A text a script evaluates
+// or requires may name it without the word showing in the script itself.
+bool may_read_sent_request(const RequestState &request,
+                           const std::vector<ScriptScopeRecord> &inherited) {
+  auto reads = [](const std::vector<RuntimeScript> &scripts) {
+    return std::any_of(scripts.begin(), scripts.end(), [](const RuntimeScript &s) {
+      if (s.syntax != ScriptSyntax::postman)
+        return false;
+      for (std::string_view word : {"request", "eval", "Function", "require"})
+        if (s.code.find(word) != std::string::npos)
+          return true;
+      return false;
+    });
+  };
+  if (reads(request.runtime.scripts))
+    return true;
+  return std::any_of(inherited.begin(), inherited.end(),
+                     [&](const ScriptScopeRecord &s) { return reads(s.scripts); });
+}
+
 ResponseOperands operands_of(const ResponseRecord &r) {
   return ResponseOperands{r.status, r.status_text, r.headers, r.body, r.duration_ms, r.size_bytes};
 }
@@ -341,6 +362,7 @@ execute_request(const RequestState &request,
   transport::SendOptions options;
   options.cancel = &context.cancel->flag;
   options.body_to_new_origin = redirect_file_check(context.local_files, wire);
+  options.keep_sent_headers = may_read_sent_request(sent, context.inherited);
   auto refused = app::refused_url_scheme(wire.url);
   if (!refused)
     refused = context.local_files->refuse(wire);
