@@ -79,6 +79,15 @@ public:
     (void)path;
     return true;
   }
+  // Moves a linked folder's directory whole, once every save queued before it is written, and
+  // what is known of its files with it; the reason, as a sentence, when it cannot. A storage
+  // that writes no files moves nothing.
+  virtual std::optional<std::string> move_linked_directory(const std::filesystem::path &from,
+                                                           const std::filesystem::path &to) {
+    (void)from;
+    (void)to;
+    return std::nullopt;
+  }
   // Whether a save is queued or being written.
   virtual bool save_pending() { return false; }
   // Raised by every save that is queued: the git panel reads the status again after it moves.

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/storage/app_snapshot.h"
 #include "app/storage/collection_move.h"
+#include "app/storage/folder_move.h"
 #include "app/storage/linked_reload.h"
 #include "core/storage/linked_poll.h"
 #include "core/storage/storage_writer.h"
@@ -635,6 +636,13 @@ bool AppCollectionStorage::linked_watch_reliable() const {
 }
 
 void AppCollectionStorage::flush_storage_writer() { writer().flush(); }
+
+std::optional<std::string> AppCollectionStorage::move_linked_directory(const fs::path &from,
+                                                                       const fs::path &to) {
+  // A save queued before the move writes where the folder was.
+  writer().flush();
+  return storage::move_linked_directory(*baseline_, from, to);
+}
 
 bool AppCollectionStorage::queue_file_save(const fs::path &path, std::string bytes) {
   return writer().queue_managed_file(path, std::move(bytes));

@@ -58,6 +58,8 @@ public:
                                                           LoadProblems &problems) override;
   void note_linked_collection_read(std::shared_ptr<const LibraryCollection> collection) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
+  std::optional<std::string> move_linked_directory(const std::filesystem::path &from,
+                                                   const std::filesystem::path &to) override;
   bool save_pending() override;
   std::uint64_t data_revision() const override;
   bool linked_watch_reliable() const override;

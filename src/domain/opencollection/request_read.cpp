@@ -14,6 +14,15 @@
 namespace selvor::opencollection {
 namespace {
 
+// The Content-Type row a JSON or XML body implies, unless the file has one: a row the user
+// unticked stays the user's choice, not a second, ticked row.
+void implied_content_type(std::vector<KeyValue> &headers, std::string_view value) {
+  for (const auto &row : headers)
+    if (iequals_ascii(row.key, "content-type"))
+      return;
+  headers.push_back({"Content-Type", std::string(value), "", true});
+}
+
 using yaml::yaml_block_text;
 using yaml::yaml_scalar_text;
 using yaml::yaml_value_text;
@@ -191,7 +200,7 @@ void read_body(const OcBody &body, RequestState &out) {
   if (direct(body.xml)) {
     out.raw_format = RawFormat::xml;
     out.body = *body.xml;
-    ensure_content_type(out.headers, "application/xml");
+    implied_content_type(out.headers, "application/xml");
     return;
   }
   const YamlNode *data = body.data ? &*body.data : nullptr;
@@ -204,7 +213,7 @@ void read_body(const OcBody &body, RequestState &out) {
                                      : RawFormat::sparql;
     out.body = yaml_block_text(data);
     if (out.raw_format != RawFormat::sparql) {
-      ensure_content_type(out.headers, raw_format_media_type(out.raw_format));
+      implied_content_type(out.headers, raw_format_media_type(out.raw_format));
     }
   } else if (type == "file" || type == "binary") {
     out.body_mode = BodyMode::binary_file;

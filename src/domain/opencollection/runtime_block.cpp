@@ -270,7 +270,31 @@ YamlNode script_items(const std::vector<RuntimeScript> &scripts, const YamlNode 
 
 } // namespace
 
-YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
+YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows, const YamlNode *old) {
+  const std::size_t n = old && old->is_sequence() ? old->items.size() : 0;
+  std::vector<bool> used(n, false);
+  // The old item that says what `item` says, an empty value as no value.
+  auto kept = [&](const YamlNode &item) -> const YamlNode * {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (used[i] || !old->items[i].is_mapping())
+        continue;
+      YamlNode plain = old->items[i];
+      if (const YamlNode *value = plain.find("value");
+          value && value->is_string() && value->text.empty() && !item.find("value"))
+        plain.remove("value");
+      if (plain == item) {
+        used[i] = true;
+        return &old->items[i];
+      }
+    }
+    return nullptr;
+  };
+  // A file that writes an empty value out keeps doing so for the row in that place.
+  auto empty_value_at = [&](std::size_t i) {
+    const YamlNode *value =
+        i < n && old->items[i].is_mapping() ? old->items[i].find("value") : nullptr;
+    return value && value->is_string() && value->text.empty();
+  };
   YamlNode list = YamlNode::sequence_value();
   for (const auto &row : rows) {
     if (row.local) {
@@ -285,7 +309,7 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
       typed.set("type", runtime_text_node(std::string(kind_file_text(*row.kind))));
       typed.set("data", runtime_text_node(row.value));
       item.set("value", std::move(typed));
-    } else if (!row.value.empty()) {
+    } else if (!row.value.empty() || empty_value_at(list.items.size())) {
       item.set("value", runtime_text_node(row.value));
     }
     if (!row.enabled) {
@@ -294,6 +318,8 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
     if (row.secret) {
       item.set("secret", YamlNode::bool_value(true));
     }
+    if (const YamlNode *same = kept(item))
+      item = *same;
     list.items.push_back(std::move(item));
   }
   return list;
@@ -308,7 +334,10 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     return;
   }
   YamlNode block = YamlNode::mapping_value();
-  const YamlNode rows = variable_rows_to_yaml(vars.pre_request);
+  const YamlNode *runtime_was = record.find("runtime");
+  const YamlNode rows = variable_rows_to_yaml(
+      vars.pre_request,
+      runtime_was && runtime_was->is_mapping() ? runtime_was->find("variables") : nullptr);
   if (!rows.items.empty()) {
     block.set("variables", rows);
   }

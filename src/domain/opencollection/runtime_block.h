@@ -34,7 +34,9 @@ std::optional<ScriptKind> parse_script_kind(std::string_view text);
 std::optional<ScriptSyntax> parse_script_syntax(std::string_view text);
 
 // Writing. Rows kept in machine-local overlays (`local`) are not written to shared files.
-YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows);
+// A row `old` (the file's list) holds as it reads keeps its item: a `value: ""` the writer
+// would leave out stays.
+YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows, const YamlNode *old = nullptr);
 // Replaces the `runtime` entry of a file's top-level mapping, or removes it when empty. Where a
 // missing `syntax` would be read as something other than Scrivel, every script states its own.
 void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars,

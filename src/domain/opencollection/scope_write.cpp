@@ -92,11 +92,17 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     touched.emplace_back("info");
   }
   if (variables_changed) {
-    auto rows = variables.empty() ? std::nullopt : std::optional(variable_rows_to_yaml(variables));
     // A file that keeps its variables under `request` (as another client writes them) keeps
     // them there: a top-level list beside it would hide them and leave them stale.
     const YamlNode *request = root.find("request");
-    if (!root.find("variables") && request && request->is_mapping() && request->find("variables")) {
+    const bool under_request =
+        !root.find("variables") && request && request->is_mapping() && request->find("variables");
+    auto rows =
+        variables.empty()
+            ? std::nullopt
+            : std::optional(variable_rows_to_yaml(
+                  variables, under_request ? request->find("variables") : root.find("variables")));
+    if (under_request) {
       set_or_remove_key(mapping_entry(root, "request"), "variables", std::move(rows));
       touched.emplace_back("request");
     } else {

@@ -150,6 +150,18 @@ bool is_top_level(std::string_view line) {
   return line.empty() || (line[0] != ' ' && line[0] != '\t');
 }
 
+// A document rendered to be spliced into another: no start marker, no trailing blank lines,
+// and no end marker, which a block keeping its final line breaks gets at the end of a document
+// and which would end the file it goes into there.
+std::string_view fragment_text(std::string_view view) {
+  while (view.starts_with("---\n"))
+    view.remove_prefix(4);
+  view = rtrim(view.substr(0, view.find_last_not_of(" \t\r\n") + 1));
+  if (view.ends_with("\n..."))
+    view = rtrim(view.substr(0, view.find_last_not_of(" \t\r\n", view.size() - 4) + 1));
+  return view;
+}
+
 std::expected<std::vector<std::string>, Error>
 render_entry(std::string_view key, const YamlNode &value, std::size_t offset) {
   YamlNode single = YamlNode::mapping_value();
@@ -158,23 +170,23 @@ render_entry(std::string_view key, const YamlNode &value, std::size_t offset) {
   if (!text) {
     return std::unexpected("can't write YAML: " + text.error().text());
   }
-  std::string_view view = *text;
-  while (view.starts_with("---\n")) {
-    view.remove_prefix(4);
-  }
-  auto lines =
-      split_lines(rtrim(std::string_view(view).substr(0, view.find_last_not_of(" \t\r\n") + 1)));
+  auto lines = split_lines(fragment_text(*text));
   return offset > 0 ? indent_nested_sequences(lines.lines, offset) : lines.lines;
 }
 
-std::string join(const std::vector<std::string> &lines, bool crlf) {
+// The lines as text, a line break after each but the last of a text that had none there.
+std::string join(const std::vector<std::string> &lines, bool crlf, bool unended = false) {
   const std::string_view eol = crlf ? "\r\n" : "\n";
   std::string out;
   for (const auto &line : lines) {
     out += line;
     out += eol;
   }
-  return out.empty() ? std::string(eol) : out;
+  if (out.empty())
+    return std::string(eol);
+  if (unended)
+    out.resize(out.size() - eol.size());
+  return out;
 }
 
 struct Child {
@@ -357,10 +369,7 @@ std::optional<std::vector<std::string>> render_item_lines(const YamlNode &item, 
   auto text = yaml::yaml_document_text(YamlNode::sequence_value({item}));
   if (!text)
     return std::nullopt;
-  std::string_view view = *text;
-  while (view.starts_with("---\n"))
-    view.remove_prefix(4);
-  auto lines = split_lines(rtrim(view.substr(0, view.find_last_not_of(" \t\r\n") + 1))).lines;
+  auto lines = split_lines(fragment_text(*text)).lines;
   if (lines.empty() || !lines.front().starts_with("- "))
     return std::nullopt;
   if (offset > 0)
@@ -895,6 +904,7 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
                                                   const YamlNode *old_root) {
   Lines text = split_lines(existing);
   auto &lines = text.lines;
+  const bool unended = !existing.empty() && !existing.ends_with('\n');
   // A file with no sequence of its own says nothing of its style: its collection's is taken.
   const std::size_t offset = sequence_offset(lines).value_or(unstated_offset.value_or(0));
 
@@ -910,7 +920,7 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
     EntryPatch patch(lines, offset,
                      double_ > single ? ScalarQuotes::double_ : ScalarQuotes::single);
     if (patch.top(*old_root, root, top_touched)) {
-      std::string out = join(patch.apply(), text.crlf);
+      std::string out = join(patch.apply(), text.crlf, unended);
       // What the lines did not show (an anchor, a key written twice) is caught here: the entry
       // patch stands only when the text reads as the mapping it was made from.
       auto back = root_mapping_from_text(out);
@@ -1020,7 +1030,7 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
       }
     }
   }
-  return join(lines, text.crlf);
+  return join(lines, text.crlf, unended);
 }
 
 std::optional<std::size_t> text_sequence_offset(std::string_view text) {

@@ -42,8 +42,11 @@ std::string utf8_or(const std::string &text, std::string_view fallback) {
   return !text.empty() && opencollection::is_valid_utf8(text) ? text : std::string(fallback);
 }
 
-void plan_text(TreeWritePlan &plan, const fs::path &path, std::string text) {
-  if (text.empty() || text.back() != '\n')
+// A file the user keeps without a final line break is left so.
+void plan_text(TreeWritePlan &plan, const fs::path &path, std::string text,
+               const std::optional<std::string> &existing) {
+  const bool unended = existing && !existing->empty() && !existing->ends_with('\n');
+  if (!unended && (text.empty() || text.back() != '\n'))
     text += '\n';
   plan.write(path, std::move(text));
 }
@@ -60,7 +63,7 @@ void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
   if (!text)
     plan.not_written.emplace_back(file, text.error().message);
   else if (*text)
-    plan_text(plan, file, std::move(**text));
+    plan_text(plan, file, std::move(**text), existing);
 }
 
 // A folder without its children: what a save compares one level at a time. Every field is

@@ -121,7 +121,10 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   }
   std::string text = std::move(**rendered);
   if (linked) {
-    if (text.empty() || text.back() != '\n')
+    // A file the user keeps without a final line break is left so.
+    const bool unended =
+        input.existing && !input.existing->empty() && !input.existing->ends_with('\n');
+    if (!unended && (text.empty() || text.back() != '\n'))
       text += '\n';
     plan.write(path, std::move(text));
     plan.render_keys.insert_or_assign(path, key);

@@ -141,14 +141,17 @@ std::vector<CollectionNode> *siblings_of(std::vector<CollectionNode> &nodes, con
 }
 
 // In a linked collection a folder's id is its place on disk: renamed, it takes the path of its
-// new name beside its siblings, and every id below it follows (the next save moves the files).
-void move_linked_folder(SelvorApp &app, LibraryCollection &c, const std::string &folder_id,
-                        const std::string &name) {
+// new name beside its siblings, its directory moves there whole (the files the program does not
+// know with it), and every id below it follows. The reason when the directory cannot move;
+// then nothing changed.
+std::optional<std::string> move_linked_folder(SelvorApp &app, LibraryCollection &c,
+                                              const std::string &folder_id,
+                                              const std::string &name) {
   FolderNode *parent = nullptr;
   std::vector<CollectionNode> *siblings = siblings_of(c.items, folder_id, parent);
   FolderNode *folder = siblings ? find_folder_mut(*siblings, folder_id) : nullptr;
   if (!folder)
-    return;
+    return std::nullopt;
   std::string parent_key;
   if (parent && parent->id.starts_with(linked_folder_prefix))
     parent_key = parent->id.substr(linked_folder_prefix.size());
@@ -164,7 +167,11 @@ void move_linked_folder(SelvorApp &app, LibraryCollection &c, const std::string 
   const std::string new_path =
       opencollection::unique_folder_path(parent_key, slug.empty() ? "folder" : slug, taken);
   if (old_path == new_path)
-    return;
+    return std::nullopt;
+  const std::filesystem::path base(c.linked_path);
+  if (auto refused = app.services.storage->move_linked_directory(base / old_path.value_or(new_path),
+                                                                 base / new_path))
+    return refused;
   std::map<std::string, std::string> moved{
       {folder_id, std::string(linked_folder_prefix) + new_path}};
   folder->id = moved.begin()->second;
@@ -198,6 +205,7 @@ void move_linked_folder(SelvorApp &app, LibraryCollection &c, const std::string 
       if (tab.collection_id == c.id && tab.saved_request_id == from)
         tab.saved_request_id = to;
   }
+  return std::nullopt;
 }
 
 std::uint64_t now_ms() {
@@ -498,9 +506,12 @@ bool commit_rename(SelvorApp &app) {
   // collection it would otherwise move a folder the user named "Users" on disk to "users".
   if (!slot || (*slot == name && !pending))
     return false;
-  *slot = name;
   if (!collection && !c->linked_path.empty())
-    move_linked_folder(app, *c, t.id, name);
+    if (auto refused = move_linked_folder(app, *c, t.id, name)) {
+      set_status(app, "Could not rename folder: " + *refused, true);
+      return false;
+    }
+  *slot = name;
   save_profile(app);
   set_status(app, (collection ? "Renamed collection: " : "Renamed folder: ") + name);
   return true;

@@ -7,6 +7,7 @@
 #include "app/services/window_shell_services.h"
 #include "domain/opencollection/request_write.h"
 #include "domain/records/request_json.h"
+#include "domain/text/ascii.h"
 #include "domain/yaml/yaml_parse.h"
 #include "features/request/send/send_road.h"
 #include "features/runner/run_start.h"
@@ -14,6 +15,7 @@
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
 #include "features/sidebar/request_actions.h"
+#include "features/sidebar/sidebar_shared_scripts.h"
 #include "shell/app_menu_rows.h"
 #include "shell/save_to_collection.h"
 #include "shell/tab_edits.h"
@@ -61,6 +63,7 @@ std::string git(const fs::path &folder, const std::string &args) {
 class Text {
 public:
   explicit Text(std::string text) : text_(std::move(text)) {
+    unended_ = !text_.empty() && !text_.ends_with('\n');
     std::size_t start = 0;
     while (start < text_.size()) {
       const auto end = text_.find('\n', start);
@@ -157,6 +160,9 @@ public:
     std::string text;
     for (const auto &l : out)
       text += l + "\n";
+    // A file without a final line break keeps none.
+    if (unended_ && !text.empty())
+      text.pop_back();
     return text;
   }
 
@@ -166,6 +172,7 @@ private:
     std::vector<std::string> lines;
   };
   std::string text_;
+  bool unended_ = false;
   std::vector<std::string> lines_;
   YamlNode root_ = YamlNode::mapping_value();
   std::vector<Edit> edits_;
@@ -209,6 +216,8 @@ struct Driven {
   fs::path folder;
   std::string item_id;
   std::string file;
+  // The file the row expects its lines of.
+  std::string changed;
   std::function<void()> check;
   std::map<std::string, int> *ran;
 };
@@ -223,7 +232,7 @@ struct RequestAction {
   std::function<void(RequestState &)> edit;
   std::function<void(Text &)> expect;
   std::function<void(Driven &)> drive = {};
-  std::function<fs::path(const fs::path &)> changes = {};
+  std::function<fs::path(const fs::path &collection, const fs::path &file)> changes = {};
   // The changed file's folder takes the new name: it moves, its files byte for byte.
   bool moves_folder = false;
 };
@@ -583,6 +592,27 @@ const RowList row_lists[] = {
      }},
 };
 
+// The scripts of the collection's own file, where another client keeps them too.
+const YamlNode *collection_scripts(const YamlNode &root) {
+  for (const YamlNode *list :
+       {path(root, {"runtime", "scripts"}), path(root, {"request", "scripts"})})
+    if (nonempty_list(list))
+      return list;
+  return nullptr;
+}
+
+// A click on a folder's header in the sidebar, its parents unfolded first as a person unfolds
+// them, outermost first.
+void click_folder(testing::StartedWindow &w, const fs::path &dir) {
+  fs::path at;
+  for (const auto &part : dir.parent_path()) {
+    at /= part;
+    if (!w.app().expanded_collections.contains("oc-folder-" + at.string()))
+      w.click("folder-header-oc-folder-" + at.string());
+  }
+  w.click("folder-header-oc-folder-" + dir.string());
+}
+
 std::vector<RequestAction> window_actions() {
   std::vector<RequestAction> out;
   out.push_back({"type into a param",
@@ -673,24 +703,58 @@ std::vector<RequestAction> window_actions() {
                    settle_writes(d.w);
                    EXPECT_EQ(active_url(d.w), url);
                  }});
-  out.push_back({"F2 after clicking a folder",
+  out.push_back(
+      {"F2 after clicking a folder",
+       [](const Text &) { return true; },
+       {},
+       [](Text &t) { type_at_end(t, *path(t.root(), {"info"}), "name", "2"); },
+       [](Driven &d) {
+         open_tab(d.w, d.item_id);
+         click_folder(d.w, fs::path(d.file).parent_path());
+         keys(d.w, "f2");
+         const auto &rename = d.w.app().sidebar.rename;
+         ASSERT_TRUE(rename);
+         EXPECT_EQ(rename->field, FieldKind::FolderRename);
+         keys(d.w, "end");
+         type_keys(d.w, "2");
+         keys(d.w, "enter");
+         settle_writes(d.w);
+       },
+       [](const fs::path &, const fs::path &file) { return file.parent_path() / "folder.yml"; },
+       true});
+  // A folder holding what is not the system's (a mock server, CI workflows, a collection of
+  // its own): renamed, the directory moves whole.
+  out.push_back({"F2 on a folder holding other files",
                  [](const Text &) { return true; },
                  {},
                  [](Text &t) { type_at_end(t, *path(t.root(), {"info"}), "name", "2"); },
                  [](Driven &d) {
                    open_tab(d.w, d.item_id);
-                   const std::string dir = fs::path(d.file).parent_path().string();
-                   d.w.click("folder-header-oc-folder-" + dir);
+                   click_folder(d.w, fs::path(d.changed).parent_path());
                    keys(d.w, "f2");
-                   const auto &rename = d.w.app().sidebar.rename;
-                   ASSERT_TRUE(rename);
-                   EXPECT_EQ(rename->field, FieldKind::FolderRename);
+                   ASSERT_TRUE(d.w.app().sidebar.rename);
                    keys(d.w, "end");
                    type_keys(d.w, "2");
                    keys(d.w, "enter");
                    settle_writes(d.w);
                  },
-                 [](const fs::path &file) { return file.parent_path() / "folder.yml"; },
+                 [](const fs::path &collection, const fs::path &) -> fs::path {
+                   std::error_code ec;
+                   for (fs::recursive_directory_iterator it(collection, ec), end; !ec && it != end;
+                        it.increment(ec)) {
+                     const fs::path &p = it->path();
+                     if (p.filename() == ".git") {
+                       it.disable_recursion_pending();
+                       continue;
+                     }
+                     if (p.filename() != "folder.yml")
+                       continue;
+                     for (const auto &entry : fs::recursive_directory_iterator(p.parent_path()))
+                       if (entry.is_regular_file() && entry.path().extension() != ".yml")
+                         return fs::relative(p, collection);
+                   }
+                   return "no such folder/folder.yml";
+                 },
                  true});
   // Tab through the last row of each list adds the table's blank row: no edit.
   for (const RowList &list : row_lists)
@@ -743,6 +807,52 @@ std::vector<RequestAction> window_actions() {
                    d.check();
                    d.w.start();
                  }});
+  // A line typed after the last of the collection's first script.
+  out.push_back(
+      {"a line appended to the collection's script",
+       [](const Text &) { return true; },
+       {},
+       [](Text &t) {
+         const YamlNode &item = collection_scripts(t.root())->items.front();
+         auto [from, to] = t.entry(item, "code");
+         t.insert(to, {std::string(Text::lead(t.line(from + 1)), ' ') + "// x"});
+       },
+       [](Driven &d) {
+         open_tab(d.w, d.item_id);
+         const Text t(support::read_text_file(d.folder / "opencollection.yml"));
+         const std::string phase =
+             path(collection_scripts(t.root())->items.front(), {"type"})->text;
+         const auto kind = kind_of(phase);
+         keys(d.w, "escape");
+         if (d.w.app().layout.env_panel_open)
+           press(d.w, "env-manager-button");
+         const auto &tab = shell::active_request_tab(d.w.app().shell);
+         sidebar::open_scripts_panel(d.w.app(), sidebar::ScriptScopeRef{*tab.collection_id, {}},
+                                     kind);
+         d.w.settle();
+         const ScriptPhase at = kind == ScriptKind::before_request   ? ScriptPhase::BeforeRequest
+                                : kind == ScriptKind::after_response ? ScriptPhase::AfterResponse
+                                                                     : ScriptPhase::Tests;
+         press(d.w, field_targets::element(FieldId::scope_script(at)));
+         ASSERT_EQ(d.w.app().shell.focus.focused_field, FieldId::scope_script(at));
+         keys(d.w, "ctrl-end");
+         keys(d.w, "enter");
+         type_keys(d.w, "// x");
+         settle_writes(d.w);
+         sidebar::close_scripts_panel(d.w.app());
+         d.w.settle();
+       },
+       [](const fs::path &collection, const fs::path &) -> fs::path {
+         const Text t(support::read_text_file(collection / "opencollection.yml"));
+         const YamlNode *scripts = collection_scripts(t.root());
+         const YamlNode *code = scripts ? path(scripts->items.front(), {"code"}) : nullptr;
+         const std::string last = code ? code->text.substr(code->text.rfind('\n') + 1) : "";
+         // Where Enter indents the new line, the line says more than typed.
+         return code && code->style == yaml::ScalarStyle::literal && !code->text.ends_with('\n') &&
+                        !last.starts_with(' ') && !last.ends_with('{')
+                    ? "opencollection.yml"
+                    : "none/opencollection.yml";
+       }});
   out.push_back({"a restart",
                  [](const Text &) { return true; },
                  {},
@@ -920,7 +1030,9 @@ void expect_folder_moved(const fs::path &folder, const fs::path &file, const Tex
 std::vector<fs::path> collections() {
   const fs::path shared(SELVOR_SHARED_FIXTURES_DIR);
   std::vector<fs::path> out;
-  for (const fs::path &base : {shared / "opencollection", shared / "real-collections-2" / "bruno"})
+  for (const fs::path &base :
+       {shared / "opencollection", shared / "real-collections" / "bruno",
+        shared / "real-collections-2" / "bruno", shared / "real-collections-3" / "bruno"})
     for (const auto &entry : fs::directory_iterator(base))
       if (fs::exists(entry.path() / "opencollection.yml"))
         out.push_back(entry.path());
@@ -976,14 +1088,14 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
             support::read_text_file(folder / r.id.substr(3)), AuthState{}, "r", ScriptSyntax::bruno,
             &query);
         return query == QueryRowsAgainstUrl::agree && action.fits(*text) &&
-               (!action.changes || fs::exists(folder / action.changes(r.id.substr(3))));
+               (!action.changes || fs::exists(folder / action.changes(folder, r.id.substr(3))));
       });
       if (!item)
         continue;
       const std::string file = item->id.substr(3);
       SCOPED_TRACE(std::string(action.name) + " in " + file);
       ++ran[action.name];
-      const std::string changed = action.changes ? action.changes(file).string() : file;
+      const std::string changed = action.changes ? action.changes(folder, file).string() : file;
       Text expected = action.changes ? Text(support::read_text_file(folder / changed)) : *text;
       action.expect(expected);
       auto check = [&] {
@@ -1000,7 +1112,7 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
             << git(folder, "diff");
       };
       if (action.drive) {
-        Driven d{w, folder, item->id, file, check, &ran};
+        Driven d{w, folder, item->id, file, changed, check, &ran};
         action.drive(d);
       } else {
         testing::save_in_tab(w.app(), *c, *item, "request-tab-" + std::to_string(++tab_number),

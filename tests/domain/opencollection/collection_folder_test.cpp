@@ -798,3 +798,54 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
 
 } // namespace
 } // namespace selvor::opencollection
+
+namespace selvor::opencollection {
+namespace {
+
+// A collection script another client keeps under `request`, typed into at its end: each state on
+// the way (a line break, two, the new line) changes only the lines it must.
+TEST(WriteScopeFile, AScriptTypedIntoAtItsEndChangesItsOwnLines) {
+  const fs::path source(std::string(SELVOR_SHARED_FIXTURES_DIR) +
+                        "/opencollection/DEFRA__waste-regulator-case-management");
+  const std::string text = support::read_text_file(source / "opencollection.yml");
+  auto folder = read_collection_folder(source);
+  ASSERT_TRUE(folder) << folder.error();
+  const auto &c = folder->collections.at(0);
+  auto lines_of = [](const std::string &t) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < t.size()) {
+      const auto nl = t.find('\n', at);
+      out.push_back(t.substr(at, nl - at));
+      at = nl == std::string::npos ? t.size() : nl + 1;
+    }
+    return out;
+  };
+  const auto before = lines_of(text);
+  const std::size_t code_line = 24, last_line = 43; // `code: |-`, the script's last line
+  ASSERT_EQ(before.at(code_line), "      code: |-");
+  struct Row {
+    const char *typed;
+    const char *indicator;
+    std::vector<std::string> added;
+  };
+  const Row rows[] = {
+      {"\n", "      code: |", {}},
+      {"\n\n", "      code: |+", {}},
+      {"\n// x", "      code: |-", {"        // x"}},
+  };
+  for (const auto &row : rows) {
+    RequestRuntime runtime = c.runtime;
+    runtime.scripts.at(0).code += row.typed;
+    auto out = write_scope_file(
+        {text, c.name, "x", std::nullopt, std::nullopt, c.variables, runtime, ScriptSyntax::bruno});
+    ASSERT_TRUE(out && *out) << row.typed;
+    auto expected = before;
+    expected[code_line] = row.indicator;
+    expected.insert(expected.begin() + last_line + 1, row.added.begin(), row.added.end());
+    EXPECT_EQ(lines_of(**out), expected) << row.typed;
+  }
+}
+
+} // namespace
+} // namespace selvor::opencollection

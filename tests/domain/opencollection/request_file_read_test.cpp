@@ -255,7 +255,11 @@ settings:
       {"  headers:\n    - name: content-type\n      value: text/x\n",
        {{"content-type", "text/x", "", true}}},
       {"  headers:\n    - name: Content-Type\n      value: text/x\n      disabled: true\n",
-       {{"Content-Type", "text/x", "", false}, {"Content-Type", "application/json", "", true}}},
+       {{"Content-Type", "text/x", "", false}}},
+      // An unticked implied row, saved: read again, it stays the only one.
+      {"  headers:\n    - name: Content-Type\n      value: application/json\n      disabled: "
+       "true\n",
+       {{"Content-Type", "application/json", "", false}}},
   };
   for (const auto &c : untyped) {
     auto typeless = request_file_from_text(std::string("http:\n") + c.headers +

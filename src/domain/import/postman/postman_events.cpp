@@ -11,6 +11,17 @@ PostmanEventScripts::PostmanEventScripts(const JsonValue *events) {
 
 namespace {
 
+// A script written on Windows holds CR LF line ends: kept, the file could only hold it as one
+// escaped line, and every later edit would be a diff of that line.
+std::string with_lf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      out += text[i];
+  return out;
+}
+
 // The script text of one member, or none when the member carries no usable script.
 std::optional<std::string> event_script_text(const JsonValue &member) {
   const JsonValue *script = member.find("script");
@@ -22,7 +33,7 @@ std::optional<std::string> event_script_text(const JsonValue &member) {
   if (exec->is_string()) {
     if (is_blank(exec->text()))
       return std::nullopt;
-    return exec->text();
+    return with_lf_line_ends(exec->text());
   }
   if (!exec->is_array())
     return std::nullopt;
@@ -36,6 +47,8 @@ std::optional<std::string> event_script_text(const JsonValue &member) {
       joined.emplace();
     *joined += line.text();
   }
+  if (joined)
+    *joined = with_lf_line_ends(*joined);
   return joined;
 }
 

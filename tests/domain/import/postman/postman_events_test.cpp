@@ -54,6 +54,10 @@ TEST(PostmanEvents, ScriptsOfAnEventArray) {
        R"j([{"listen":{"content":true},"script":{"exec":"a"}}])j",
        {{"true", "a"}}},
       {"an event value that is no array gives nothing", R"j({"listen":"test"})j", {}},
+      {"CR LF line ends become line feeds, in a string and in an array's lines",
+       R"j([{"listen":"test","script":{"exec":"a\r\nb\r\n"}},
+           {"listen":"test","script":{"exec":["c\r\nd\r","e"]}}])j",
+       {{"test", "a\nb\n"}, {"test", "c\nd\ne"}}},
   };
   for (const auto &row : rows) {
     const JsonValue events = events_json(row.events);
