@@ -145,4 +145,24 @@ TEST(ProbeGit, PathsReachGitLiterally) {
   }
 }
 
+// A remote that is set but whose address holds no repository is named as such, not as a
+// missing remote; a push with no remote at all still says so.
+TEST(ProbeGit, PushToAnAddressThatIsNoRepository) {
+  Repo r;
+  r.write("a.yml", "one\n");
+  r.commit("base", 1'700'000'000);
+  const std::string dir = "'" + r.root.string() + "'";
+  r.run("git remote add origin '" + (r.dir.path() / "gone.git").string() + "'");
+  const auto [status, out] = probe("git run " + dir + " push");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(R"("notice": "The remote's address is not a git repository. Check the )"
+                     R"(remote's URL.")"),
+            std::string::npos)
+      << out;
+  r.run("git remote remove origin");
+  const auto [none_status, none] = probe("git run " + dir + " push origin");
+  EXPECT_NE(none.find(R"("notice": "No remote is set for this repository.")"), std::string::npos)
+      << none;
+}
+
 } // namespace
