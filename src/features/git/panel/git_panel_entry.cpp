@@ -216,7 +216,10 @@ void open_history_commit(SelvorApp &app, std::size_t index, const std::string &s
   open_project_diff(app, sha, subject);
 }
 
-void commit_from_modal(SelvorApp &app) { app.services.git->start_commit(app); }
+void commit_from_modal(SelvorApp &app) {
+  app.shell.overlays.commit_modal_open = false;
+  app.services.git->start_commit(app);
+}
 
 void redraw_app(const gui::WeakEntity<SelvorApp> &self) {
   (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
