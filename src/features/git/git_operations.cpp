@@ -436,8 +436,7 @@ void restore_latest_stash(SelvorApp &app) {
                         RefreshMode::full,
                         false,
                         [](const std::string &folder, const GitBridge *) {
-                          auto r = git::run_git_trimmed(folder, {"stash", "pop"});
-                          return r ? GitResult("Restored stash") : r;
+                          return with_text(git::pop_stash(folder, 0), "Restored stash");
                         },
                         {}});
 }
