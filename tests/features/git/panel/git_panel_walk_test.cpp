@@ -3,6 +3,7 @@
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_menus.h"
 #include "features/git/panel/panel_view_actions.h"
+#include "shell/tabs.h"
 #include "tests/features/git/git_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,70 @@ TEST(GitPanelWalk, OnePressOnTheRemoteChevronOpensOneMenu) {
   press(0);
   press(1);
   EXPECT_EQ(count("git-remote-menu-card"), 1);
+}
+
+// Amend chosen in the Commit menu stays chosen while the user clicks into the message to edit
+// it: the button keeps saying "Amend", and the commit amends.
+TEST(GitPanelWalk, AmendChosenInTheMenuSurvivesAClickIntoTheMessage) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml && git add a.yml");
+  w.window.click("git-commit-menu");
+  w.window.click("git-commit-amend");
+  ASSERT_TRUE(cg::panel(w.app()).commit_amend);
+  EXPECT_EQ(walk_text(w, "git-commit"), "Amend");
+  w.window.click("git-commit-message");
+  w.window.settle();
+  EXPECT_TRUE(cg::panel(w.app()).commit_amend);
+  EXPECT_EQ(walk_text(w, "git-commit"), "Amend");
+  // The same in the commit modal, its own menu.
+  w.window.click("git-amend-cancel");
+  ASSERT_FALSE(cg::panel(w.app()).commit_amend);
+  w.window.click("git-expand-commit-modal");
+  w.window.click("git-modal-commit-menu");
+  w.window.click("git-commit-amend");
+  ASSERT_TRUE(cg::panel(w.app()).commit_amend);
+  w.window.click("git-commit-modal-message");
+  w.window.settle();
+  EXPECT_TRUE(cg::panel(w.app()).commit_amend);
+  EXPECT_EQ(walk_text(w, "git-modal-commit"), "Amend");
+  w.window.type(" again");
+  w.window.click("git-modal-commit");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git rev-list --count HEAD"), "1\n") << "the one commit was amended";
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "one again\n");
+}
+
+// Before the user chooses a target, the panel shows the repository of the collection the
+// active tab belongs to; a tab of a collection outside any repository leaves it where it was.
+TEST(GitPanelWalk, ATabOfACollectionWithoutGitLeavesTheTargetWhereItWas) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  auto &plain = w.another_folder();
+  std::filesystem::create_directories(plain.path() / "plain");
+  w.add_linked(plain.path() / "plain", "c-plain");
+  w.add_linked(w.repo.root, "c-git");
+  auto open_tab_of = [&](const std::string &collection) {
+    shell::new_request_tab(w.app().shell);
+    shell::active_request_tab_mut(w.app().shell)->collection_id = collection;
+    w.refresh();
+    w.finish();
+    w.window.settle();
+  };
+  cg::panel(w.app()).panel_open = true;
+  open_tab_of("c-git");
+  ASSERT_EQ(cg::current_git_target(w.app())->collection_id, "c-git");
+  ASSERT_TRUE(cg::panel(w.app()).status);
+  EXPECT_EQ(walk_text(w, "git-target"), "repo");
+  open_tab_of("c-plain");
+  EXPECT_EQ(cg::current_git_target(w.app())->collection_id, "c-git");
+  EXPECT_EQ(walk_text(w, "git-target"), "repo");
+  EXPECT_TRUE(cg::panel(w.app()).status) << "the repository stays shown";
+  // Chosen by the user, the collection without git is the target.
+  cg::choose_git_target(w.app(), "c-plain");
+  w.refresh();
+  w.window.settle();
+  EXPECT_EQ(cg::current_git_target(w.app())->collection_id, "c-plain");
 }
 
 } // namespace
