@@ -116,8 +116,8 @@ TEST(GitWindow, GitSaysWhatHappened) {
   EXPECT_EQ(support::read_text_file(repo / "NOTES.md"), "theirs\n");
 }
 
-// A Stash Pop that conflicts names the conflict git wrote to its standard output, and the Git
-// Graph keeps the kept stash's own commits out of the history.
+// A Stash Pop that conflicts names the conflict git wrote to its standard output and says the
+// stash is kept, and the Git Graph keeps the kept stash's own commits out of the history.
 TEST(GitWindow, AConflictingStashPopNamesTheConflict) {
   support::TempDir dir;
   const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
