@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/empty_script_packages.h"
 #include "app/services/onboarding_services.h"
+#include "app/services/window_shell_services.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"

@@ -147,9 +147,8 @@ TEST(GitWindow, ThePanelsMenusAndPickerAsAUserMeetsThem) {
            "git -c user.name=Ada -c user.email=ada@example.com commit -q -m First && "
            "git init -q --bare ../shared.git && git init -q --bare ../origin.git && "
            "git remote add origin ../origin.git && echo more >> README.md && git add README.md");
-  const auto run =
-      run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_panel_walk.json",
-                   dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
+  const auto run = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_panel_walk.json",
+                                dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
   selvor::testing::keep_shots(dir.path(), "git_panel_walk");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(sh("cd '" + repo.string() + "' && git remote get-url shared", dir.path() / "r.log"),

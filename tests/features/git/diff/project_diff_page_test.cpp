@@ -479,12 +479,12 @@ DrawnTexts drawn_texts(DiffPageWindow &w) {
 // left out. The word switch paints the changed word of a changed line, and only while on.
 TEST(ProjectDiffPage, NoticesForFilesWithoutLinesAndTheWordSwitch) {
   DiffPageWindow w;
-  w.repo.write("bin.dat", std::string("\0\1\2 one", 8));
+  w.repo.write("bin.dat", std::string("\0\1\2 one", 7));
   w.repo.write("empty.txt", "");
   w.repo.write("words.txt", "alpha beta gamma\n");
   w.repo.write("zz-long.txt", lines(1, 2'500));
   w.repo.commit("base", 1'700'000'000);
-  w.repo.write("bin.dat", std::string("\0\1\2 two", 8));
+  w.repo.write("bin.dat", std::string("\0\1\2 two", 7));
   w.repo.run("git rm -q empty.txt");
   w.repo.write("new-empty.txt", "");
   w.repo.write("words.txt", "alpha BETA gamma\n");
