@@ -4,6 +4,7 @@
 #include "tests/shell/shell_app.h"
 
 #include <algorithm>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,53 @@ TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   };
   EXPECT_LT(at("save_profile_tree"), at("flush_storage_writer"));
   EXPECT_LT(at("flush_storage_writer"), at("reload_workspace w2"));
+}
+
+// The switched-to workspace keeps of its expanded nodes only the favorites, its collections
+// and folders at any depth; a request's id or one of a collection or folder gone is dropped.
+// A project view without a project falls back to the collections, or the history without any.
+TEST(WorkspaceSwitcher, TheLoadedWorkspaceKeepsItsOwnNodesAndAViewItCanShow) {
+  FolderNode inner{.id = "f-inner", .name = "Inner"};
+  inner.children.push_back(RequestItem{.id = "r-deep", .name = "Deep"});
+  FolderNode outer{.id = "f-outer", .name = "Outer"};
+  outer.children.push_back(std::move(inner));
+  LibraryCollection c{.id = "c1", .name = "Api"};
+  c.items.push_back(std::move(outer));
+  c.items.push_back(RequestItem{.id = "r-top", .name = "Top"});
+  struct Case {
+    bool collections;
+    std::optional<std::string> project;
+    std::optional<SidebarView> view;
+    SidebarView shown;
+  };
+  const Case cases[] = {
+      {true, std::nullopt, SidebarView::project, SidebarView::collections},
+      {false, std::nullopt, SidebarView::project, SidebarView::history},
+      {true, "c1", std::nullopt, SidebarView::project},
+      {true, std::nullopt, std::nullopt, SidebarView::collections},
+      {false, std::nullopt, std::nullopt, SidebarView::history},
+      {true, "c1", SidebarView::history, SidebarView::history},
+  };
+  for (const Case &k : cases) {
+    Switcher f;
+    ProfileTree staging;
+    if (k.collections)
+      staging.collections = {c};
+    staging.session.project_collection_id = k.project;
+    staging.session.sidebar_view = k.view;
+    staging.session.expanded_collections = {"__favorites__", "c1",      "c-gone", "f-inner",
+                                            "f-gone",        "f-outer", "r-deep", "r-top"};
+    f.storage->workspace_trees["w2"] = staging;
+    switch_workspace(f.app(), "w2");
+    f.settle();
+    ASSERT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+    const std::set<std::string> kept =
+        k.collections ? std::set<std::string>{"__favorites__", "c1", "f-inner", "f-outer"}
+                      : std::set<std::string>{"__favorites__"};
+    EXPECT_EQ(f.app().expanded_collections, kept) << k.collections;
+    EXPECT_EQ(f.app().sidebar_view, k.shown)
+        << k.collections << " " << k.project.value_or("-") << " " << k.view.has_value();
+  }
 }
 
 TEST(WorkspaceSwitcher, AWorkspaceThatCannotBeReadLeavesTheCurrentOneAsItWas) {

@@ -56,6 +56,36 @@ shell::RequestTab *active_tab(SelvorApp &app) {
   return nullptr;
 }
 
+// What a user needs to hear of a request whose file left the folder under its edits.
+std::string gone_text(const std::string &name) {
+  return "\"" + name +
+         "\" is no longer on disk (its file was moved or deleted); its edits are only in its tab";
+}
+
+// The one request of the fresh tree that is new to it and holds exactly `before`; none when no
+// request or more than one does.
+template <class F> void each_request(const std::vector<CollectionNode> &tree, const F &f) {
+  for (const auto &node : tree)
+    if (const auto *r = std::get_if<RequestItem>(&node))
+      f(*r);
+    else
+      each_request(std::get<FolderNode>(node).children, f);
+}
+
+const RequestItem *moved_request(const LibraryCollection &fresh,
+                                 const std::vector<std::string> &old_ids,
+                                 const RequestState &before) {
+  const RequestItem *found = nullptr;
+  bool twice = false;
+  each_request(fresh.items, [&](const RequestItem &r) {
+    if (r.request == before && std::ranges::find(old_ids, r.id) == old_ids.end()) {
+      twice = twice || found;
+      found = &r;
+    }
+  });
+  return twice ? nullptr : found;
+}
+
 void schedule_drain(SelvorApp &app, gui::Instant when) {
   gui::App *cx = app.shell.gui_app;
   if (!cx)
@@ -284,6 +314,9 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
   const shell::RequestTab *active = active_tab(std::as_const(app));
   const std::string active_id = active ? active->id : std::string();
   const bool active_here = active && active->collection_id == collection_id;
+  std::vector<std::string> old_ids;
+  if (old)
+    each_request(old->items, [&](const RequestItem &r) { old_ids.push_back(r.id); });
   std::optional<std::string> notice;
   if (reload_linked_collection(app, collection_id, &notice))
     return;
@@ -293,6 +326,33 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
   const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
   for (const Shown &s : shown) {
     const RequestItem *now = c ? find_request_in_tree(c->items, s.request_id) : nullptr;
+    // A file moved on disk (a git checkout that renamed it) is a request of a new id holding
+    // what the old one held: its tabs follow it, so that their edits are saved to it.
+    if (!now && c && s.before)
+      if (const RequestItem *moved = moved_request(*c, old_ids, *s.before)) {
+        for (auto &tab : app.shell.tabs.request_tabs)
+          if (tab.collection_id == collection_id && tab.saved_request_id == s.request_id)
+            tab.saved_request_id = moved->id;
+        if (s.tab_id == active_id)
+          app.sidebar.selected_request = moved->id;
+        if (s.tab_id == active_id)
+          set_status_noting(app,
+                            s.edits ? "Request file moved on disk; the tab follows it with its "
+                                      "edits"
+                                    : "Request file moved on disk; the tab follows it",
+                            notice);
+        continue;
+      }
+    if (!now && s.edits) {
+      // Nothing on disk holds the request any more: its edits live in its tab alone.
+      auto &all = app.linked.disk_conflicts;
+      std::erase_if(all, [&](const DiskConflict &d) { return d.tab_id == s.tab_id; });
+      all.push_back(DiskConflict{collection_id, s.request_id, s.name, s.tab_id});
+      show_conflicts(app);
+      if (s.tab_id == active_id)
+        set_status(app, gone_text(s.name), true);
+      continue;
+    }
     // The tab's own request did not change on disk: nothing to follow and nothing to ask.
     if (now && s.before && now->request == *s.before)
       continue;
@@ -401,7 +461,7 @@ void save_local_edits_to_disk(SelvorApp &app) {
       }
   }
   if (!stored) {
-    set_status(app, "Could not save local edits", true);
+    set_status(app, "Could not save local edits: " + gone_text(conflict.request_name), true);
     return;
   }
   if (app.services.storage)

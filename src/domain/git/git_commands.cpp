@@ -232,7 +232,20 @@ GitDone apply_stash(const std::string &folder, std::size_t index) {
 }
 
 GitDone pop_stash(const std::string &folder, std::size_t index) {
-  return done_of(run_git_trimmed(folder, {"stash", "pop", stash_ref(index)}));
+  auto popped = run_git_trimmed(folder, {"stash", "pop", stash_ref(index)});
+  if (popped)
+    return {};
+  // A pop that conflicts applies what it can and keeps the entry, as git says last on its
+  // standard output: the notice says so beside the conflicts, on one line each.
+  constexpr std::string_view head = "git stash failed: ";
+  std::string text = popped.error().message;
+  if (!text.starts_with(head) || text.find("CONFLICT (") == std::string::npos)
+    return std::unexpected(popped.error());
+  std::string conflicts = text.substr(head.size());
+  for (auto at = conflicts.find('\n'); at != std::string::npos; at = conflicts.find('\n', at))
+    conflicts.replace(at, 1, "; ");
+  return std::unexpected(std::string(head) + conflicts +
+                         "\nThe stash entry is kept in case you need it again.");
 }
 
 GitDone stash_changes(const std::string &folder, int mode, const std::string &message) {

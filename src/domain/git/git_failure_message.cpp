@@ -9,14 +9,16 @@
 namespace selvor::git {
 namespace {
 
+constexpr std::string_view not_a_repository = "does not appear to be a git repository";
+
 struct KnownFailure {
   std::array<std::string_view, 4> fragments;
   std::string_view message;
 };
 
 constexpr std::array<KnownFailure, 3> known_failures{{
-    {{"does not appear to be a git repository", "no configured push destination",
-      "no remote repository specified", "no such remote"},
+    {{not_a_repository, "no configured push destination", "no remote repository specified",
+      "no such remote"},
      "No remote is set for this repository."},
     {{"authentication failed", "could not read username", "permission denied (publickey"},
      "Authentication failed. Check your git credentials."},
@@ -24,10 +26,31 @@ constexpr std::array<KnownFailure, 3> known_failures{{
      "The remote has commits you don't have. Pull, then push again."},
 }};
 
+// Git quotes what it tried: the remote's name when none of that name is set, else the
+// remote's address. An address holds a "/", "\\" or ":"; a remote name that git did not
+// know is tried as a path and quoted as typed.
+bool names_an_address(std::string_view failure, std::string_view lower) {
+  const auto at = lower.find(not_a_repository);
+  if (at == std::string_view::npos)
+    return false;
+  std::string_view before = failure.substr(0, at);
+  while (before.ends_with(' '))
+    before.remove_suffix(1);
+  if (!before.ends_with('\''))
+    return false;
+  before.remove_suffix(1);
+  const auto open = before.rfind('\'');
+  if (open == std::string_view::npos)
+    return false;
+  return before.substr(open + 1).find_first_of("/\\:") != std::string_view::npos;
+}
+
 } // namespace
 
 std::string git_error_text(std::string_view failure) {
   const std::string lower = ascii_lower(failure);
+  if (names_an_address(failure, lower))
+    return "The remote's address is not a git repository. Check the remote's URL.";
   for (const auto &known : known_failures)
     for (auto fragment : known.fragments)
       if (!fragment.empty() && lower.find(fragment) != std::string::npos)

@@ -7,7 +7,8 @@
 namespace selvor::git {
 
 // The text a user sees for a failed git run: one sentence for no remote, rejected
-// credentials and a rejected push; otherwise the first two lines of git's explanation.
+// credentials, a rejected push and a remote whose address is no repository; otherwise the first two
+// lines of git's explanation.
 std::string git_error_text(std::string_view failure);
 
 // For a checkout that git refused because it would overwrite files: what was kept from

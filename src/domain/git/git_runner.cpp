@@ -32,7 +32,7 @@ thread_local std::shared_ptr<const std::atomic<bool>> thread_stop;
 std::expected<platform::ChildOutput, Error>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
       std::optional<std::string> input = std::nullopt, GitEnv extra_env = {},
-      const std::function<void(std::string_view)> &on_out = {}) {
+      const std::function<void(std::string_view)> &on_out = {}, bool literal_paths = true) {
   platform::ChildCall call;
   std::function<void(const GitRunRecord &)> recorder;
   {
@@ -45,6 +45,10 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
   call.folder = folder;
   call.input = std::move(input);
   call.env = {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}};
+  // A path is a user's file name, never a pattern: "notes[1].txt" must not also match
+  // "notes1.txt", nor ":admin.yml" name "admin.yml".
+  if (literal_paths)
+    call.env.emplace_back("GIT_LITERAL_PATHSPECS", "1");
   if (bridge) {
     call.env.emplace_back("GIT_ASKPASS", bridge->program);
     call.env.emplace_back("SSH_ASKPASS", bridge->program);
@@ -81,7 +85,7 @@ std::string first_of(const GitArgs &args) { return args.empty() ? std::string() 
 
 std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &folder, GitArgs argv,
                                                          const GitBridge *bridge, GitEnv env) {
-  return start(folder, std::move(argv), bridge, std::nullopt, std::move(env));
+  return start(folder, std::move(argv), bridge, std::nullopt, std::move(env), {}, false);
 }
 
 std::string trim_git_text(std::string_view text) { return std::string(trim_unicode(text)); }

@@ -45,8 +45,12 @@ GitDone run_git_apply(const std::string &folder, const std::string &patch, const
 // run's message when both fail.
 GitDone apply_patch(const std::string &folder, const std::string &patch, const GitArgs &extra);
 
+// Every run but `run_git_argv`'s takes each path literally (GIT_LITERAL_PATHSPECS): no "*",
+// "?", "[...]" or ":(magic)" in a user's file name is read as a pattern.
+//
 // Git with exactly `argv` (no switches added) and `env` beside the runner's own variables, as
 // the recorder sees every run: the exit code and both outputs, or "Could not run git: ...".
+// Its pathspecs keep git's magic, so its caller spells each path as ":(literal)PATH".
 std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &folder, GitArgs argv,
                                                          const GitBridge *bridge, GitEnv env = {});
 

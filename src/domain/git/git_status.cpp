@@ -255,6 +255,9 @@ StatusFingerprints status_fingerprints(const RepoStatus &status) {
     }
     worktree += e.path;
     worktree.push_back(static_cast<char>(0xFF));
+    // A file read as a conflict (its blocks) or as untracked is read otherwise once staged:
+    // the work tree's diff is read again though no byte of the file changed.
+    worktree.push_back(entry_in_conflict(e) ? 'C' : entry_untracked(e) ? 'U' : 'T');
     std::error_code ec;
     const auto file = root / e.path;
     auto size = std::filesystem::file_size(file, ec);

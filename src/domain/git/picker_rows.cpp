@@ -174,6 +174,15 @@ std::string dashed(std::string_view trimmed) {
   return name;
 }
 
+// A folder of this machine, the address of a remote on disk: never a branch name, which can
+// start with neither "/" nor "." nor "~".
+bool names_local_folder(std::string_view text) {
+  for (std::string_view start : {"/", "./", "../", "~/", "\\\\"})
+    if (text.starts_with(start))
+      return true;
+  return text == "." || text == "..";
+}
+
 } // namespace
 
 bool looks_like_remote_url(std::string_view text) {
@@ -208,7 +217,7 @@ std::vector<PickerRow> branch_rows(const std::vector<BranchRef> &branches, std::
   std::string name = dashed(trimmed);
   if (std::ranges::find(branches, name, &BranchRef::name) != branches.end())
     return out;
-  if (looks_like_remote_url(name))
+  if (looks_like_remote_url(name) || names_local_folder(name))
     out.emplace_back(AddRemoteFromUrlRow{std::move(name)});
   else {
     auto error = branch_name_error(name);

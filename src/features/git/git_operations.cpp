@@ -233,6 +233,8 @@ std::string message_or_head(const std::string &folder, const CommitText &message
 void start_commit(SelvorApp &app) {
   auto &git = panel(app);
   git.commit_editor_open = false;
+  // Every attempt ends the commit modal, a refused one too: its refusal shows in the panel.
+  app.shell.overlays.commit_modal_open = false;
   // A running operation holds the lock: the press waits for it rather than saying so.
   if (git.operation || !working_folder(app))
     return;
@@ -434,8 +436,7 @@ void restore_latest_stash(SelvorApp &app) {
                         RefreshMode::full,
                         false,
                         [](const std::string &folder, const GitBridge *) {
-                          auto r = git::run_git_trimmed(folder, {"stash", "pop"});
-                          return r ? GitResult("Restored stash") : r;
+                          return with_text(git::pop_stash(folder, 0), "Restored stash");
                         },
                         {}});
 }

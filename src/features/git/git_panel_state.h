@@ -206,6 +206,9 @@ struct GitPanelState {
   std::optional<std::string> picker_other_key;
   // An address chosen for a new remote; the Branches tab asks for the remote's name.
   std::optional<std::string> pending_remote_url;
+  // Whether the remote name step has had a name typed or an Enter: only then is an empty name
+  // worth a word.
+  bool remote_name_tried = false;
   // 0 all, 1 local, 2 remote branches.
   std::uint8_t picker_branch_filter = 0;
   bool picker_flag = false;

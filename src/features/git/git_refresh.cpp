@@ -33,6 +33,25 @@ bool same_folder(const std::string &a, const std::string &b) {
 
 namespace {
 
+// Whether the folder or one above it holds a ".git": a few stats, no git run on this thread.
+bool in_work_tree(const std::string &folder) {
+  std::error_code ec;
+  for (fs::path p = fs::path(folder).lexically_normal(); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / ".git", ec))
+      return true;
+    if (p == p.parent_path())
+      break;
+  }
+  return false;
+}
+
+// Whether `folder` lies inside `root` (or is it).
+bool in_folder(const std::string &folder, const std::string &root) {
+  const auto rel =
+      fs::path(folder).lexically_normal().lexically_relative(fs::path(root).lexically_normal());
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 // At least `seconds` whole seconds have passed since `at`.
 bool whole_seconds_old(std::optional<gui::Instant> at, gui::Instant now, int seconds) {
   return at && std::chrono::duration_cast<std::chrono::seconds>(now - *at).count() >= seconds;
@@ -192,13 +211,18 @@ std::optional<git::GitTarget> current_git_target(const SelvorApp &app) {
       if (t.collection_id == *id)
         return t;
   // Before the user chooses, the panel shows the repository of the collection being worked
-  // in: the first of the library may be another, whose changes a commit would then take.
+  // in: the first of the library may be another, whose changes a commit would then take. A
+  // collection outside any repository has nothing to show: the panel stays where it was.
   const auto &tabs = app.shell.tabs;
   for (const auto &tab : tabs.request_tabs)
     if (tab.id == tabs.active_request_tab_id && tab.collection_id)
       for (auto &t : targets)
-        if (t.collection_id == *tab.collection_id)
+        if (t.collection_id == *tab.collection_id && in_work_tree(t.folder))
           return t;
+  if (const auto &status = panel(app).status)
+    for (auto &t : targets)
+      if (in_folder(t.folder, status->root))
+        return t;
   return targets.front();
 }
 

@@ -47,6 +47,9 @@ struct GitViewState {
   bool target_menu_open = false;
   gui::Point menu_position{};
   bool remote_menu_open = false;
+  // The remote status button stands in the panel and on an empty diff page: only the one
+  // pressed shows the menu.
+  bool remote_menu_in_diff_page = false;
   // "fetch" or "push" while the remote menu asks which remote.
   std::optional<const char *> remote_pick_verb;
   // When Ctrl+G was pressed: the next key within 2 s completes the chord.

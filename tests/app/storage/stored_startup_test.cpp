@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/empty_script_packages.h"
 #include "app/services/onboarding_services.h"
+#include "app/services/window_shell_services.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"
@@ -548,6 +549,87 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-4");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
+}
+
+// A git checkout that renames the request's file under a tab with edits: the tab follows the
+// request to its new file, and a save writes the edits there. When the file went with no
+// request holding what it held, the user is told the edits are only in the tab, and Overwrite
+// Disk says why it cannot write them.
+TEST_F(StoredStartup, ATabFollowsItsRequestRenamedByACheckoutOrSaysItIsGone) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(linked / "ping.yml", "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n  url: "
+                           "http://127.0.0.1:9/disk-1\n");
+  const std::string git = "cd '" + linked.string() +
+                          "' && git -c user.name=A -c user.email=a@example.com "
+                          "-c commit.gpgsign=false ";
+  ASSERT_EQ(support::run_command(git + "init -q -b main && " + git + "add -A && " + git +
+                                 "commit -qm one && " + git + "checkout -q -b moved && " + git +
+                                 "mv ping.yml pinged.yml && " + git + "commit -qm moved && " + git +
+                                 "checkout -q main 2>&1")
+                .status,
+            0);
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  const RequestItem *ping = nullptr;
+  for (const auto &c : app().collections())
+    if (c.id == "lnk")
+      ping = find_request_in_tree(c.items, "oc-ping.yml");
+  ASSERT_TRUE(ping);
+  shell::new_request_tab(app().shell);
+  auto *tab = shell::active_request_tab_mut(app().shell);
+  tab->request = ping->request;
+  tab->collection_id = "lnk";
+  tab->saved_request_id = ping->id;
+  tab->request.url = "http://127.0.0.1:9/tab-edit";
+  const std::string tab_id = tab->id;
+  auto the_tab = [&]() -> const shell::RequestTab & {
+    for (const auto &t : app().shell.tabs.request_tabs)
+      if (t.id == tab_id)
+        return t;
+    throw std::runtime_error("tab gone");
+  };
+  auto outside = [&](const std::string &command) {
+    ASSERT_EQ(support::run_command(command + " 2>&1").status, 0) << command;
+    for (int i = 0; i < 500 && app().linked.due.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test_->run_until_parked();
+    }
+    ASSERT_FALSE(app().linked.due.empty()) << command;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test_->run_until_parked();
+    test_->advance_clock(std::chrono::milliseconds(300));
+    test_->run_until_parked();
+  };
+
+  outside(git + "checkout -q moved");
+  EXPECT_EQ(the_tab().saved_request_id, std::optional<std::string>("oc-pinged.yml"));
+  EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/tab-edit");
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
+  EXPECT_EQ(app().status_message, "Request file moved on disk; the tab follows it with its edits");
+  app().services.window_shell->save_request_to_collection(app(), tab_id);
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_NE(text_of(linked / "pinged.yml").find("tab-edit"), std::string::npos);
+  EXPECT_FALSE(fs::exists(linked / "ping.yml"));
+
+  // Gone with nothing that holds it: said, and Overwrite Disk says why it writes nothing.
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/second-edit";
+  outside("rm '" + (linked / "pinged.yml").string() + "'");
+  const std::string gone = "\"Ping\" is no longer on disk (its file was moved or deleted); its "
+                           "edits are only in its tab";
+  EXPECT_EQ(app().status_message, gone);
+  EXPECT_TRUE(app().status_is_error);
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
+  storage::save_local_edits_to_disk(app());
+  EXPECT_EQ(app().status_message, "Could not save local edits: " + gone);
+  EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/second-edit");
 }
 
 // Each tab whose request changed on disk under its edits gets a conflict of its own, asked

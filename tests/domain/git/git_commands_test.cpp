@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 
@@ -193,6 +194,37 @@ TEST(GitCommands, NeverTakeANameForAPathOrAnOption) {
   EXPECT_TRUE(create_branch(root, "feature/x"));
   EXPECT_TRUE(switch_branch(root, "main"));
   EXPECT_TRUE(delete_branch(root, "feature/x", false));
+}
+
+// The work tree's line counts against HEAD, keyed by the path as it is on disk: a name with a
+// space, a tab or a non-ASCII letter unquoted; staged and unstaged edits together; a rename as
+// the removed old file and the added new one; a binary file left out (git counts no lines).
+// Without a commit there is nothing to count against.
+TEST(GitCommands, NumstatCountsEveryChangedPathByItsName) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  EXPECT_TRUE(read_diff_numstat(root).empty());
+  repo.write("a.yml", "1\n2\n3\n");
+  repo.write("old name.yml", "x\ny\n");
+  repo.write("b\tc.yml", "one\n");
+  repo.write("größe.yml", "g\n");
+  repo.write("bin.dat", std::string("\0\1\2", 3));
+  repo.commit("base", 1700000000);
+  repo.write("a.yml", "1\nTWO\n3\n4\n");
+  repo.run("git add a.yml");
+  repo.write("a.yml", "1\nTWO\n3\n4\n5\n");
+  repo.run("git mv 'old name.yml' 'new name.yml'");
+  repo.write("b\tc.yml", "");
+  repo.write("größe.yml", "g\nh\n");
+  repo.write("bin.dat", std::string("\0\3\2", 3));
+  using Counts = std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(read_diff_numstat(root), (Counts{{"a.yml", {3, 1}},
+                                             {"b\tc.yml", {0, 1}},
+                                             {"größe.yml", {1, 0}},
+                                             {"new name.yml", {2, 0}},
+                                             {"old name.yml", {0, 2}}}));
+  const support::TempDir outside;
+  EXPECT_TRUE(read_diff_numstat(outside.path().string()).empty());
 }
 
 TEST(GitCommands, StagesManyPathsInRuns) {

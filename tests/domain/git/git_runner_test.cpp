@@ -195,6 +195,15 @@ TEST(GitErrorText, ClassifiesWellKnownFailures) {
        "Authentication failed. Check your git credentials."},
       {"git push failed:  ! [rejected] main -> main (fetch first)",
        "The remote has commits you don't have. Pull, then push again."},
+      // A remote that is set, its address no repository: a path, a URL, a host's path.
+      {"git push failed: fatal: '/srv/gone.git' does not appear to be a git repository\n"
+       "fatal: Could not read from remote repository.",
+       "The remote's address is not a git repository. Check the remote's URL."},
+      {"git fetch failed: fatal: 'git@example.com:team/api.git' does not appear to be a git "
+       "repository",
+       "The remote's address is not a git repository. Check the remote's URL."},
+      {"git push failed: fatal: 'C:\\repos\\api' does not appear to be a git repository",
+       "The remote's address is not a git repository. Check the remote's URL."},
       {"git push failed: no such remote; authentication failed",
        "No remote is set for this repository."},
       {"git pull failed: error: Your local changes would be overwritten by merge:\n  a.yml\nhint: "

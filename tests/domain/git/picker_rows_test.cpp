@@ -113,6 +113,11 @@ TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
       {0, "git@github.com:o/r.git", Keys{"U:git@github.com:o/r.git"}},
       {0, "https://example.org/r.git", Keys{"U:https://example.org/r.git"}},
       {0, "git@1host:o/r", Keys{"N:git@1host:o/r"}},
+      // A folder of this machine is a remote on disk, never a branch name.
+      {0, "../shared.git", Keys{"U:../shared.git"}},
+      {0, "/srv/git/api.git", Keys{"U:/srv/git/api.git"}},
+      {0, "~/repos/api", Keys{"U:~/repos/api"}},
+      {0, "team/api.git", Keys{"N:team/api.git"}},
       {2, "zzz", Keys{"N:zzz"}},
   };
   for (const auto &c : cases)

@@ -116,8 +116,8 @@ TEST(GitWindow, GitSaysWhatHappened) {
   EXPECT_EQ(support::read_text_file(repo / "NOTES.md"), "theirs\n");
 }
 
-// A Stash Pop that conflicts names the conflict git wrote to its standard output, and the Git
-// Graph keeps the kept stash's own commits out of the history.
+// A Stash Pop that conflicts names the conflict git wrote to its standard output and says the
+// stash is kept, and the Git Graph keeps the kept stash's own commits out of the history.
 TEST(GitWindow, AConflictingStashPopNamesTheConflict) {
   support::TempDir dir;
   const std::string commit = "git -c user.name=Ada -c user.email=ada@example.com commit -q ";
@@ -135,6 +135,24 @@ TEST(GitWindow, AConflictingStashPopNamesTheConflict) {
   EXPECT_NE(support::read_text_file(repo / "NOTES.md").find("<<<<<<<"), std::string::npos);
   EXPECT_EQ(sh("cd '" + repo.string() + "' && git stash list | wc -l", dir.path() / "n.log"), "1\n")
       << "git keeps the stash of a pop that conflicted";
+}
+
+// The git panel in the real window: Amend stays chosen through a click into the message, the
+// remote chevron opens one menu with one remote picker, and the branch picker takes a folder
+// of this machine for a remote, its name step saying an empty name is wrong only when tried.
+TEST(GitWindow, ThePanelsMenusAndPickerAsAUserMeetsThem) {
+  support::TempDir dir;
+  const fs::path repo = booker_repository(
+      dir, "git init -q -b main && git add -A && "
+           "git -c user.name=Ada -c user.email=ada@example.com commit -q -m First && "
+           "git init -q --bare ../shared.git && git init -q --bare ../origin.git && "
+           "git remote add origin ../origin.git && echo more >> README.md && git add README.md");
+  const auto run = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_panel_walk.json",
+                                dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
+  selvor::testing::keep_shots(dir.path(), "git_panel_walk");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(sh("cd '" + repo.string() + "' && git remote get-url shared", dir.path() / "r.log"),
+            "../shared.git\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -80,6 +81,88 @@ TEST(ProbeGit, ResolveKeepsTheChosenSideOfARealConflict) {
   const auto [again, said] = probe("git resolve " + dir + " c.txt 0 ours");
   EXPECT_EQ(again, 1) << said;
   EXPECT_NE(said.find("changed on disk"), std::string::npos) << said;
+}
+
+// A chosen name is that one file to every command: the neighbour a pattern reading of
+// "[1]", "?", "*" or a leading ":" would match keeps its edit, its index entry and its history,
+// and the notice counts the files discarded.
+TEST(ProbeGit, PathsReachGitLiterally) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"notes[1].txt", "notes1.txt"},
+      {":admin.yml", "admin.yml"},
+      {"Users [v2]/get-users.yml", "Users 2/get-users.yml"},
+      {"a?.yml", "ab.yml"},
+      {"*", "star.yml"},
+  };
+  Repo r;
+  r.run("mkdir 'Users [v2]' 'Users 2'");
+  auto write_all = [&](const std::string &text) {
+    for (const auto &[chosen, neighbour] : pairs) {
+      r.write(chosen, text);
+      r.write(neighbour, text);
+    }
+  };
+  write_all("one\n");
+  r.commit("base", 1'700'000'000);
+  r.write("notes1.txt", "neighbour\n");
+  r.commit("neighbour", 1'700'000'100);
+  write_all("edited\n");
+  const std::string dir = "'" + r.root.string() + "'";
+  std::string chosen_args;
+  for (const auto &p : pairs)
+    chosen_args += " '" + p.first + "'";
+  auto run = [&](const std::string &args) {
+    const auto [status, out] = probe(args);
+    EXPECT_EQ(status, 0) << args << "\n" << out;
+    return out;
+  };
+  // Stage and unstage the chosen files: the neighbours never enter the index.
+  run("git run " + dir + " stage" + chosen_args);
+  EXPECT_EQ(r.run("git diff --cached --name-only"),
+            "*\n:admin.yml\nUsers [v2]/get-users.yml\na?.yml\nnotes[1].txt\n");
+  run("git run " + dir + " stage 'notes1.txt'");
+  run("git run " + dir + " unstage 'notes[1].txt'");
+  EXPECT_EQ(r.run("git diff --cached --name-only"),
+            "*\n:admin.yml\nUsers [v2]/get-users.yml\na?.yml\nnotes1.txt\n");
+  r.run("git reset -q");
+  // The diff, the hunks and the history of one file are that file's.
+  const auto diff = run("git diff " + dir + " --path 'notes[1].txt'");
+  EXPECT_NE(diff.find(R"("path": "notes[1].txt")"), std::string::npos) << diff;
+  EXPECT_EQ(diff.find(R"("path": "notes1.txt")"), std::string::npos) << diff;
+  EXPECT_NE(run("git hunk " + dir + " 'a?.yml' 0 stage").find("Staged"), std::string::npos);
+  EXPECT_EQ(r.run("git diff --cached --name-only"), "a?.yml\n");
+  r.run("git reset -q");
+  const auto history = run("git graph " + dir + " --path 'notes[1].txt'");
+  EXPECT_EQ(history.find("rows="), std::string::npos);
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 1) << history;
+  // Discard the five chosen files: five are reverted, and the notice says five.
+  const auto discarded = run("git run " + dir + " discard" + chosen_args);
+  EXPECT_NE(discarded.find(R"x("notice": "Discarded changes to 5 file(s)")x"), std::string::npos)
+      << discarded;
+  for (const auto &[chosen, neighbour] : pairs) {
+    EXPECT_EQ(support::read_text_file(r.root / chosen), "one\n") << chosen;
+    EXPECT_EQ(support::read_text_file(r.root / neighbour), "edited\n") << neighbour;
+  }
+}
+
+// A remote that is set but whose address holds no repository is named as such, not as a
+// missing remote; a push with no remote at all still says so.
+TEST(ProbeGit, PushToAnAddressThatIsNoRepository) {
+  Repo r;
+  r.write("a.yml", "one\n");
+  r.commit("base", 1'700'000'000);
+  const std::string dir = "'" + r.root.string() + "'";
+  r.run("git remote add origin '" + (r.dir.path() / "gone.git").string() + "'");
+  const auto [status, out] = probe("git run " + dir + " push");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(R"("notice": "The remote's address is not a git repository. Check the )"
+                     R"(remote's URL.")"),
+            std::string::npos)
+      << out;
+  r.run("git remote remove origin");
+  const auto [none_status, none] = probe("git run " + dir + " push origin");
+  EXPECT_NE(none.find(R"("notice": "No remote is set for this repository.")"), std::string::npos)
+      << none;
 }
 
 } // namespace

@@ -83,7 +83,7 @@ gui::AnyElement empty_state(const cg::GitPanelState &git, const ProjectDiffPageI
                                .child(gui::text(empty_message(page))));
   if (!git.remotes.empty())
     column.child(git::render_remote_status_button(git, in.animations, shell, c.git,
-                                                  git::panel_update_of(update)));
+                                                  git::panel_update_of(update), true));
   else
     // Without a remote there is nothing to be up to date with.
     column.child(gui::div()

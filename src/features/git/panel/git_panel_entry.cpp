@@ -134,8 +134,13 @@ void toggle_commit_menu(SelvorApp &app) {
   toggle_popover(app, &GitViewState::commit_menu_open, true);
 }
 
-void toggle_remote_menu(SelvorApp &app) {
+void toggle_remote_menu(SelvorApp &app, bool in_diff_page) {
+  auto &view = panel(app).view;
+  // A press on the other button moves the menu there rather than closing it.
+  if (view.remote_menu_open && view.remote_menu_in_diff_page != in_diff_page)
+    view.remote_menu_open = false;
   toggle_popover(app, &GitViewState::remote_menu_open, false);
+  view.remote_menu_in_diff_page = in_diff_page;
 }
 
 void toggle_view_options(SelvorApp &app) {
@@ -217,8 +222,8 @@ void open_history_commit(SelvorApp &app, std::size_t index, const std::string &s
 }
 
 void commit_from_modal(SelvorApp &app) {
-  app.services.git->start_commit(app);
   app.shell.overlays.commit_modal_open = false;
+  app.services.git->start_commit(app);
 }
 
 void redraw_app(const gui::WeakEntity<SelvorApp> &self) {

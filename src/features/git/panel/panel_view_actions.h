@@ -23,7 +23,8 @@ void choose_panel_tab(SelvorApp &app, bool history);
 // Each popover of the panel opens closing the overlays, or closes when it was open.
 void toggle_stage_menu(SelvorApp &app);
 void toggle_commit_menu(SelvorApp &app);
-void toggle_remote_menu(SelvorApp &app);
+// Opens the remote menu at the button pressed (the panel's or the diff page's), or closes it.
+void toggle_remote_menu(SelvorApp &app, bool in_diff_page = false);
 void toggle_view_options(SelvorApp &app);
 void toggle_target_menu(SelvorApp &app);
 // The collection the panel works on, the menu closed.

@@ -46,7 +46,7 @@ RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchH
 
 gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool animations,
                                             const components::ShellColors &sc, const GitColors &c,
-                                            const GitUpdate &update) {
+                                            const GitUpdate &update, bool in_diff_page) {
   std::optional<::selvor::git::BranchHeader> header;
   if (git.status)
     header = git.status->header;
@@ -94,10 +94,12 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
           cg::start_push(a, std::nullopt);
       });
     });
-  const bool open = git.view.remote_menu_open;
+  const bool open = git.view.remote_menu_open && git.view.remote_menu_in_diff_page == in_diff_page;
   auto chevron = split_chevron(
       "git-remote-menu", open, c,
-      [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_remote_menu(a); }); },
+      [update, in_diff_page](gui::Window &) {
+        update([in_diff_page](SelvorApp &a) { cg::toggle_remote_menu(a, in_diff_page); });
+      },
       components::Acts::on_click);
   std::optional<gui::AnyElement> menu;
   if (open)

@@ -34,9 +34,10 @@ RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchH
                                       bool remotes_configured);
 
 // "git-remote" with its counts or icon, and the chevron "git-remote-menu"; its spinner turns
-// with `animations`.
+// with `animations`. `in_diff_page` tells the diff page's button from the panel's.
 gui::AnyElement render_remote_status_button(const collection_git::GitPanelState &git,
                                             bool animations, const components::ShellColors &sc,
-                                            const GitColors &c, const GitUpdate &update);
+                                            const GitColors &c, const GitUpdate &update,
+                                            bool in_diff_page = false);
 
 } // namespace selvor::ui::git

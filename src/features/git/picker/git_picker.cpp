@@ -148,6 +148,8 @@ void update_picker_query(SelvorApp &app, bool force_held) {
   const std::size_t count = row_count(app);
   if (query_text(app) != git.picker_applied_query) {
     git.picker_applied_query = query_text(app);
+    if (git.pending_remote_url)
+      git.remote_name_tried = true;
     git.picker_key.reset();
   } else if (git.picker_key &&
              git.picker_key != picker_row_key(app, clamped(git.picker_selected, count))) {
@@ -265,8 +267,11 @@ void confirm_picker_selection(SelvorApp &app, bool secondary) {
     return;
   }
   const auto rows = matched_branch_rows(app);
-  if (at >= rows->size())
+  if (at >= rows->size()) {
+    if (git.pending_remote_url)
+      git.remote_name_tried = true;
     return;
+  }
   const auto &row = (*rows)[at];
   if (const auto *b = std::get_if<git::BranchRow>(&row)) {
     const bool current = b->branch.is_current;
@@ -291,6 +296,7 @@ void confirm_picker_selection(SelvorApp &app, bool secondary) {
     create_picker_branch(app, std::string(c->name), secondary);
   } else if (const auto *u = std::get_if<git::AddRemoteFromUrlRow>(&row)) {
     git.pending_remote_url = u->url;
+    git.remote_name_tried = false;
     query_text(app).clear();
     git.picker_applied_query.clear();
     git.picker_selected = 0;

@@ -265,7 +265,7 @@ std::optional<gui::AnyElement>
 render_branch_picker_rows(const cg::GitPanelState &git, const PickerContext &cx,
                           const std::shared_ptr<const BranchListData> &data) {
   if (data->rows->empty()) {
-    if (git.pending_remote_url)
+    if (git.pending_remote_url && git.remote_name_tried)
       return picker_empty_message("git-picker-empty", "Remote name can't be empty", cx.colors);
     return std::nullopt;
   }

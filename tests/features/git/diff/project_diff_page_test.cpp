@@ -451,6 +451,80 @@ TEST(ProjectDiffPage, EmptyStatesByScope) {
   EXPECT_FALSE(w.app().shell.tabs.project_diff_page_shown);
 }
 
+// Every text the last frame drew, and the parts of them drawn on a background of their own.
+struct DrawnTexts {
+  std::vector<std::string> texts, marked;
+  bool has(const std::string &t) const { return std::ranges::find(texts, t) != texts.end(); }
+};
+DrawnTexts drawn_texts(DiffPageWindow &w) {
+  w.redraw();
+  DrawnTexts out;
+  for (const auto *t : w.window.window().window().scene().all<gui::TextPrimitive>()) {
+    if (!t->layout)
+      continue;
+    const std::string &text = t->layout->text();
+    out.texts.push_back(text);
+    std::size_t at = 0;
+    for (const auto &run : t->layout->runs()) {
+      if (run.background)
+        out.marked.push_back(text.substr(at, run.len));
+      at += run.len;
+    }
+  }
+  return out;
+}
+
+// The rows that stand for a file without lines to show: a binary file, an emptied file that
+// was deleted, an empty new one; a file past the lines one file may show says how many are
+// left out. The word switch paints the changed word of a changed line, and only while on.
+TEST(ProjectDiffPage, NoticesForFilesWithoutLinesAndTheWordSwitch) {
+  DiffPageWindow w;
+  w.repo.write("bin.dat", std::string("\0\1\2 one", 7));
+  w.repo.write("empty.txt", "");
+  w.repo.write("words.txt", "alpha beta gamma\n");
+  w.repo.write("zz-long.txt", lines(1, 2'500));
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("bin.dat", std::string("\0\1\2 two", 7));
+  w.repo.run("git rm -q empty.txt");
+  w.repo.write("new-empty.txt", "");
+  w.repo.write("words.txt", "alpha BETA gamma\n");
+  std::string longer;
+  for (int i = 1; i <= 2'500; ++i)
+    longer += "changed " + std::to_string(i) + "\n";
+  w.repo.write("zz-long.txt", longer);
+  w.app().settings.git_panel.word_diff = true;
+  w.app().services.git->follow_git_panel_settings(w.app());
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
+
+  const auto first = drawn_texts(w);
+  EXPECT_TRUE(first.has("Binary file not shown"));
+  EXPECT_EQ(w.text("git-diff-empty-" + std::to_string(w.file_index("empty.txt"))), "File is empty");
+  EXPECT_NE(std::ranges::find(first.marked, "BETA"), first.marked.end())
+      << "the changed word is painted";
+  EXPECT_NE(std::ranges::find(first.marked, "beta"), first.marked.end());
+
+  // Off: the same lines, no word painted.
+  w.app().settings.git_panel.word_diff = false;
+  w.app().services.git->follow_git_panel_settings(w.app());
+  const auto off = drawn_texts(w);
+  EXPECT_TRUE(off.has("alpha BETA gamma"));
+  EXPECT_EQ(std::ranges::find(off.marked, "BETA"), off.marked.end());
+
+  // The long file's footer and the untracked file after it, at the end of the list.
+  const auto list = w.window.window().find("git-diff-list");
+  ASSERT_TRUE(list);
+  for (int i = 0; i < 40; ++i)
+    w.window.window().scroll(list->center(), {0, -4'000});
+  const std::size_t left_out = w.page().files->at(w.file_index("zz-long.txt")).omitted;
+  EXPECT_GT(left_out, 0u);
+  EXPECT_TRUE(drawn_texts(w).has(std::to_string(left_out) + " more lines not shown")) << left_out;
+  EXPECT_EQ(w.text("git-diff-empty-" + std::to_string(w.file_index("new-empty.txt"))),
+            "No textual changes");
+}
+
 TEST(ProjectDiffPage, CommitHeaderAndTheClipboardItKnows) {
   DiffPageWindow w;
   w.repo.write("a.yml", "a\n");

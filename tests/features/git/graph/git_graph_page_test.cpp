@@ -478,6 +478,41 @@ TEST(GitGraphPage, TheColumnsMenuAndTheDividerDrags) {
   EXPECT_FALSE(w.shown("git-graph-columns-menu"));
 }
 
+// The detail pane's divider: a drag to the left widens the pane within 300 to 900 px; a double
+// press puts it back to 300 and starts no drag, so the pointer moving on changes nothing.
+TEST(GitGraphPage, TheDetailDividersDragAndDoublePress) {
+  PageWindow w;
+  w.commits({"c1", "c2"});
+  w.link(w.repo.root);
+  w.open_page();
+  ASSERT_TRUE(w.win().click("git-graph-row-0"));
+  w.window.settle();
+  ASSERT_TRUE(w.shown("git-graph-detail"));
+  const auto &g = w.git().graph;
+  ASSERT_EQ(g.detail_width, 300);
+  const gui::Point at = w.win().find("git-graph-detail-handle")->center();
+  w.win().mouse_down(at);
+  w.win().mouse_move({at.x - 120, at.y}, gui::MouseButton::left);
+  w.win().mouse_up({at.x - 120, at.y});
+  EXPECT_FLOAT_EQ(g.detail_width, 420);
+  w.win().mouse_down({at.x - 120, at.y});
+  w.win().mouse_move({at.x - 2'000, at.y}, gui::MouseButton::left);
+  w.win().mouse_up({at.x - 2'000, at.y});
+  EXPECT_FLOAT_EQ(g.detail_width, 900) << "never wider than 900";
+  ASSERT_TRUE(w.shown("git-graph-detail"));
+
+  const gui::Point handle = w.win().find("git-graph-detail-handle")->center();
+  w.win().mouse_down(handle, gui::MouseButton::left, 1);
+  w.win().mouse_up(handle, gui::MouseButton::left, 1);
+  w.win().mouse_down(handle, gui::MouseButton::left, 2);
+  EXPECT_FLOAT_EQ(g.detail_width, 300);
+  EXPECT_EQ(g.drag.kind, cg::GraphDrag::Kind::none) << "a double press is no drag";
+  w.win().mouse_move({handle.x - 200, handle.y}, gui::MouseButton::left);
+  w.win().mouse_up({handle.x - 200, handle.y}, gui::MouseButton::left, 2);
+  EXPECT_FLOAT_EQ(g.detail_width, 300);
+  EXPECT_TRUE(w.shown("git-graph-detail"));
+}
+
 TEST(GitGraphPage, TheKeysOfTheGitMenusWalkTheColumnsMenu) {
   PageWindow w;
   w.commits({"c1", "c2"});

@@ -1028,6 +1028,27 @@ TEST(GitPanelView, TheCommitModalHasThePanelsCommitButton) {
   EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Edit a\n");
 }
 
+// Ctrl+Enter in the modal's message is a commit attempt like the button's: it ends the modal,
+// a refused one too (the refusal shows in the panel, the typed text stays).
+TEST(GitPanelView, CtrlEnterInTheCommitModalCommitsAndClosesIt) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  w.window.click("git-expand-commit-modal");
+  ASSERT_TRUE(w.app().shell.overlays.commit_modal_open);
+  ASSERT_TRUE(w.window.window().keystrokes("ctrl-enter"));
+  w.window.settle();
+  EXPECT_FALSE(w.app().shell.overlays.commit_modal_open);
+  EXPECT_EQ(cg::panel(w.app()).notice, "No commit message");
+
+  w.window.click("git-expand-commit-modal");
+  w.window.type("Edit a");
+  ASSERT_TRUE(w.window.window().keystrokes("ctrl-enter"));
+  w.finish();
+  EXPECT_FALSE(w.app().shell.overlays.commit_modal_open);
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Edit a\n");
+  EXPECT_EQ(cg::commit_message(w.app()), "");
+}
+
 // A process environment variable set for one test, put back after it.
 class ScopedVariable {
 public:

@@ -123,6 +123,44 @@ TEST(GitPickerView, TheQueryFiltersTheRowsAndOffersANewBranch) {
   }
 }
 
+// A folder of this machine is a remote's address, never a branch: the picker offers to add
+// the remote. Its name step says an empty name is wrong only once a name was typed and taken
+// away, or Enter pressed on nothing; a name typed adds the remote.
+TEST(GitPickerView, ALocalFolderIsARemoteAndAnEmptyNameIsSaidWhenTried) {
+  PickerView w;
+  w.repo.run("git init -q --bare ../shared.git");
+  w.link(w.repo.root);
+  w.open_modal(0);
+  for (const std::string path : {"../shared.git", "/srv/git/api.git", "~/repos/api.git"}) {
+    w.query(path);
+    EXPECT_FALSE(w.shown("git-branch-create")) << path;
+    EXPECT_TRUE(w.shown("git-remote-create-url")) << path;
+  }
+  w.query("../shared.git");
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.window.settle();
+  ASSERT_EQ(w.git().pending_remote_url, std::optional<std::string>("../shared.git"));
+  EXPECT_FALSE(w.shown("git-picker-empty")) << "nothing typed yet";
+  w.query("up");
+  EXPECT_TRUE(w.shown("git-remote-create"));
+  w.query("");
+  EXPECT_EQ(w.text("git-picker-empty"), "Remote name can't be empty");
+  w.query("upstream");
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.finish();
+  EXPECT_EQ(w.repo.run("git remote get-url upstream"), "../shared.git\n");
+
+  // Enter on the empty name, nothing typed: said at once.
+  w.open_modal(0);
+  w.query("../shared.git");
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.window.settle();
+  EXPECT_FALSE(w.shown("git-picker-empty"));
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.window.settle();
+  EXPECT_EQ(w.text("git-picker-empty"), "Remote name can't be empty");
+}
+
 TEST(GitPickerView, TheFooterFollowsTheSelectedRow) {
   PickerView w;
   w.link(w.repo.root);
@@ -151,7 +189,8 @@ TEST(GitPickerView, TheFooterFollowsTheSelectedRow) {
     }
     EXPECT_EQ(w.text("git-picker-footer"), c.footer) << c.name;
   }
-  // An address becomes a remote's name step: only Confirm, and an empty name is said.
+  // An address becomes a remote's name step: only Confirm; nothing is wrong before a name is
+  // tried.
   w.query("git@example.com:team/api.git");
   EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitPickerQuery], "git@example.com:team/api.git");
   EXPECT_EQ(w.text("git-remote-create-url-title"), "Create Remote Repository");
@@ -159,7 +198,7 @@ TEST(GitPickerView, TheFooterFollowsTheSelectedRow) {
   w.window.click("git-remote-create-url");
   EXPECT_TRUE(w.git().pending_remote_url);
   EXPECT_EQ(w.text("git-picker-footer"), "ConfirmEnter");
-  EXPECT_EQ(w.text("git-picker-empty"), "Remote name can't be empty");
+  EXPECT_FALSE(w.shown("git-picker-empty"));
   w.query("upstream");
   EXPECT_EQ(w.text("git-remote-create-title"), "Create Remote: \"upstream\"");
   w.window.click("git-picker-confirm-remote");
