@@ -296,6 +296,12 @@ void run_crash_sidecar(const fs::path &socket) {
       std::lock_guard hold(records.lock);
       record.panic = records.panic;
     }
+    // The record waits on disk until an upload, maybe for ever: what the message quoted of the
+    // request in hand (keys, tokens, passwords, addresses) is masked before it is written.
+    if (record.panic)
+      record.panic->message = mask_crash_message(record.panic->message);
+    if (error)
+      error = mask_crash_message(*error);
     record.minidump_error = error;
     record.os = std::string(update_os);
     record.arch = std::string(update_arch);
