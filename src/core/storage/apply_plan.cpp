@@ -2,11 +2,13 @@
 
 #include "domain/persistence/request_file_writer.h"
 #include "platform/atomic_file.h"
+#include "platform/program_instances.h"
 #include "platform/trash.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <system_error>
 
 namespace selvor::storage {
@@ -81,11 +83,14 @@ void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
       continue;
     if (whole && platform::move_to_trash(folder)) {
       trashed.insert(files.begin(), files.end());
+      out.trashed.push_back(folder);
       continue;
     }
     for (const auto &file : files)
-      if (platform::move_to_trash(file))
+      if (platform::move_to_trash(file)) {
         trashed.insert(file);
+        out.trashed.push_back(file);
+      }
   }
   out.files_deleted += trashed.size();
   std::erase_if(plan.deletes, [&](const fs::path &path) { return trashed.contains(path); });
@@ -110,6 +115,46 @@ void set_save_times(const persistence::TreeWritePlan &plan, const std::set<fs::p
   }
 }
 
+// The folders below the data folder that hold whole collections of their own.
+constexpr const char *collection_parents[] = {"imported-collections", "linked-collections"};
+constexpr std::string_view unfinished_prefix = ".unfinished-";
+
+// Collection folders the plan makes anew (an import, a collection moved out), each with the
+// hidden scratch folder beside it that its files are written into first.
+std::map<fs::path, fs::path> new_collection_folders(const persistence::TreeWritePlan &plan,
+                                                    const fs::path &data_root) {
+  std::map<fs::path, fs::path> out;
+  if (data_root.empty())
+    return out;
+  for (const char *name : collection_parents) {
+    const fs::path parent = data_root / name;
+    for (auto it = plan.writes.lower_bound(parent); it != plan.writes.end(); ++it) {
+      if (!below(it->first, parent))
+        break;
+      const fs::path folder = parent / *it->first.lexically_relative(parent).begin();
+      if (out.contains(folder) || folder == it->first)
+        continue;
+      // Only a folder that is not there: one in a path the system cannot look into is written
+      // as before, to fail with its own message.
+      std::error_code ec;
+      if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found)
+        out.emplace(folder, parent / (std::string(unfinished_prefix) + folder.filename().string()));
+    }
+  }
+  return out;
+}
+
+// Where a write goes: inside the scratch folder of a new collection folder, else its own path.
+fs::path write_target(const fs::path &path, const std::map<fs::path, fs::path> &fresh) {
+  auto it = fresh.upper_bound(path);
+  if (it == fresh.begin())
+    return path;
+  --it;
+  if (!below(path, it->first))
+    return path;
+  return it->second / path.lexically_relative(it->first);
+}
+
 bool holds_no_files(const fs::path &folder) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
@@ -123,6 +168,18 @@ bool holds_no_files(const fs::path &folder) {
 }
 
 } // namespace
+
+void clear_unfinished_collection_folders(const fs::path &data_root) {
+  for (const char *name : collection_parents) {
+    std::error_code ec;
+    for (fs::directory_iterator it(data_root / name, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (it->path().filename().string().starts_with(unfinished_prefix) &&
+          fs::is_directory(it->symlink_status(entry_ec)))
+        fs::remove_all(it->path(), entry_ec);
+    }
+  }
+}
 
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done,
                                   const fs::path &data_root) {
@@ -144,7 +201,15 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     out.set_aside.emplace_back(path, *moved);
   }
   std::set<fs::path> failed;
-  for (const bool last : {false, true})
+  // A new collection folder appears whole or not at all: its files go into a scratch folder
+  // that is renamed into place once all of them are written, before any document names it. A
+  // writer killed half-way leaves only the scratch folder, which the next start clears.
+  const auto fresh = new_collection_folders(plan, data_root);
+  for (const auto &[folder, scratch] : fresh) {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
+  for (const bool last : {false, true}) {
     for (const auto &[path, bytes] : plan.writes) {
       if (plan.written_last.contains(path) != last)
         continue;
@@ -153,7 +218,8 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
                               : platform::FileAccess::as_user_default;
       const auto from = plan.moved_from.find(path);
       const fs::path *moved = from == plan.moved_from.end() ? nullptr : &from->second;
-      if (auto ok = platform::write_file_atomically(path, bytes, access, moved); !ok) {
+      const fs::path target = write_target(path, fresh);
+      if (auto ok = platform::write_file_atomically(target, bytes, access, moved); !ok) {
         keep_first(out, path, ok.error().message);
         write_failed = true;
         failed.insert(path);
@@ -161,6 +227,24 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
         ++out.files_written;
       }
     }
+    if (last)
+      break;
+    for (const auto &[folder, scratch] : fresh) {
+      std::error_code ec;
+      const bool whole = std::none_of(failed.begin(), failed.end(),
+                                      [&](const fs::path &p) { return below(p, folder); });
+      if (whole)
+        if (auto moved = platform::rename_durably(scratch, folder); moved) {
+          keep_first(out, folder,
+                     moved.message() + " (os error " + std::to_string(moved.value()) + ")");
+          write_failed = true;
+          for (const auto &[path, bytes] : plan.writes)
+            if (below(path, folder))
+              failed.insert(path);
+        }
+      fs::remove_all(scratch, ec);
+    }
+  }
   set_save_times(plan, failed);
   if (write_failed)
     return out;
