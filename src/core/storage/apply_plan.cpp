@@ -1,5 +1,8 @@
 #include "core/storage/apply_plan.h"
 
+#include "base/read_file.h"
+#include "domain/json/writer.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/persistence/request_file_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/program_instances.h"
@@ -9,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace selvor::storage {
 
@@ -117,7 +122,14 @@ void set_save_times(const persistence::TreeWritePlan &plan, const std::set<fs::p
 
 // The folders below the data folder that hold whole collections of their own.
 constexpr const char *collection_parents[] = {"imported-collections", "linked-collections"};
+// A folder being written, and one whose files are all written, waiting for the documents that
+// name it.
 constexpr std::string_view unfinished_prefix = ".unfinished-";
+constexpr std::string_view ready_prefix = ".ready-";
+
+fs::path beside(const fs::path &folder, std::string_view prefix) {
+  return folder.parent_path() / (std::string(prefix) + folder.filename().string());
+}
 
 // Collection folders the plan makes anew (an import, a collection moved out), each with the
 // hidden scratch folder beside it that its files are written into first.
@@ -128,17 +140,22 @@ std::map<fs::path, fs::path> new_collection_folders(const persistence::TreeWrite
     return out;
   for (const char *name : collection_parents) {
     const fs::path parent = data_root / name;
+    // The writes come in path order: each collection folder's together, looked at once.
+    fs::path last;
     for (auto it = plan.writes.lower_bound(parent); it != plan.writes.end(); ++it) {
       if (!below(it->first, parent))
         break;
-      const fs::path folder = parent / *it->first.lexically_relative(parent).begin();
-      if (out.contains(folder) || folder == it->first)
+      if (!last.empty() && below(it->first, last))
         continue;
+      const fs::path folder = parent / *it->first.lexically_relative(parent).begin();
+      if (folder == it->first)
+        continue;
+      last = folder;
       // Only a folder that is not there: one in a path the system cannot look into is written
       // as before, to fail with its own message.
       std::error_code ec;
       if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found)
-        out.emplace(folder, parent / (std::string(unfinished_prefix) + folder.filename().string()));
+        out.emplace(folder, beside(folder, unfinished_prefix));
     }
   }
   return out;
@@ -170,13 +187,35 @@ bool holds_no_files(const fs::path &folder) {
 } // namespace
 
 void clear_unfinished_collection_folders(const fs::path &data_root) {
+  // What the workspaces name, as their documents write a folder's path.
+  std::string documents;
+  std::error_code ec;
+  for (fs::directory_iterator it(persistence::workspaces_folder_path(data_root), ec), end;
+       !ec && it != end; it.increment(ec))
+    if (auto text = whole_file_if_readable(it->path() / "workspace.json"))
+      documents += *text;
   for (const char *name : collection_parents) {
-    std::error_code ec;
-    for (fs::directory_iterator it(data_root / name, ec), end; !ec && it != end; it.increment(ec)) {
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(data_root / name, ec), end; !ec && it != end; it.increment(ec))
+      entries.push_back(it->path());
+    ec.clear();
+    for (const auto &entry : entries) {
       std::error_code entry_ec;
-      if (it->path().filename().string().starts_with(unfinished_prefix) &&
-          fs::is_directory(it->symlink_status(entry_ec)))
-        fs::remove_all(it->path(), entry_ec);
+      const std::string file = entry.filename().string();
+      if (!fs::is_directory(fs::symlink_status(entry, entry_ec)))
+        continue;
+      if (file.starts_with(unfinished_prefix)) {
+        fs::remove_all(entry, entry_ec);
+      } else if (file.starts_with(ready_prefix)) {
+        // Whole: it goes into place when a workspace names it, else no one ever will.
+        const fs::path folder = entry.parent_path() / file.substr(ready_prefix.size());
+        std::string quoted;
+        append_json_string(quoted, folder.string());
+        const bool named = documents.find(quoted) != std::string::npos;
+        if (!named || fs::exists(fs::symlink_status(folder, entry_ec)) ||
+            platform::rename_durably(entry, folder))
+          fs::remove_all(entry, entry_ec);
+      }
     }
   }
 }
@@ -201,13 +240,23 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     out.set_aside.emplace_back(path, *moved);
   }
   std::set<fs::path> failed;
-  // A new collection folder appears whole or not at all: its files go into a scratch folder
-  // that is renamed into place once all of them are written, before any document names it. A
-  // writer killed half-way leaves only the scratch folder, which the next start clears.
+  // A new collection folder appears whole or not at all: its files go into a scratch folder,
+  // marked whole by a rename once all of them are written and moved into place after the
+  // documents that name it. A writer killed half-way leaves a scratch folder, which the next
+  // start clears, or a whole one, which it puts in place when a workspace names it.
   const auto fresh = new_collection_folders(plan, data_root);
+  std::vector<fs::path> ready;
+  const auto fail_folder = [&](const fs::path &folder, const std::error_code &error) {
+    keep_first(out, folder, error.message() + " (os error " + std::to_string(error.value()) + ")");
+    write_failed = true;
+    for (const auto &[path, bytes] : plan.writes)
+      if (below(path, folder))
+        failed.insert(path);
+  };
   for (const auto &[folder, scratch] : fresh) {
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    fs::remove_all(beside(folder, ready_prefix), ec);
   }
   for (const bool last : {false, true}) {
     for (const auto &[path, bytes] : plan.writes) {
@@ -230,21 +279,22 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     if (last)
       break;
     for (const auto &[folder, scratch] : fresh) {
-      std::error_code ec;
       const bool whole = std::none_of(failed.begin(), failed.end(),
                                       [&](const fs::path &p) { return below(p, folder); });
-      if (whole)
-        if (auto moved = platform::rename_durably(scratch, folder); moved) {
-          keep_first(out, folder,
-                     moved.message() + " (os error " + std::to_string(moved.value()) + ")");
-          write_failed = true;
-          for (const auto &[path, bytes] : plan.writes)
-            if (below(path, folder))
-              failed.insert(path);
-        }
+      if (whole) {
+        if (auto moved = platform::rename_durably(scratch, beside(folder, ready_prefix)); moved)
+          fail_folder(folder, moved);
+        else
+          ready.push_back(folder);
+      }
+      std::error_code ec;
       fs::remove_all(scratch, ec);
     }
   }
+  // A folder that cannot go into place stays whole beside it, for the next start to move.
+  for (const auto &folder : ready)
+    if (auto moved = platform::rename_durably(beside(folder, ready_prefix), folder); moved)
+      fail_folder(folder, moved);
   set_save_times(plan, failed);
   if (write_failed)
     return out;

@@ -28,8 +28,9 @@ struct AppliedPlan {
 // failed, so that no file is lost whose replacement is not on disk. A folder the user deleted
 // goes to the desktop's trash rather than away. Files inside `data_root` stay private to the
 // user; the others (linked folders) keep their modes, and new ones get the umask's default.
-// Removes the scratch folders of new collection folders that a killed writer left below
-// `data_root`; called once the data folder is this process's.
+// What a writer killed while making a collection folder left below `data_root`: a folder
+// still being written goes, a whole one goes into place when a workspace names it and goes
+// otherwise. Called once the data folder is this process's.
 void clear_unfinished_collection_folders(const std::filesystem::path &data_root);
 
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan,

@@ -91,9 +91,14 @@ TEST(ImportKill, AKilledImportLeavesNoPartialCollection) {
     }
     partial_seen += !imported(data).empty() && files_in(data / "imported-collections") < complete;
 
-    run_probe({"app", "start", data.string()}, log);
+    const std::string started = run_probe({"app", "start", data.string()}, log);
     for (const auto &[name, files] : imported(data))
       EXPECT_EQ(files, complete) << round << ": left after the start: " << name;
+    // What is there is listed, and what is listed is there.
+    EXPECT_EQ(started.find("\"name\": \"Big Import\"") != std::string::npos,
+              imported(data).contains("Big Import"))
+        << round << "\n"
+        << started;
     // When the killed import left nothing, importing again takes the collection's own name.
     if (imported(data).empty()) {
       const std::string again =
@@ -104,6 +109,39 @@ TEST(ImportKill, AKilledImportLeavesNoPartialCollection) {
   }
   // The kills came while files were being written, not only before or after.
   EXPECT_GT(partial_seen, 0);
+}
+
+// Killed between the last file and the folder's move into place: the whole folder waits beside
+// its place, and the start puts it there when a workspace names it, else removes it.
+TEST(ImportKill, AWholeFolderGoesInPlaceWhenAWorkspaceNamesIt) {
+  support::TempDir top;
+  const fs::path source = top.path() / "small.postman_collection.json";
+  support::write_text_file(source, postman_collection(3));
+  const fs::path log = top.path() / "probe.log";
+  for (const bool named : {true, false}) {
+    const fs::path data = top.path() / (named ? "named" : "unnamed");
+    run_probe({"app", "import", source.string(), "--data", data.string()}, log);
+    const fs::path folder = data / "imported-collections" / "Big Import";
+    const std::size_t complete = files_in(folder);
+    ASSERT_GT(complete, 3u);
+    fs::rename(folder, data / "imported-collections" / ".ready-Big Import");
+    if (!named)
+      for (const auto &entry : fs::recursive_directory_iterator(data / "profile" / "workspaces"))
+        if (entry.path().filename() == "workspace.json") {
+          std::string text = support::read_text_file(entry.path());
+          text.replace(text.find(folder.string()), folder.string().size(), "/nowhere");
+          support::write_text_file(entry.path(), text);
+        }
+    const std::string started = run_probe({"app", "start", data.string()}, log);
+    const auto left = imported(data);
+    if (named) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left.at("Big Import"), complete);
+      EXPECT_NE(started.find("\"name\": \"Big Import\""), std::string::npos) << started;
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+  }
 }
 
 } // namespace
