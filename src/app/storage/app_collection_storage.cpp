@@ -360,7 +360,7 @@ bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &app,
       return true;
     kept = kept_;
   }
-  write_kept(std::move(kept));
+  write_kept(kept);
   return true;
 }
 
@@ -372,7 +372,7 @@ void AppCollectionStorage::keep_in_workspace(const std::string &collection_id) {
       return;
     kept = kept_;
   }
-  write_kept(std::move(kept));
+  write_kept(kept);
 }
 
 bool AppCollectionStorage::kept_in_workspace(const std::string &collection_id) const {
@@ -380,7 +380,7 @@ bool AppCollectionStorage::kept_in_workspace(const std::string &collection_id) c
   return kept_.contains(collection_id);
 }
 
-void AppCollectionStorage::write_kept(std::set<std::string> kept) {
+void AppCollectionStorage::write_kept(const std::set<std::string> &kept) {
   fs::path root;
   {
     std::lock_guard lock(mutex_);

@@ -111,7 +111,7 @@ private:
   std::set<std::filesystem::path> swept_;
   // The collections unlinked into the workspace, as local/kept-in-workspace lists them.
   std::set<std::string> kept_;
-  void write_kept(std::set<std::string> kept);
+  void write_kept(const std::set<std::string> &kept);
   // Responses every save carries until their document is on disk.
   std::vector<persistence::ResponseToStore> responses_;
   struct OutcomeSink;
