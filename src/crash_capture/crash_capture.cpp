@@ -284,6 +284,10 @@ void run_crash_sidecar(const fs::path &socket) {
     fs::path folder = crash_folder();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // A dump holds the process's memory, the request in hand's secrets with it: the folder is
+    // the user's alone, one an older build made too.
+    if (!ec)
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     std::optional<std::string> error;
     if (ec)
       error = ec.message();

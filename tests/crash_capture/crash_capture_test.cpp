@@ -124,6 +124,8 @@ TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
       continue;
     }
     ASSERT_EQ(files.size(), 2u) << c.test << "\n" << support::read_text_file(log);
+    // The dump holds the process's memory: no one else may read the folder.
+    EXPECT_EQ(fs::status(home.crashes()).permissions(), fs::perms::owner_all) << c.test;
     EXPECT_EQ(files[0].extension(), ".dmp");
     EXPECT_EQ(files[1], fs::path(files[0]).replace_extension(".json"));
     auto record = read_crash_record(support::read_text_file(files[1]));
