@@ -284,6 +284,10 @@ void run_crash_sidecar(const fs::path &socket) {
     fs::path folder = crash_folder();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // A dump holds the process's memory, the request in hand's secrets with it: the folder is
+    // the user's alone, one an older build made too.
+    if (!ec)
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     std::optional<std::string> error;
     if (ec)
       error = ec.message();
@@ -296,6 +300,12 @@ void run_crash_sidecar(const fs::path &socket) {
       std::lock_guard hold(records.lock);
       record.panic = records.panic;
     }
+    // The record waits on disk until an upload, maybe for ever: what the message quoted of the
+    // request in hand (keys, tokens, passwords, addresses) is masked before it is written.
+    if (record.panic)
+      record.panic->message = mask_crash_message(record.panic->message);
+    if (error)
+      error = mask_crash_message(*error);
     record.minidump_error = error;
     record.os = std::string(update_os);
     record.arch = std::string(update_arch);

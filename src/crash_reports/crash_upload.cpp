@@ -91,6 +91,34 @@ std::expected<std::size_t, Error> upload_crash_reports(const fs::path &folder,
   return sent;
 }
 
+std::size_t count_waiting_crash_reports(const fs::path &folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".dmp")
+      continue;
+    std::error_code record_ec;
+    n += fs::is_regular_file(fs::path(it->path()).replace_extension("json"), record_ec);
+  }
+  return n;
+}
+
+std::optional<std::string> waiting_crash_reports_notice(const fs::path &folder, bool reports_on,
+                                                        std::string_view endpoint) {
+  const std::size_t n = count_waiting_crash_reports(folder);
+  if (n == 0)
+    return std::nullopt;
+  const std::string what =
+      n == 1 ? std::string("1 crash report") : fmt::format("{} crash reports", n);
+  const bool sent = reports_on && !trim_unicode(endpoint).empty();
+  if (sent)
+    return fmt::format("Selvor closed unexpectedly before: sending {} (secrets masked)", what);
+  return fmt::format("Selvor closed unexpectedly before: {} (secrets masked) {} in {}; {}", what,
+                     n == 1 ? "waits" : "wait", folder.string(),
+                     reports_on ? "this build sends no crash reports"
+                                : "crash reports are off, so nothing is sent");
+}
+
 void spawn_crash_report_upload() {
   std::string endpoint(trim_unicode(crash_upload_endpoint()));
   if (endpoint.empty())

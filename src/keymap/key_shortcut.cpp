@@ -101,11 +101,19 @@ std::expected<KeyShortcut, Error> parse_keystroke(std::string_view text, bool pl
   }
   if (!key)
     return std::unexpected("Missing base key in keystroke '" + std::string(text) + "'");
+  KeyShortcut out;
+  // An empty part is the empty key ("+ctrl"): the framework's form has no way to write it.
+  if (key->empty()) {
+    out.ctrl = modifiers.control;
+    out.alt = modifiers.alt;
+    out.shift = modifiers.shift;
+    out.platform = modifiers.platform;
+    return out;
+  }
   gui::Keystroke ordered;
   ordered.modifiers = modifiers;
   ordered.key = *key;
   auto parsed = SELVOR_TRY(with_selvor_error(gui::Keystroke::parse(ordered.unparse())));
-  KeyShortcut out;
   out.ctrl = parsed.modifiers.control;
   out.alt = parsed.modifiers.alt;
   out.shift = parsed.modifiers.shift;

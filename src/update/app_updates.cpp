@@ -226,6 +226,11 @@ UpdateStatus AppUpdates::update_status(const SelvorApp &) { return state_->flow.
 
 void AppUpdates::spawn_crash_report_upload() { crash::spawn_crash_report_upload(); }
 
+std::optional<std::string> AppUpdates::waiting_crash_reports_notice(bool reports_on) {
+  return crash::waiting_crash_reports_notice(crash::crash_folder(), reports_on,
+                                             crash_upload_endpoint());
+}
+
 void AppUpdates::run_crash_sidecar(const std::optional<std::string> &name) {
   if (name)
     crash::run_crash_sidecar(*name);

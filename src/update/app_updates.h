@@ -21,6 +21,7 @@ public:
   UpdateStatus update_status(const SelvorApp &app) override;
   std::string download_page_url(const SelvorApp &app) override;
   void spawn_crash_report_upload() override;
+  std::optional<std::string> waiting_crash_reports_notice(bool reports_on) override;
   void run_crash_sidecar(const std::optional<std::string> &name) override;
   void arm_crash_capture() override;
   void open_feedback_form(SelvorApp &app) override;

@@ -1,8 +1,14 @@
 #include "app/build_info.h"
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/startup/run_startup.h"
 #include "core/storage/data_root.h"
 #include "crash_capture/crash_capture.h"
 #include "domain/crash/crash_mask.h"
 #include "domain/crash/crash_record.h"
+#include "domain/persistence/data_layout.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
 #include "support/process.h"
 
 #include <csignal>
@@ -81,6 +87,20 @@ std::string check_dump(const fs::path &dump, std::uint32_t code, const std::stri
   return support::read_text_file(log);
 }
 
+constexpr std::string_view masked_self_test_sentence =
+    "crash self-test: request to <url> failed: Authorization: Bearer <redacted> and "
+    "password=<redacted> for <email>";
+
+// The secrets of the self-test's request that a text shows in the clear.
+std::string secrets_in(const std::string &text) {
+  std::string found;
+  for (const char *secret :
+       {"api.example.com", "abc123", "test_key_FAKE_0000000000000000", "hunter2", "someone@"})
+    if (text.find(secret) != std::string::npos)
+      found += std::string(secret) + " ";
+  return found;
+}
+
 TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
   struct Case {
     const char *test;
@@ -89,7 +109,8 @@ TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
     std::optional<std::string> panic;
   } cases[] = {
       {"segfault", true, 11, std::nullopt},
-      {"panic", true, 0x0CCA11ED, std::string(crash_self_test_sentence)},
+      // The record waits on disk: what the message quoted of the request is masked there.
+      {"panic", true, 0x0CCA11ED, std::string(masked_self_test_sentence)},
       {"abort", false, 0, std::nullopt},
   };
   for (const auto &c : cases) {
@@ -103,6 +124,8 @@ TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
       continue;
     }
     ASSERT_EQ(files.size(), 2u) << c.test << "\n" << support::read_text_file(log);
+    // The dump holds the process's memory: no one else may read the folder.
+    EXPECT_EQ(fs::status(home.crashes()).permissions(), fs::perms::owner_all) << c.test;
     EXPECT_EQ(files[0].extension(), ".dmp");
     EXPECT_EQ(files[1], fs::path(files[0]).replace_extension(".json"));
     auto record = read_crash_record(support::read_text_file(files[1]));
@@ -115,6 +138,7 @@ TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
     EXPECT_EQ(record->panic.has_value(), c.panic.has_value()) << c.test;
     if (record->panic && c.panic) {
       EXPECT_EQ(record->panic->message, *c.panic);
+      EXPECT_EQ(secrets_in(support::read_text_file(files[1])), "");
       EXPECT_TRUE(record->panic->location.starts_with("src/crash_capture/crash_capture.cpp:"))
           << record->panic->location;
     }
@@ -183,6 +207,52 @@ TEST(CrashCapture, TwoCrashesEndWhenTheServerNeverAnswers) {
 }
 
 // Capture that cannot be set up still runs the self-test, which then says it never armed.
+// A crash of the window with secrets in the request in hand, then a start: the report is said,
+// with where it waits, and nothing of it is removed while it is not sent.
+TEST(CrashCapture, TheNextStartSaysAReportWaits) {
+  register_selvor_actions();
+  CrashHome home("panic");
+  auto log = home.dir.path() / "selvor.log";
+  auto crashed = support::ChildProcess::spawn({selvor}, log);
+  ASSERT_EQ(crashed.wait(), -1) << support::read_text_file(log);
+  ASSERT_EQ(home.files().size(), 2u) << support::read_text_file(log);
+  home.set("SELVOR_CRASH_TEST", nullptr);
+  struct Case {
+    bool reports_on;
+    std::string said;
+  } cases[] = {
+      {false, "Selvor closed unexpectedly before: 1 crash report (secrets masked) waits in " +
+                  home.crashes().string() + "; crash reports are off, so nothing is sent"},
+      {true, "Selvor closed unexpectedly before: 1 crash report (secrets masked) waits in " +
+                 home.crashes().string() + "; this build sends no crash reports"},
+  };
+  ASSERT_TRUE(crash_upload_endpoint().empty()) << "this test expects a build without an endpoint";
+  for (const auto &c : cases) {
+    auto settings = persistence::settings_document_path(resolve_data_root());
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings)
+        << R"({"kind":"selvor-settings","schema_version":1,"telemetry_diagnostics":)"
+        << (c.reports_on ? "true" : "false") << "}";
+    gui::TestApp test;
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = resolve_data_root();
+    std::optional<gui::Entity<SelvorApp>> entity;
+    gui::WindowId window = 0;
+    options.on_window_opened = [&](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
+      window = id;
+      entity = e;
+    };
+    on_app_launched(test.app(), std::move(options));
+    test.run_until_parked();
+    ASSERT_TRUE(entity);
+    EXPECT_EQ(entity->read().status_message, c.said);
+    gui::TestWindow(test, window).platform_window().close();
+    test.run_until_parked();
+    EXPECT_EQ(home.files().size(), 2u) << c.reports_on;
+  }
+}
+
 TEST(CrashCapture, ASelfTestWithoutCaptureSaysItNeverArmed) {
   CrashHome home("abort");
   fs::remove(home.dir.path() / "run");

@@ -79,6 +79,19 @@ TEST(KeyShortcut, ParsesWritesAndShowsAsKeyCaps) {
   }
 }
 
+// An empty part is the empty key, modifiers around it as ever.
+TEST(KeyShortcut, AnEmptyPartIsTheEmptyKey) {
+  for (const char *text : {"+ctrl", "ctrl++shift"}) {
+    auto parsed = selvor::parse_keystroke(text, false);
+    ASSERT_TRUE(parsed) << text << ": " << parsed.error();
+    EXPECT_EQ(parsed->key, "") << text;
+    EXPECT_TRUE(parsed->ctrl) << text;
+  }
+  auto both = selvor::parse_keystroke("ctrl++shift", false);
+  ASSERT_TRUE(both);
+  EXPECT_TRUE(both->shift);
+}
+
 TEST(KeyShortcut, InvalidTextsGiveTheirMessage) {
   struct Case {
     const char *text;

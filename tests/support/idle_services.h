@@ -109,6 +109,7 @@ public:
   void run_crash_sidecar(const std::optional<std::string> &) override {}
   void arm_crash_capture() override {}
   void spawn_crash_report_upload() override {}
+  std::optional<std::string> waiting_crash_reports_notice(bool) override { return std::nullopt; }
   void start_auto_update(SelvorApp &) override {}
   void close_feedback_form(SelvorApp &) override {}
   void submit_feedback(SelvorApp &) override {}

@@ -123,6 +123,13 @@ public:
 
   // Writes a collection kept inside the profile out to its own linked folder.
   virtual bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) = 0;
+  // A collection the user unlinked stays in the workspace: the start's move of collections
+  // kept in the profile passes it by until it is given a folder again.
+  virtual void keep_in_workspace(const std::string &collection_id) { (void)collection_id; }
+  virtual bool kept_in_workspace(const std::string &collection_id) const {
+    (void)collection_id;
+    return false;
+  }
   virtual void sync_linked_watcher(SelvorApp &app) = 0;
   // Snapshots the persistent state and queues it for the writer thread; returns at once.
   virtual void save_profile_tree(SelvorApp &app) = 0;

@@ -18,6 +18,9 @@ public:
   virtual void run_crash_sidecar(const std::optional<std::string> &name) = 0;
   virtual void arm_crash_capture() = 0;
   virtual void spawn_crash_report_upload() = 0;
+  // The start's line about crash reports an earlier run left: being sent (with `reports_on`),
+  // or kept on this machine; none when no report waits.
+  virtual std::optional<std::string> waiting_crash_reports_notice(bool reports_on) = 0;
   // The quit hook of the hand-over always (an update already staged was the user's to take),
   // and, unless SELVOR_DISABLE_UPDATE is set or the channel is dev, the check task.
   virtual void start_auto_update(SelvorApp &app) = 0;

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unordered_set>
 
 namespace selvor {
@@ -248,13 +250,27 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
   runner::prune_runner_tabs(app);
   // 9. Collections kept in the profile move to linked folders; placeholders and headers whose
   // full read failed are not collections to move.
+  // One the user unlinked stays where the unlink put it. A move of the user's data is said,
+  // with where the copy in the workspace goes.
   bool migrated = false;
   std::vector<std::string> to_migrate;
   for (const auto &c : app.collections())
-    if (c.linked_path.empty() && !c.placeholder && !c.header_only)
+    if (c.linked_path.empty() && !c.placeholder && !c.header_only &&
+        !app.services.storage->kept_in_workspace(c.id))
       to_migrate.push_back(c.id);
+  std::vector<std::string> moved;
   for (const auto &id : to_migrate)
-    migrated = app.services.storage->migrate_to_linked_folder(app, id) || migrated;
+    if (app.services.storage->migrate_to_linked_folder(app, id))
+      for (const auto &c : app.collections())
+        if (c.id == id)
+          moved.push_back(fmt::format("\"{}\" to {}", c.name, c.linked_path));
+  migrated = !moved.empty();
+  if (migrated && !app.status_is_error)
+    set_status(
+        app, fmt::format("Moved {} into {} of its own: {}; the copy kept in the workspace "
+                         "goes once the new folder is written, to the Trash where it held folders",
+                         moved.size() == 1 ? "a collection" : "collections",
+                         moved.size() == 1 ? "a folder" : "folders", fmt::join(moved, ", ")));
   // Linked folders are watched from here on, for the outside edits that come after the read.
   app.services.storage->sync_linked_watcher(app);
   // The writer takes the linked collections read as what their files were made from, where the

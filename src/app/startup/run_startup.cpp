@@ -111,6 +111,9 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
     bool upload = false;
     (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       upload = a.settings.telemetry_diagnostics;
+      // Counted before the upload can take them.
+      if (auto notice = a.services.updates_crash->waiting_crash_reports_notice(upload))
+        set_status(a, *notice);
     });
     if (upload)
       options->services.updates_crash->spawn_crash_report_upload();

@@ -5,6 +5,8 @@
 #include "app/storage/collection_move.h"
 #include "app/storage/folder_move.h"
 #include "app/storage/linked_reload.h"
+#include "base/read_file.h"
+#include "core/storage/apply_plan.h"
 #include "core/storage/linked_poll.h"
 #include "core/storage/storage_writer.h"
 #include "core/storage/stored_responses.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <ranges>
 #include <set>
 #include <string_view>
 
@@ -41,6 +44,11 @@ struct AppCollectionStorage::WatchedRoots {
 };
 
 namespace {
+
+// Machine-local, as the unlink that made it was: one collection id a line.
+fs::path kept_in_workspace_path(const fs::path &data_folder) {
+  return data_folder / "local" / "kept-in-workspace";
+}
 
 // A load error still shown stays in front: the save's notes on the files it kept follow it, so
 // the files that did not load are still named.
@@ -72,8 +80,8 @@ AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
         auto sink = weak.lock();
         const StorageStatus status = storage_status(outcome);
         // A plain success says nothing: the status keeps what the user last did or was told.
-        const bool show =
-            status.is_error || !outcome.set_aside.empty() || !outcome.changed_outside.empty();
+        const bool show = status.is_error || !outcome.set_aside.empty() ||
+                          !outcome.changed_outside.empty() || !outcome.trashed.empty();
         const bool awaited =
             sink && outcome.kind == StorageOutcome::Kind::profile_tree && sink->awaited.load() > 0;
         if (!show && !awaited)
@@ -219,13 +227,22 @@ ProfileTree AppCollectionStorage::load_profile_tree(const std::filesystem::path 
                                                     LoadProblems &problems) {
   // The second program on one data folder reads it but never writes over the first's files.
   lock_data_folder(data_folder);
-  if (!locked_out())
+  if (!locked_out()) {
     sweep_temp_files(data_folder);
+    // What an import or a move killed half-way left: no document names it.
+    storage::clear_unfinished_collection_folders(data_folder);
+  }
   auto loaded = storage::load_profile_tree(data_folder, problems);
   remember(loaded.unread);
+  std::set<std::string> kept;
+  if (auto text = whole_file_if_readable(kept_in_workspace_path(data_folder)))
+    for (const auto line : std::views::split(*text, '\n'))
+      if (!line.empty())
+        kept.emplace(line.begin(), line.end());
   {
     std::lock_guard lock(mutex_);
     data_folder_ = data_folder;
+    kept_ = std::move(kept);
   }
   return std::move(loaded.tree);
 }
@@ -335,7 +352,47 @@ bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &app,
   }
   if (locked_out())
     return false;
-  return install_linked_collection(app, root, collection_id);
+  if (!install_linked_collection(app, root, collection_id))
+    return false;
+  std::set<std::string> kept;
+  {
+    std::lock_guard lock(mutex_);
+    if (!kept_.erase(collection_id))
+      return true;
+    kept = kept_;
+  }
+  write_kept(kept);
+  return true;
+}
+
+void AppCollectionStorage::keep_in_workspace(const std::string &collection_id) {
+  std::set<std::string> kept;
+  {
+    std::lock_guard lock(mutex_);
+    if (!kept_.insert(collection_id).second || locked_out_)
+      return;
+    kept = kept_;
+  }
+  write_kept(kept);
+}
+
+bool AppCollectionStorage::kept_in_workspace(const std::string &collection_id) const {
+  std::lock_guard lock(mutex_);
+  return kept_.contains(collection_id);
+}
+
+void AppCollectionStorage::write_kept(const std::set<std::string> &kept) {
+  fs::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (root.empty())
+    return;
+  std::string text;
+  for (const auto &id : kept)
+    text += id + "\n";
+  (void)writer().queue_managed_file(kept_in_workspace_path(root), std::move(text));
 }
 
 void AppCollectionStorage::sync_linked_watcher(SelvorApp &app) {

@@ -52,6 +52,8 @@ public:
   load_linked_collections(const std::filesystem::path &workspace_folder,
                           const SecretOverlays &overlays, LoadProblems &problems) override;
   bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) override;
+  void keep_in_workspace(const std::string &collection_id) override;
+  bool kept_in_workspace(const std::string &collection_id) const override;
   void sync_linked_watcher(SelvorApp &app) override;
   std::optional<LibraryCollection> read_linked_collection(const std::string &collection_id,
                                                           const std::string &folder,
@@ -109,6 +111,9 @@ private:
   std::filesystem::path locked_folder_;
   std::optional<std::string> locked_out_;
   std::set<std::filesystem::path> swept_;
+  // The collections unlinked into the workspace, as local/kept-in-workspace lists them.
+  std::set<std::string> kept_;
+  void write_kept(const std::set<std::string> &kept);
   // Responses every save carries until their document is on disk.
   std::vector<persistence::ResponseToStore> responses_;
   struct OutcomeSink;

@@ -1,13 +1,20 @@
 #include "core/storage/apply_plan.h"
 
+#include "base/read_file.h"
+#include "domain/json/writer.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/persistence/request_file_writer.h"
 #include "platform/atomic_file.h"
+#include "platform/program_instances.h"
 #include "platform/trash.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace selvor::storage {
 
@@ -81,11 +88,14 @@ void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
       continue;
     if (whole && platform::move_to_trash(folder)) {
       trashed.insert(files.begin(), files.end());
+      out.trashed.push_back(folder);
       continue;
     }
     for (const auto &file : files)
-      if (platform::move_to_trash(file))
+      if (platform::move_to_trash(file)) {
         trashed.insert(file);
+        out.trashed.push_back(file);
+      }
   }
   out.files_deleted += trashed.size();
   std::erase_if(plan.deletes, [&](const fs::path &path) { return trashed.contains(path); });
@@ -110,6 +120,58 @@ void set_save_times(const persistence::TreeWritePlan &plan, const std::set<fs::p
   }
 }
 
+// The folders below the data folder that hold whole collections of their own.
+constexpr const char *collection_parents[] = {"imported-collections", "linked-collections"};
+// A folder being written, and one whose files are all written, waiting for the documents that
+// name it.
+constexpr std::string_view unfinished_prefix = ".unfinished-";
+constexpr std::string_view ready_prefix = ".ready-";
+
+fs::path beside(const fs::path &folder, std::string_view prefix) {
+  return folder.parent_path() / (std::string(prefix) + folder.filename().string());
+}
+
+// Collection folders the plan makes anew (an import, a collection moved out), each with the
+// hidden scratch folder beside it that its files are written into first.
+std::map<fs::path, fs::path> new_collection_folders(const persistence::TreeWritePlan &plan,
+                                                    const fs::path &data_root) {
+  std::map<fs::path, fs::path> out;
+  if (data_root.empty())
+    return out;
+  for (const char *name : collection_parents) {
+    const fs::path parent = data_root / name;
+    // The writes come in path order: each collection folder's together, looked at once.
+    fs::path last;
+    for (auto it = plan.writes.lower_bound(parent); it != plan.writes.end(); ++it) {
+      if (!below(it->first, parent))
+        break;
+      if (!last.empty() && below(it->first, last))
+        continue;
+      const fs::path folder = parent / *it->first.lexically_relative(parent).begin();
+      if (folder == it->first)
+        continue;
+      last = folder;
+      // Only a folder that is not there: one in a path the system cannot look into is written
+      // as before, to fail with its own message.
+      std::error_code ec;
+      if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found)
+        out.emplace(folder, beside(folder, unfinished_prefix));
+    }
+  }
+  return out;
+}
+
+// Where a write goes: inside the scratch folder of a new collection folder, else its own path.
+fs::path write_target(const fs::path &path, const std::map<fs::path, fs::path> &fresh) {
+  auto it = fresh.upper_bound(path);
+  if (it == fresh.begin())
+    return path;
+  --it;
+  if (!below(path, it->first))
+    return path;
+  return it->second / path.lexically_relative(it->first);
+}
+
 bool holds_no_files(const fs::path &folder) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
@@ -123,6 +185,40 @@ bool holds_no_files(const fs::path &folder) {
 }
 
 } // namespace
+
+void clear_unfinished_collection_folders(const fs::path &data_root) {
+  // What the workspaces name, as their documents write a folder's path.
+  std::string documents;
+  std::error_code ec;
+  for (fs::directory_iterator it(persistence::workspaces_folder_path(data_root), ec), end;
+       !ec && it != end; it.increment(ec))
+    if (auto text = whole_file_if_readable(it->path() / "workspace.json"))
+      documents += *text;
+  for (const char *name : collection_parents) {
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(data_root / name, ec), end; !ec && it != end; it.increment(ec))
+      entries.push_back(it->path());
+    ec.clear();
+    for (const auto &entry : entries) {
+      std::error_code entry_ec;
+      const std::string file = entry.filename().string();
+      if (!fs::is_directory(fs::symlink_status(entry, entry_ec)))
+        continue;
+      if (file.starts_with(unfinished_prefix)) {
+        fs::remove_all(entry, entry_ec);
+      } else if (file.starts_with(ready_prefix)) {
+        // Whole: it goes into place when a workspace names it, else no one ever will.
+        const fs::path folder = entry.parent_path() / file.substr(ready_prefix.size());
+        std::string quoted;
+        append_json_string(quoted, folder.string());
+        const bool named = documents.find(quoted) != std::string::npos;
+        if (!named || fs::exists(fs::symlink_status(folder, entry_ec)) ||
+            platform::rename_durably(entry, folder))
+          fs::remove_all(entry, entry_ec);
+      }
+    }
+  }
+}
 
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done,
                                   const fs::path &data_root) {
@@ -144,7 +240,25 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     out.set_aside.emplace_back(path, *moved);
   }
   std::set<fs::path> failed;
-  for (const bool last : {false, true})
+  // A new collection folder appears whole or not at all: its files go into a scratch folder,
+  // marked whole by a rename once all of them are written and moved into place after the
+  // documents that name it. A writer killed half-way leaves a scratch folder, which the next
+  // start clears, or a whole one, which it puts in place when a workspace names it.
+  const auto fresh = new_collection_folders(plan, data_root);
+  std::vector<fs::path> ready;
+  const auto fail_folder = [&](const fs::path &folder, const std::error_code &error) {
+    keep_first(out, folder, error.message() + " (os error " + std::to_string(error.value()) + ")");
+    write_failed = true;
+    for (const auto &[path, bytes] : plan.writes)
+      if (below(path, folder))
+        failed.insert(path);
+  };
+  for (const auto &[folder, scratch] : fresh) {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::remove_all(beside(folder, ready_prefix), ec);
+  }
+  for (const bool last : {false, true}) {
     for (const auto &[path, bytes] : plan.writes) {
       if (plan.written_last.contains(path) != last)
         continue;
@@ -153,7 +267,8 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
                               : platform::FileAccess::as_user_default;
       const auto from = plan.moved_from.find(path);
       const fs::path *moved = from == plan.moved_from.end() ? nullptr : &from->second;
-      if (auto ok = platform::write_file_atomically(path, bytes, access, moved); !ok) {
+      const fs::path target = write_target(path, fresh);
+      if (auto ok = platform::write_file_atomically(target, bytes, access, moved); !ok) {
         keep_first(out, path, ok.error().message);
         write_failed = true;
         failed.insert(path);
@@ -161,6 +276,25 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
         ++out.files_written;
       }
     }
+    if (last)
+      break;
+    for (const auto &[folder, scratch] : fresh) {
+      const bool whole = std::none_of(failed.begin(), failed.end(),
+                                      [&](const fs::path &p) { return below(p, folder); });
+      if (whole) {
+        if (auto moved = platform::rename_durably(scratch, beside(folder, ready_prefix)); moved)
+          fail_folder(folder, moved);
+        else
+          ready.push_back(folder);
+      }
+      std::error_code ec;
+      fs::remove_all(scratch, ec);
+    }
+  }
+  // A folder that cannot go into place stays whole beside it, for the next start to move.
+  for (const auto &folder : ready)
+    if (auto moved = platform::rename_durably(beside(folder, ready_prefix), folder); moved)
+      fail_folder(folder, moved);
   set_save_times(plan, failed);
   if (write_failed)
     return out;

@@ -137,6 +137,8 @@ StorageStatus storage_status(const StorageOutcome &outcome) {
     message += "; the unreadable " + file.string() + " was kept as " + copy.string();
   for (const auto &file : outcome.changed_outside)
     message += "; " + file.string() + " changed on disk and was not written over";
+  for (const auto &path : outcome.trashed)
+    message += "; " + path.string() + " went to the Trash";
   return {std::move(message), false};
 }
 
@@ -451,6 +453,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.files_written = applied.files_written;
   outcome.files_deleted = applied.files_deleted;
   outcome.set_aside = std::move(applied.set_aside);
+  outcome.trashed = std::move(applied.trashed);
   // After a failure nothing is taken as written: the next save renders every file again.
   if (outcome.error) {
     rendered.clear();

@@ -36,6 +36,8 @@ struct StorageOutcome {
   std::size_t files_written = 0;
   std::size_t files_deleted = 0;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> set_aside;
+  // What went to the desktop's trash.
+  std::vector<std::filesystem::path> trashed;
   // Files a sweep left alone because the system did not write them.
   std::vector<std::filesystem::path> kept;
   // Files of linked folders this save wrote or found unchanged, with the SHA-256 of their bytes:

@@ -173,6 +173,8 @@ struct Transfer {
   std::string body;
   std::uint64_t max_body = 0;
   bool too_large = false;
+  // A status line arrived: a failure after it is one of the response's head.
+  bool head_begun = false;
   const std::atomic<bool> *cancel = nullptr;
   CURL *handle = nullptr;
   const std::string *url = nullptr;
@@ -247,6 +249,7 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   if (line.starts_with("HTTP/")) {
     // A new response head (after 1xx, or a new hop): start over.
     t->headers.clear();
+    t->head_begun = true;
     return size * count;
   }
   if (t->sink && trim_ascii(line, http_blanks).empty()) {
@@ -436,6 +439,8 @@ std::string size_text(std::uint64_t bytes) {
 // The library builds a request's first line and headers in a buffer of at most 1 MB and says
 // only "Out of memory" past it; the lines it adds itself (Host, Accept) take the rest.
 constexpr std::uint64_t request_head_limit = 1u << 20;
+// The library's bound on one response header line (CURL_MAX_HTTP_HEADER).
+constexpr std::uint64_t response_header_line_limit = 100u * 1024;
 constexpr std::uint64_t request_head_near = request_head_limit - 4096;
 
 std::uint64_t request_head_bytes(const std::string &method, const std::string &url,
@@ -643,6 +648,13 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
             "lines added to them pass the limit of {} bytes ({}) for the start of a request.",
             url.size(), request_head_bytes(method, url, headers) - method.size() - url.size(),
             request_head_limit, size_text(request_head_limit)));
+      // The library holds one header line to a bound of its own and ends a longer one as out
+      // of memory.
+      if (rc == CURLE_OUT_OF_MEMORY && t.head_begun)
+        return std::unexpected(fmt::format(
+            "A response header from {} is longer than the limit of {} bytes ({}) for "
+            "one header.",
+            host_of(url), response_header_line_limit, size_text(response_header_line_limit)));
       if (t.too_large)
         return std::unexpected(fmt::format("The response is larger than {}, more than one "
                                            "response may hold in memory.",

@@ -45,6 +45,12 @@ JsonResult<void> read_into(JsonReader &r, GalleryExtension &e) {
 }
 
 JsonResult<void> read_into(JsonReader &r, Listing &l) {
+  // A bare array is no listing: the gallery always answers an object that holds `data`.
+  if (auto next = r.peek(); next && *next == JsonReader::Next::array) {
+    if (auto skipped = r.skip_value(); !skipped)
+      return std::unexpected(skipped.error());
+    return std::unexpected(r.error("missing field `data`"));
+  }
   return read_record(r, listing_struct, l.data);
 }
 

@@ -85,8 +85,11 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   app.linked.due.erase(id);
   std::string name = it->name;
   app.shell.menus.collection_context_menu.reset();
-  if (app.services.storage)
+  if (app.services.storage) {
     app.services.storage->sync_linked_watcher(app);
+    // Stored in the workspace by the user's choice: no later start moves it out again.
+    app.services.storage->keep_in_workspace(id);
+  }
   sidebar::save_profile(app);
   set_status(app, "Unlinked \"" + name + "\" \u2014 stored in this workspace");
 }

@@ -1079,6 +1079,50 @@ TEST_F(StoredStartup, ProfileCollectionsMoveToFoldersOfTheirOwn) {
   EXPECT_EQ(std::get<RequestItem>(first_moved->items[0]).request.auth.token, "MANAGED-SECRET");
 }
 
+// The start's move is said with where each collection went. A collection the user unlinked stays
+// where the unlink put it: a restart neither moves it out again nor puts its copy in the Trash.
+TEST_F(StoredStartup, AnUnlinkedCollectionStaysInTheWorkspaceAfterARestart) {
+  seed();
+  const fs::path w1 = workspace_folder_path(data(), "w1");
+  const fs::path orders = data() / "linked-collections" / "Orders";
+  start();
+  EXPECT_EQ(app().status_message, "Moved a collection into a folder of its own: \"Orders\" to " +
+                                      orders.string() +
+                                      "; the copy kept in the workspace goes once the new "
+                                      "folder is written, to the Trash where it held folders");
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_FALSE(fs::exists(w1 / "collections" / "orders--col-1"));
+  app().services.sidebar->unlink_collection(app(), "col-1");
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  ASSERT_TRUE(fs::exists(w1 / "collections" / "orders--col-1" / "opencollection.yml"));
+  stop();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    start();
+    app().services.storage->flush_storage_writer();
+    test_->run_until_parked();
+    const LibraryCollection *c = collection_named(app(), "col-1");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->linked_path, "");
+    EXPECT_EQ(app().collections().size(), 1u);
+    EXPECT_EQ(app().status_message.find("Moved"), std::string::npos) << app().status_message;
+    EXPECT_TRUE(fs::exists(w1 / "collections" / "orders--col-1" / "opencollection.yml"));
+    EXPECT_FALSE(fs::exists(data() / "linked-collections" / "Orders 1"));
+    stop();
+  }
+  // Given a folder again by the user, it is moved as asked and no longer kept.
+  start();
+  ASSERT_TRUE(app().services.storage->migrate_to_linked_folder(app(), "col-1"));
+  app().services.storage->flush_storage_writer();
+  stop();
+  start();
+  ASSERT_TRUE(collection_named(app(), "col-1"));
+  EXPECT_NE(collection_named(app(), "col-1")->linked_path, "");
+}
+
 // A move whose new folder cannot be written loses nothing: the profile's copy stays with its
 // secrets, the start after it shows the collection once, and a later save finishes the move.
 TEST_F(StoredStartup, AMoveThatCannotBeWrittenLosesNothing) {

@@ -1,6 +1,7 @@
 // Folders deleted in the window go to the desktop's trash when the save removes their files;
 // a renamed folder, whose files move, leaves nothing there.
 #include "core/storage/apply_plan.h"
+#include "core/storage/storage_writer.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "support/process.h"
@@ -46,7 +47,10 @@ protected:
     auto applied = storage::apply_tree_write_plan(
         write_profile_tree(dir_.path() / "data", s, {{"w", "Work"}}), aside);
     ASSERT_FALSE(applied.error) << *applied.error;
+    trashed = applied.trashed;
   }
+  // What the last save put in the trash.
+  std::vector<fs::path> trashed;
   // The folder, with its folder.yml, whose directory name ends with "--<id>".
   std::optional<fs::path> folder_of(const fs::path &base, const std::string &id) {
     for (const auto &e : fs::recursive_directory_iterator(base))
@@ -92,6 +96,12 @@ TEST_P(DeletedFolders, GoToTheTrashAndRenamedOnesDoNot) {
   c.items.erase(c.items.begin());
   save(c);
   EXPECT_FALSE(folder_of(base, "f1"));
+  // The save names what it put there.
+  EXPECT_EQ(trashed, std::vector<fs::path>{*renamed});
+  storage::StorageOutcome outcome;
+  outcome.trashed = trashed;
+  EXPECT_EQ(storage::storage_status(outcome).message,
+            "Saved; " + renamed->string() + " went to the Trash");
   const fs::path in_trash = trash() / renamed->filename();
   EXPECT_TRUE(fs::exists(in_trash / "folder.yml"));
   bool request_kept = false;

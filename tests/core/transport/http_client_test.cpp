@@ -870,6 +870,24 @@ TEST(HttpClient, AHeadPastItsLimitNamesTheLimit) {
             std::string::npos)
       << headers.error();
 
+  // One header line has a bound of its own: a line just under it arrives, one at it is told.
+  for (const std::size_t value : {std::size_t{102300}, std::size_t{102400}}) {
+    LargeBodyServer one_big(
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Big: " + std::string(value, 'a') + "\r\n\r\n",
+        "ok", 2, false);
+    auto got = HttpClient::default_client().send({"GET", one_big.url(), {}, std::nullopt, 5});
+    if (value < 102400) {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(got->status, 200);
+      continue;
+    }
+    ASSERT_FALSE(got);
+    const std::string url = one_big.url();
+    EXPECT_EQ(got.error().message, "A response header from " + url.substr(7, url.rfind('/') - 7) +
+                                       " is longer than the limit of 102400 bytes (100 KB) for "
+                                       "one header.");
+  }
+
   LargeBodyServer plain("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n", "ok", 2, false);
   const std::string base = plain.url() + "?q=";
   const std::string longest = base + std::string(1048502 - base.size(), 'a');

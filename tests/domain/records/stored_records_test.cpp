@@ -200,6 +200,13 @@ TEST(ReleaseRecords, FeedShapesAndGalleryListing) {
           .text()
           .starts_with("invalid value: integer `-1`, expected u64"));
   EXPECT_TRUE(parse_gallery_listing("{}").error().text().starts_with("missing field `data`"));
+  // A bare array of extensions is not a listing either.
+  for (const char *bare : {"[]", R"([[{"id":"a","name":"A","version":"1"}]])"}) {
+    auto refused = parse_gallery_listing(bare);
+    ASSERT_FALSE(refused) << bare;
+    EXPECT_TRUE(refused.error().text().starts_with("missing field `data`"))
+        << refused.error().text();
+  }
 }
 
 TEST(Uuids, VersionSevenIsTimeOrderedAndVersionFourRandom) {
