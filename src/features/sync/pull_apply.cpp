@@ -4,11 +4,14 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "core/storage/tree_read/workspace_reader.h"
+#include "domain/opencollection/request_write.h"
 #include "domain/records/library_tree.h"
 #include "domain/sync/item_merge.h"
 #include "domain/sync/profile_combine.h"
 #include "domain/sync/sync_export.h"
 #include "features/sync/sync_entry_labels.h"
+#include "shell/save_to_collection.h"
+#include "shell/tab_state.h"
 
 #include <algorithm>
 #include <chrono>
@@ -338,7 +341,39 @@ template std::vector<std::string> upsert_pulled_environments(std::vector<Environ
 template std::vector<std::string> upsert_pulled_environments(std::vector<CollectionEnvironment> &,
                                                              std::vector<CollectionEnvironment>);
 
+namespace {
+
+// A tab showing a saved request the pull replaced follows the pulled version, as one follows
+// an outside change on disk: otherwise it shows a version that is gone, and its next autosave
+// writes that version back as an edit of this machine's.
+class TabsFollowingPull {
+public:
+  explicit TabsFollowingPull(const SelvorApp &app) {
+    for (const auto &tab : app.shell.tabs.request_tabs)
+      if (const RequestItem *saved = shell::saved_request_for_tab(app.collections(), tab))
+        if (opencollection::same_but_blank_rows(saved->request, tab.request))
+          unedited_.insert(tab.id);
+  }
+  void follow(SelvorApp &app) const {
+    for (auto &tab : app.shell.tabs.request_tabs) {
+      if (!unedited_.contains(tab.id))
+        continue;
+      const RequestItem *now = shell::saved_request_for_tab(app.collections(), tab);
+      if (now && now->request != tab.request)
+        tab.request = now->request;
+    }
+    // The tabs' shared edit state saw the old version: it is no edit of the user's.
+    app.shell.tabs.shared_edits_seen.reset();
+  }
+
+private:
+  std::set<std::string, std::less<>> unedited_;
+};
+
+} // namespace
+
 void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
+  const TabsFollowingPull tabs(app);
   app.history = std::move(merged.history);
   app.favorites = std::move(merged.favorites);
   replace_library(app, std::move(merged.collections));
@@ -354,6 +389,7 @@ void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
     moved = app.services.storage->migrate_to_linked_folder(app, id) || moved;
   if (moved)
     app.services.storage->sync_linked_watcher(app);
+  tabs.follow(app);
   app.services.storage->save_profile_tree(app);
 }
 

@@ -1,0 +1,227 @@
+// Two homes of one profile in two windows of this process, syncing through one bare repository
+// on disk, edited as a person edits: in a tab, saved by autosave, synced with Sync Now.
+#include "app/new_collection.h"
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "app/startup/run_startup.h"
+#include "domain/records/library_tree.h"
+#include "domain/sync/sync_git.h"
+#include "features/sidebar/request_actions.h"
+#include "features/sync/git_sync_services.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char *request_url = "http://127.0.0.1:9/orders";
+
+// A home: the program started on its data folder, one at a time in this process (the headless
+// platform runs one app per thread), closed as quitting closes it.
+class Home {
+public:
+  explicit Home(fs::path data) : data_(std::move(data)) {}
+  ~Home() { stop(); }
+  const fs::path &data() const { return data_; }
+  SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+
+  void start() {
+    test_ = std::make_unique<gui::TestApp>();
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = data_;
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
+      window_ = id;
+      entity_ = e;
+    };
+    on_app_launched(test_->app(), std::move(options));
+    settle();
+    ASSERT_TRUE(entity_);
+    app().settings.onboarding_done = true;
+    settle();
+  }
+  void stop() {
+    if (!test_)
+      return;
+    window().platform_window().close();
+    test_->run_until_parked();
+    entity_.reset();
+    test_.reset();
+  }
+  gui::TestWindow window() { return gui::TestWindow(*test_, window_); }
+  void settle() {
+    for (int i = 0; i < 6; ++i) {
+      test_->run_until_parked();
+      test_->advance_clock(20ms);
+      window().draw();
+    }
+  }
+  // Left alone for a while: autosave's wait and what a sync leaves both run out.
+  void wait() {
+    for (int i = 0; i < 10; ++i) {
+      test_->advance_clock(200ms);
+      settle();
+    }
+    app().services.storage->flush_storage_writer();
+  }
+  SyncSettingsView settle_sync() {
+    for (int i = 0; i < 1000; ++i) {
+      settle();
+      auto v = app().services.git_sync->sync_settings_view(app());
+      if (v.state != 1 && v.state != 4 && v.state != 9) {
+        wait();
+        return app().services.git_sync->sync_settings_view(app());
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "the sync did not finish";
+    return {};
+  }
+  SyncSettingsView connect(const std::string &url) {
+    app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
+    app().services.git_sync->submit_sync_remote(app());
+    return settle_sync();
+  }
+  SyncSettingsView sync_now() {
+    app().services.git_sync->pull_sync_workspace(app(), true);
+    return settle_sync();
+  }
+  // Typed at the end of the URL in the tab in front, then left until autosave has saved it.
+  void type_in_url(const std::string &text) {
+    test_->app().notify(entity_->id());
+    window().draw();
+    EXPECT_TRUE(window().click("url-field"));
+    settle();
+    window().type_text(text);
+    wait();
+  }
+  const RequestItem *request(const std::string &collection) {
+    for (const auto &c : app().collections())
+      if (c.id == collection)
+        for (const auto &node : c.items)
+          if (const auto *item = std::get_if<RequestItem>(&node))
+            return item;
+    return nullptr;
+  }
+  std::string saved_url(const std::string &collection) {
+    const RequestItem *item = request(collection);
+    return item ? item->request.url : "(no request)";
+  }
+  std::string tab_url() {
+    for (const auto &tab : app().shell.tabs.request_tabs)
+      if (tab.id == app().shell.tabs.active_request_tab_id)
+        return tab.request.url;
+    return "(no tab)";
+  }
+
+private:
+  fs::path data_;
+  std::unique_ptr<gui::TestApp> test_;
+  std::optional<gui::Entity<SelvorApp>> entity_;
+  gui::WindowId window_ = 0;
+};
+
+// Two homes of one profile, the second a copy of the first's data folder before anything was
+// synced; the first makes a collection of one request and syncs, the second connects and pulls
+// it. Each home has the request open in a tab.
+struct TwoHomes {
+  support::TempDir dir;
+  std::string url;
+  Home h1{dir.path() / "h1"}, h2{dir.path() / "h2"};
+  std::string collection;
+
+  TwoHomes() {
+    const fs::path bare = dir.path() / "shared.git";
+    EXPECT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()}));
+    url = "file://" + bare.string();
+    h1.start();
+    h1.app().services.storage->save_profile_tree(h1.app());
+    h1.stop();
+    fs::copy(h1.data(), h2.data(), fs::copy_options::recursive);
+
+    h1.start();
+    auto &app = h1.app();
+    new_collection(app);
+    LibraryCollection &c = collections_mut(app).back();
+    c.name = "Orders";
+    RequestItem item;
+    item.id = "oc-orders.yml";
+    item.name = "orders";
+    item.request.url = request_url;
+    item.saved_at_ms = 1767225600000;
+    c.items.emplace_back(item);
+    collection = c.id;
+    app.services.storage->save_profile_tree(app);
+    h1.wait();
+    h1.connect(url);
+    const auto pushed = h1.sync_now();
+    EXPECT_EQ(h1.app().status_message, "Sync push complete") << pushed.message.value_or("");
+    open_the_request(h1);
+    h1.stop();
+
+    h2.start();
+    const auto joined = h2.connect(url);
+    EXPECT_EQ(joined.message, "Connected and pulled \"Default\"");
+    open_the_request(h2);
+    h2.stop();
+  }
+
+  void open_the_request(Home &h) {
+    const RequestItem *item = h.request(collection);
+    ASSERT_NE(item, nullptr);
+    sidebar::open_request_tab(h.app(), item->id);
+    h.wait();
+  }
+};
+
+// h2 edits and syncs; h1, not synced since, edits the same request later and syncs; h2 syncs
+// twice and h1 once more: the later edit is what both homes and both tabs hold.
+TEST(SyncTwoHomes, TheLaterEditOfARequestOpenInATabEndsOnBothHomes) {
+  register_selvor_actions();
+  TwoHomes homes;
+  if (::testing::Test::HasFatalFailure())
+    return;
+  Home &h1 = homes.h1, &h2 = homes.h2;
+  const std::string &c = homes.collection;
+  const std::string later = std::string(request_url) + "/h1";
+  h2.start();
+  ASSERT_EQ(h2.tab_url(), request_url);
+  h2.type_in_url("/h2");
+  ASSERT_EQ(h2.saved_url(c), std::string(request_url) + "/h2");
+  h2.sync_now();
+  h2.stop();
+  h1.start();
+  h1.type_in_url("/h1");
+  ASSERT_EQ(h1.saved_url(c), later);
+  const auto v = h1.sync_now();
+  EXPECT_TRUE(v.message && v.message->starts_with("Pushed")) << v.message.value_or("");
+  h1.stop();
+  h2.start();
+  h2.sync_now();
+  h2.sync_now();
+  EXPECT_EQ(h2.saved_url(c), later);
+  EXPECT_EQ(h2.tab_url(), later);
+  h2.stop();
+  h1.start();
+  h1.sync_now();
+  EXPECT_EQ(h1.saved_url(c), later);
+  EXPECT_EQ(h1.tab_url(), later);
+  h1.stop();
+}
+
+} // namespace
+} // namespace selvor::sync
