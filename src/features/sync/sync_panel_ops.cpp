@@ -82,10 +82,6 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
     const std::string own = persistence::path_safe_name(*v.sync_workspace_id);
     v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
   }
-  v.folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
-    return !c.placeholder && !c.linked_path.empty() &&
-           !is_own_collection_folder(app.data_folder, c.linked_path);
-  });
   v.message = notice_;
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();

@@ -172,18 +172,30 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
 }
 
 // "-" names the workspace the program starts on for the headless push and preview as for the
-// operations: the push reaches the workspace's branch, the preview then lists nothing.
+// operations: the push reaches the workspace's branch, the preview then lists nothing, the
+// collection kept in the program's own folder included.
 TEST(SyncProcesses, TheHeadlessPushAndPreviewTakeADashForTheWorkspace) {
   register_selvor_actions();
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
   const fs::path data = dir.path() / "a", log = dir.path() / "push.log";
   add_history(data, 0);
+  with_program(data, [&](SelvorApp &app) {
+    new_collection(app);
+    RequestItem item;
+    item.id = "oc-r.yml";
+    item.name = "r";
+    item.request.url = "http://127.0.0.1:9/r";
+    collections_mut(app).back().items.emplace_back(item);
+    app.services.storage->save_profile_tree(app);
+  });
   ASSERT_EQ(sync_now(data, log, {"--url", peer->url()}, "push"), 0) << support::read_text_file(log);
   const auto branches =
       run_sync_git(peer->bare(), {"for-each-ref", "--format=%(refname)"}).value_or("");
   EXPECT_NE(branches.find("refs/heads/workspace-"), std::string::npos) << branches;
   EXPECT_EQ(sync_now(data, log, {}, "preview"), 0) << support::read_text_file(log);
+  const std::string preview = support::read_text_file(log);
+  EXPECT_NE(preview.find("\"entries\": []"), std::string::npos) << preview;
 }
 
 // The probe answers git's questions from its command line in order: with enough answers the

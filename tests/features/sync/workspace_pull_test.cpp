@@ -1,6 +1,7 @@
 #include "app/selvor_app.h"
 #include "core/storage/storage_writer.h"
 #include "domain/sync/env_file.h"
+#include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 #include "features/sync/pull_apply.h"
@@ -217,6 +218,43 @@ TEST(PullApply, ANewerKeyFileTheKeyOpensIsAdoptedWhateverTheOutcome) {
     EXPECT_EQ(keys.at("w1").keyfile, c.adopted ? newer : stored.keyfile);
     EXPECT_EQ(applied.status, c.status);
     EXPECT_EQ(applied.is_error, c.kind == PullOutcome::Kind::failed);
+  }
+}
+
+// The workspace at completion is another, or its collections are still being read: nothing
+// pulled is merged, no base is recorded (the next pull starts from the old one), no push follows.
+TEST(PullApply, AWorkspaceChangedDuringThePullTakesNothing) {
+  struct Case {
+    const char *name;
+    std::string active;
+    bool loading;
+  };
+  for (const Case &c :
+       {Case{"switched to another", "w2", false}, Case{"still loading", "w1", true}}) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    SelvorApp app;
+    app.data_folder = dir.path();
+    app.workspaces = {{"w1", "Default"}, {"w2", "Other"}};
+    app.active_workspace_id = c.active;
+    app.collections_loading = c.loading;
+    app.history.push_back(RequestItem{});
+    app.history.back().id = "here";
+    std::map<std::string, StoredEnvKey> keys;
+    PullOutcome outcome;
+    outcome.kind = PullOutcome::Kind::pulled;
+    outcome.head_commit = std::string(40, 'a');
+    outcome.pulled_profile.history.push_back(RequestItem{});
+    outcome.pulled_profile.history.back().id = "there";
+    auto applied = apply_workspace_pull(app, outcome, {"w1", "w1", "git://x/y.git", {}}, keys);
+    EXPECT_EQ(applied.status, "Sync pull not applied");
+    EXPECT_EQ(applied.notice, "The workspace changed while \"Default\" was pulling, so nothing "
+                              "was applied; sync again");
+    EXPECT_TRUE(applied.is_error);
+    EXPECT_FALSE(applied.may_push);
+    ASSERT_EQ(app.history.size(), 1u);
+    EXPECT_EQ(app.history.front().id, "here");
+    EXPECT_FALSE(find_sync_base(sync_bases_path(app.data_folder), "git://x/y.git", "w1"));
   }
 }
 
