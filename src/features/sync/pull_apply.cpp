@@ -164,6 +164,96 @@ std::string join(const std::vector<std::string> &names) {
 
 } // namespace
 
+namespace {
+
+using ItemIndex = std::map<std::string, const RequestItem *, std::less<>>;
+
+void index_items(const std::vector<RequestItem> &items, ItemIndex &out) {
+  for (const auto &item : items)
+    out[item.id] = &item;
+}
+
+void index_tree_items(const std::vector<LibraryCollection> &collections, ItemIndex &out) {
+  RequestTreeIndex tree;
+  for (const auto &c : collections)
+    index_request_tree(c.items, tree);
+  for (const auto &[id, node] : tree)
+    if (const auto *item = std::get_if<RequestItem>(node))
+      out[id] = item;
+}
+
+const RequestItem *item_in(const ItemIndex &index, const std::string &id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : it->second;
+}
+
+std::string item_words(const RequestItem &item) {
+  return "\"" + (item.name.empty() ? item.request.url : item.name) + "\"";
+}
+
+// What one kind of item lost in the merge, a sentence per item, in this machine's order then
+// the other's.
+void describe_losses(const ItemIndex &local, const ItemIndex &pulled, const ItemIndex &base,
+                     const ItemIndex &merged, std::vector<std::string> &out) {
+  std::set<std::string, std::less<>> ids;
+  for (const auto *index : {&local, &pulled})
+    for (const auto &[id, item] : *index)
+      ids.insert(id);
+  for (const auto &id : ids) {
+    const RequestItem *l = item_in(local, id), *p = item_in(pulled, id), *b = item_in(base, id);
+    const RequestItem *m = item_in(merged, id);
+    const bool changed_here = l && (!b || !request_item_eq(*l, *b));
+    const bool changed_there = p && (!b || !request_item_eq(*p, *b));
+    if (l && p && changed_here && changed_there && l->request != p->request && m) {
+      out.push_back(item_words(*m) + (m->request == l->request
+                                          ? ": this machine's edit kept, the other machine's "
+                                            "older edit replaced"
+                                          : ": the other machine's later edit kept, this "
+                                            "machine's edit replaced"));
+    } else if (!l && b && p && changed_there && m) {
+      out.push_back(item_words(*m) +
+                    ": back again, as the other machine edited it after it was deleted here");
+    } else if (l && b && !p && changed_here && m) {
+      out.push_back(item_words(*m) +
+                    ": kept, as it was edited here after the other machine deleted it");
+    }
+    // A secret header arrives without its value, which stays on the machine it was typed on.
+    if (m && p && (!l || !request_item_eq(*m, *l)))
+      for (const auto &row : m->request.headers)
+        if (row.enabled && row.value.empty() && is_secret_header_name(row.key) &&
+            std::ranges::none_of(
+                p->request.headers,
+                [&](const auto &h) { return !h.value.empty() && h.key == row.key; }) &&
+            !(l && std::ranges::any_of(l->request.headers, [&](const auto &h) {
+                return !h.value.empty() && h.key == row.key;
+              }))) {
+          out.push_back(item_words(*m) + ": its " + row.key +
+                        " header stays on the machine it was typed on; enter it here");
+          break;
+        }
+  }
+}
+
+} // namespace
+
+std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
+                                               const SyncedProfile &pulled,
+                                               const SyncedProfile &base,
+                                               const SyncedProfile &merged) {
+  std::vector<std::string> out;
+  auto lists = [&](auto member, auto index) {
+    ItemIndex l, p, b, m;
+    index(local.*member, l);
+    index(pulled.*member, p);
+    index(base.*member, b);
+    index(merged.*member, m);
+    describe_losses(l, p, b, m, out);
+  };
+  lists(&SyncedProfile::favorites, index_items);
+  lists(&SyncedProfile::collections, index_tree_items);
+  return out;
+}
+
 std::vector<RequestItem> reconcile_pulled_list(const std::vector<RequestItem> &merged,
                                                const std::vector<RequestItem> &snapshot,
                                                const std::vector<RequestItem> &current) {
@@ -440,6 +530,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
   }
 
   const SyncScope &scope = start.scope;
+  std::vector<std::string> losses;
   empty_unticked(outcome.pulled_profile, scope);
   if (outcome.base_profile && outcome.local_snapshot) {
     SyncedProfile &base = *outcome.base_profile;
@@ -447,6 +538,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     empty_unticked(base, scope);
     empty_unticked(snapshot, scope);
     SyncedProfile merged = merge_synced_profiles(snapshot, outcome.pulled_profile, base);
+    losses = describe_merge_losses(snapshot, outcome.pulled_profile, base, merged);
     if (scope.history) {
       merged.history = reconcile_pulled_list(merged.history, snapshot.history, app.history);
       std::stable_sort(
@@ -491,6 +583,10 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     break;
   }
   }
+  // Each item whose version on one side gave way is named, with what was kept.
+  for (std::size_t i = 0; i < losses.size(); ++i)
+    out.losses += (i == 0 ? ". " : "; ") + losses[i];
+  notice += out.losses;
   // The base goes on record only once the merged data is on disk: a kill before that leaves
   // the old base, so the next push is refused and pulls the other machine's data in again.
   app.services.storage->flush_storage_writer();

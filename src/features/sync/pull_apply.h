@@ -32,6 +32,8 @@ struct PullApplied {
   bool may_push = false;
   // The stored key file of the workspace was replaced by the branch's newer one.
   bool key_file_adopted = false;
+  // What the notice says of the items that gave way (". " first), for the push that follows.
+  std::string losses;
 };
 
 // Merges the pulled data with this machine's, installs and saves it, records the new base
@@ -42,6 +44,13 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
 
 // Replaces the application's lists with the merged ones and saves them.
 void install_synced_profile(SelvorApp &app, SyncedProfile merged);
+// A sentence for each favourite and collection request whose version on one side gave way in
+// the three-way merge (edited on both, edited against a delete), saying what was kept, and for
+// each pulled one whose secret header came without its value.
+std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
+                                               const SyncedProfile &pulled,
+                                               const SyncedProfile &base,
+                                               const SyncedProfile &merged);
 // Without a base: nothing is removed, the same request on both sides keeps the newer.
 void apply_pulled_profile_two_way(SelvorApp &app, SyncedProfile incoming);
 

@@ -209,6 +209,11 @@ TEST(SyncTwoHomes, TheLaterEditOfARequestOpenInATabEndsOnBothHomes) {
   ASSERT_EQ(h1.saved_url(c), later);
   const auto v = h1.sync_now();
   EXPECT_TRUE(v.message && v.message->starts_with("Pushed")) << v.message.value_or("");
+  // The home whose edit gave way is told, and the one whose edit stood says what it replaced.
+  EXPECT_NE(v.message.value_or("").find("\"orders\": this machine's edit kept, the other "
+                                        "machine's older edit replaced"),
+            std::string::npos)
+      << v.message.value_or("");
   h1.stop();
   h2.start();
   h2.sync_now();
