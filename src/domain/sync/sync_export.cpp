@@ -476,7 +476,30 @@ Done export_workspace_document(const fs::path &from, const fs::path &to, TreeExp
   if (!document)
     return out.copy_entry(from, to);
   document->linked_collections.clear();
+  // The name and place each machine gives the workspace are its own ("Default 2" beside a
+  // "Default" of its own): the branch keeps the ones it has, or each machine's push would write
+  // its own back over the other's.
+  if (auto there = read_text(to, ec))
+    if (auto theirs = parse_workspace_document(*there); theirs && theirs->id == document->id) {
+      document->name = theirs->name;
+      document->order = theirs->order;
+    }
   return out.put(to, write_stored_document(*document));
+}
+
+// The profile's manifest: its id is each machine's own, so the branch keeps the one it has.
+Done export_profile_manifest(const fs::path &from, const fs::path &to, TreeExport &out) {
+  std::error_code ec;
+  const auto text = read_text(from, ec);
+  const auto there = read_text(to, ec);
+  if (!text || !there)
+    return out.copy_entry(from, to);
+  auto manifest = parse_profile_manifest(*text);
+  auto theirs = parse_profile_manifest(*there);
+  if (!manifest || !theirs)
+    return out.copy_entry(from, to);
+  manifest->profile_id = theirs->profile_id;
+  return out.put(to, write_stored_document(*manifest));
 }
 
 Done export_workspace(const fs::path &workspace, const fs::path &target, const SyncScope &scope,
@@ -796,6 +819,11 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
     }
     if (workspace_folder && name != "selvor.json")
       continue;
+    if (name == "selvor.json") {
+      if (auto r = export_profile_manifest(it->path(), target / name, out); !r)
+        return r;
+      continue;
+    }
     // The settings branch takes settings.json as saved, machine-local members included: a pull
     // compares and applies only the synced members, so they never reach another machine.
     if (auto r = out.copy_entry(it->path(), target / name); !r)

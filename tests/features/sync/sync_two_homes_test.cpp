@@ -4,10 +4,12 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/startup/run_startup.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/records/library_tree.h"
 #include "domain/sync/sync_git.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sync/git_sync_services.h"
+#include "features/sync/sync_panel_services.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -226,6 +229,62 @@ TEST(SyncTwoHomes, TheLaterEditOfARequestOpenInATabEndsOnBothHomes) {
   EXPECT_EQ(h1.saved_url(c), later);
   EXPECT_EQ(h1.tab_url(), later);
   h1.stop();
+}
+
+// Two homes set up each on its own, both with a workspace named "Default": the second takes the
+// first's workspace from the repository, where it is named "Default 2". Syncs with nothing
+// changed on either side then change nothing: no commit swaps the workspace's name or the
+// profile's id between the homes.
+TEST(SyncTwoHomes, SyncsWithNothingChangedCommitNothing) {
+  register_selvor_actions();
+  support::TempDir dir;
+  const fs::path bare = dir.path() / "shared.git";
+  ASSERT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()}));
+  const std::string url = "file://" + bare.string();
+  Home h1{dir.path() / "h1"}, h2{dir.path() / "h2"};
+  h1.start();
+  const std::string branch = persistence::path_safe_name(*h1.app().active_workspace_id);
+  h1.app().history.push_back(RequestItem{});
+  h1.app().history.back().id = "0190a000-0000-7000-8000-000000000001";
+  h1.app().history.back().request.url = request_url;
+  h1.app().services.storage->save_profile_tree(h1.app());
+  h1.wait();
+  h1.connect(url);
+  h1.sync_now();
+  ASSERT_EQ(h1.app().status_message, "Sync push complete");
+  h1.stop();
+  h2.start();
+  h2.connect(url);
+  h2.app().services.sync_panel->pull_remote_branch(h2.app(), branch);
+  h2.settle_sync();
+  ASSERT_EQ(*h2.app().active_workspace_id, branch);
+  h2.sync_now();
+  h2.stop();
+  auto head = [&] {
+    return run_sync_git(bare, {"rev-parse", "refs/heads/" + branch}).value_or("");
+  };
+  // One round for each home to settle what the other wrote, then none may commit.
+  for (Home *h : {&h1, &h2}) {
+    h->start();
+    h->sync_now();
+    h->stop();
+  }
+  const std::string settled = head();
+  for (int round = 0; round < 2; ++round)
+    for (Home *h : {&h1, &h2}) {
+      h->start();
+      h->sync_now();
+      h->stop();
+    }
+  EXPECT_EQ(head(), settled)
+      << run_sync_git(bare, {"log", "--stat", "--format=%s", "refs/heads/" + branch}).value_or("");
+  // And the second home's preview lists nothing to push.
+  const fs::path said = dir.path() / "preview.txt";
+  const std::string preview = std::string(SELVOR_BIN_DIR) + "/selvor-probe sync preview " +
+                              h2.data().string() + " - > " + said.string() + " 2>&1";
+  ASSERT_EQ(std::system(preview.c_str()), 0) << support::read_text_file(said);
+  EXPECT_NE(support::read_text_file(said).find("\"entries\": []"), std::string::npos)
+      << support::read_text_file(said);
 }
 
 } // namespace
