@@ -283,8 +283,15 @@ void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
   for (const auto &b : branches_) {
     const bool local = std::ranges::any_of(
         app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
-    if (b != "settings" && !local)
-      names.push_back(branch_workspace_name(app, branch_workspace_names_, b));
+    if (b == "settings" || local)
+      continue;
+    std::string name = branch_workspace_name(app, branch_workspace_names_, b);
+    // Another machine's workspace may bear this one's name: said as such, with the name it
+    // takes here, it no longer reads as the branch the notice says the repository lacks.
+    if (std::ranges::any_of(app.workspaces, [&](const auto &w) { return w.name == name; }))
+      name += " (another machine's workspace of that name, opened here as \"" +
+              unique_workspace_name(app.workspaces, name) + "\")";
+    names.push_back(std::move(name));
   }
   if (names.empty())
     return;
