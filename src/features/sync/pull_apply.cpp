@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 
 namespace selvor::sync {
 namespace {
@@ -132,23 +133,51 @@ void empty_unticked(SyncedProfile &profile, const SyncScope &scope) {
 
 bool rows_equal(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) { return a == b; }
 
-std::vector<std::string> apply_environments(SelvorApp &app, SyncedEnvironments opened) {
+template <class Env>
+const std::vector<Env> *base_collection_envs(const SyncedEnvironments *base,
+                                             const std::string &id) {
+  if (base)
+    for (const auto &[collection, envs] : base->collections)
+      if (collection == id)
+        return &envs;
+  return nullptr;
+}
+
+// `kept` receives the environments edited on both sides, where this machine's edit stands.
+std::vector<std::string> apply_environments(SelvorApp &app, SyncedEnvironments opened,
+                                            const SyncedEnvironments *base,
+                                            std::vector<std::string> &kept) {
   std::vector<std::string> changed;
-  for (auto &name : upsert_pulled_environments(app.environments, std::move(opened.environments)))
+  std::vector<std::string> kept_here;
+  for (auto &name : upsert_pulled_environments(app.environments, std::move(opened.environments),
+                                               base ? &base->environments : nullptr, &kept_here))
     changed.push_back(name + " (Workspace)");
+  for (auto &name : std::exchange(kept_here, {}))
+    kept.push_back(name + " (Workspace)");
   if (!opened.globals.empty()) {
     keep_local_secret_values(app.globals, opened.globals);
-    if (!rows_equal(app.globals, opened.globals))
-      changed.emplace_back("Globals");
-    app.globals = std::move(opened.globals);
+    // Unchanged on the branch since the last sync: this machine's rows stand.
+    const bool changed_there = !base || !rows_equal(base->globals, opened.globals);
+    const bool changed_here = base && !rows_equal(base->globals, app.globals);
+    if (changed_there && changed_here && !rows_equal(app.globals, opened.globals)) {
+      kept.emplace_back("Globals");
+    } else if (changed_there) {
+      if (!rows_equal(app.globals, opened.globals))
+        changed.emplace_back("Globals");
+      app.globals = std::move(opened.globals);
+    }
   }
   for (auto &[id, envs] : opened.collections) {
     if (!find_id(app.collections(), id))
       continue;
     for (auto &c : collections_mut(app))
       if (c.id == id) {
-        for (auto &name : upsert_pulled_environments(c.environments, std::move(envs)))
+        for (auto &name : upsert_pulled_environments(
+                 c.environments, std::move(envs),
+                 base_collection_envs<CollectionEnvironment>(base, id), &kept_here))
           changed.push_back(name + " (" + c.name + ")");
+        for (auto &name : std::exchange(kept_here, {}))
+          kept.push_back(name + " (" + c.name + ")");
         break;
       }
   }
@@ -407,9 +436,13 @@ void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvV
 }
 
 template <class Env>
-std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
-                                                    std::vector<Env> incoming) {
+std::vector<std::string>
+upsert_pulled_environments(std::vector<Env> &local, std::vector<Env> incoming,
+                           const std::vector<Env> *base, std::vector<std::string> *kept) {
   std::vector<std::string> changed;
+  auto same = [](const Env &a, const Env &b) {
+    return a.name == b.name && rows_equal(a.variables, b.variables);
+  };
   for (auto &env : incoming) {
     auto it =
         std::find_if(local.begin(), local.end(), [&](const Env &e) { return e.id == env.id; });
@@ -419,7 +452,21 @@ std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
       continue;
     }
     keep_local_secret_values(it->variables, env.variables);
-    if (it->name != env.name || !rows_equal(it->variables, env.variables))
+    // Against the last synced version: one the branch has not changed keeps this machine's
+    // edits; one changed on both sides keeps this machine's, and says so.
+    const Env *was = nullptr;
+    if (base)
+      for (const auto &b : *base)
+        if (b.id == env.id)
+          was = &b;
+    if (was && same(*was, env))
+      continue;
+    if (was && !same(*was, *it) && !same(*it, env)) {
+      if (kept)
+        kept->push_back(it->name);
+      continue;
+    }
+    if (!same(*it, env))
       changed.push_back(env.name);
     *it = std::move(env);
   }
@@ -427,9 +474,12 @@ std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
 }
 
 template std::vector<std::string> upsert_pulled_environments(std::vector<Environment> &,
-                                                             std::vector<Environment>);
-template std::vector<std::string> upsert_pulled_environments(std::vector<CollectionEnvironment> &,
-                                                             std::vector<CollectionEnvironment>);
+                                                             std::vector<Environment>,
+                                                             const std::vector<Environment> *,
+                                                             std::vector<std::string> *);
+template std::vector<std::string>
+upsert_pulled_environments(std::vector<CollectionEnvironment> &, std::vector<CollectionEnvironment>,
+                           const std::vector<CollectionEnvironment> *, std::vector<std::string> *);
 
 namespace {
 
@@ -569,11 +619,17 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     break;
   case PulledEnvironments::Kind::locked_out_of_scope:
     if (!keys.contains(start.workspace_id))
-      notice += ". It also has encrypted environments; tick Environments and enter the password "
-                "or recovery key to pull them";
+      // The Environments box takes a tick only once this machine holds the key.
+      notice += ". It also has encrypted environments; unlock them under Environment Encryption "
+                "with the password or recovery key to pull them";
     break;
   case PulledEnvironments::Kind::decrypted: {
-    auto changed = apply_environments(app, std::move(outcome.environments.opened));
+    std::vector<std::string> kept;
+    auto changed =
+        apply_environments(app, std::move(outcome.environments.opened),
+                           outcome.base_environments ? &*outcome.base_environments : nullptr, kept);
+    for (const auto &name : kept)
+      losses.push_back(name + ": this machine's values kept, the other machine's edit replaced");
     if (changed.empty()) {
       notice += "; environments already up to date";
     } else {

@@ -77,9 +77,13 @@ own_collections_on_disk(const std::filesystem::path &data_root, const std::strin
 
 // An incoming secret row without a value keeps this machine's value of the same key.
 void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvVar> &incoming);
-// The names of the environments added or changed.
+// The names of the environments added or changed. With the last synced versions (`base`), one
+// the branch has not changed since stays as it is here, and one changed on both sides keeps
+// this machine's version, its name put in `kept`.
 template <class Env>
 std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
-                                                    std::vector<Env> incoming);
+                                                    std::vector<Env> incoming,
+                                                    const std::vector<Env> *base = nullptr,
+                                                    std::vector<std::string> *kept = nullptr);
 
 } // namespace selvor::sync
