@@ -693,6 +693,20 @@ namespace {
 
 // In the layout of a profile collection. Their environments go sealed with the workspace's
 // when `env_key` is given (their secret values into `env_secrets`), else they stay here.
+// Orders as the collection's folder gives them back: it keeps only the places, read back as
+// 1000, 2000, ... from the top of each level. Sent as kept in memory, a home's next start would
+// read other numbers than the branch holds, and every request moved by a number would count as
+// edited there, undoing deletes and moves of the other home.
+void number_by_place(std::vector<CollectionNode> &nodes) {
+  std::int64_t at = 0;
+  for (auto &node : nodes) {
+    at += 1000;
+    std::visit([&](auto &n) { n.order = at; }, node);
+    if (auto *folder = std::get_if<FolderNode>(&node))
+      number_by_place(folder->children);
+  }
+}
+
 Done export_own_collections(const fs::path &target, const OwnCollections &own,
                             const StoredEnvKey *env_key, FieldTextMap &env_secrets,
                             TreeExport &out) {
@@ -704,6 +718,7 @@ Done export_own_collections(const fs::path &target, const OwnCollections &own,
       continue;
     LibraryCollection copy = c;
     copy.linked_path.clear();
+    number_by_place(copy.items);
     if (!env_key)
       copy.environments.clear();
     const fs::path folder =

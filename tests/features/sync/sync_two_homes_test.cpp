@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace selvor::sync {
 namespace {
@@ -138,24 +139,41 @@ private:
   gui::WindowId window_ = 0;
 };
 
-// Two homes of one profile, the second a copy of the first's data folder before anything was
-// synced; the first makes a collection of one request and syncs, the second connects and pulls
-// it. Each home has the request open in a tab.
-struct TwoHomes {
-  support::TempDir dir;
-  std::string url;
-  Home h1{dir.path() / "h1"}, h2{dir.path() / "h2"};
-  std::string collection;
+// A history entry sent to `request_url`, saved.
+void add_history(Home &h, const std::string &id) {
+  h.app().history.push_back(RequestItem{});
+  h.app().history.back().id = id;
+  h.app().history.back().request.url = request_url;
+  h.app().services.storage->save_profile_tree(h.app());
+  h.wait();
+}
 
-  TwoHomes() {
-    const fs::path bare = dir.path() / "shared.git";
-    EXPECT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()}));
-    url = "file://" + bare.string();
+// Two homes and the bare repository on disk they sync through.
+struct Homes {
+  support::TempDir dir;
+  fs::path bare = dir.path() / "shared.git";
+  std::string url = "file://" + bare.string();
+  Home h1{dir.path() / "h1"}, h2{dir.path() / "h2"};
+
+  Homes() { EXPECT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()})); }
+  // The second home starts as a copy of the first's data folder, saved once, nothing in it yet:
+  // a copied folder's own collections would point into the first home's folder.
+  void second_copies_first() {
     h1.start();
     h1.app().services.storage->save_profile_tree(h1.app());
     h1.stop();
     fs::copy(h1.data(), h2.data(), fs::copy_options::recursive);
+  }
+};
 
+// Two homes of one profile, the second a copy of the first's data folder before anything was
+// synced; the first makes a collection of one request and syncs, the second connects and pulls
+// it. Each home has the request open in a tab.
+struct TwoHomes : Homes {
+  std::string collection;
+
+  TwoHomes() {
+    second_copies_first();
     h1.start();
     auto &app = h1.app();
     new_collection(app);
@@ -237,18 +255,13 @@ TEST(SyncTwoHomes, TheLaterEditOfARequestOpenInATabEndsOnBothHomes) {
 // profile's id between the homes.
 TEST(SyncTwoHomes, SyncsWithNothingChangedCommitNothing) {
   register_selvor_actions();
-  support::TempDir dir;
-  const fs::path bare = dir.path() / "shared.git";
-  ASSERT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()}));
-  const std::string url = "file://" + bare.string();
-  Home h1{dir.path() / "h1"}, h2{dir.path() / "h2"};
+  Homes homes;
+  Home &h1 = homes.h1, &h2 = homes.h2;
+  const std::string &url = homes.url;
+  const fs::path &bare = homes.bare;
   h1.start();
   const std::string branch = persistence::path_safe_name(*h1.app().active_workspace_id);
-  h1.app().history.push_back(RequestItem{});
-  h1.app().history.back().id = "0190a000-0000-7000-8000-000000000001";
-  h1.app().history.back().request.url = request_url;
-  h1.app().services.storage->save_profile_tree(h1.app());
-  h1.wait();
+  add_history(h1, "0190a000-0000-7000-8000-000000000001");
   h1.connect(url);
   h1.sync_now();
   ASSERT_EQ(h1.app().status_message, "Sync push complete");
@@ -279,12 +292,88 @@ TEST(SyncTwoHomes, SyncsWithNothingChangedCommitNothing) {
   EXPECT_EQ(head(), settled)
       << run_sync_git(bare, {"log", "--stat", "--format=%s", "refs/heads/" + branch}).value_or("");
   // And the second home's preview lists nothing to push.
-  const fs::path said = dir.path() / "preview.txt";
+  const fs::path said = homes.dir.path() / "preview.txt";
   const std::string preview = std::string(SELVOR_BIN_DIR) + "/selvor-probe sync preview " +
                               h2.data().string() + " - > " + said.string() + " 2>&1";
   ASSERT_EQ(std::system(preview.c_str()), 0) << support::read_text_file(said);
   EXPECT_NE(support::read_text_file(said).find("\"entries\": []"), std::string::npos)
       << support::read_text_file(said);
+}
+
+// Right after the second home joins with Merge Both, a delete made on either home holds through
+// the next syncs of both, each started again in between, and the order stays.
+TEST(SyncTwoHomes, DeletesRightAfterJoiningHold) {
+  register_selvor_actions();
+  Homes homes;
+  Home &h1 = homes.h1, &h2 = homes.h2;
+  homes.second_copies_first();
+  h1.start();
+  new_collection(h1.app());
+  std::string collection;
+  {
+    LibraryCollection &c = collections_mut(h1.app()).back();
+    collection = c.id;
+    for (int n = 1; n <= 4; ++n) {
+      RequestItem item;
+      item.id = "oc-r" + std::to_string(n) + ".yml";
+      item.name = "r" + std::to_string(n);
+      item.request.url = std::string(request_url) + "/" + std::to_string(n);
+      item.saved_at_ms = 1767225600000;
+      item.order = n * 1000;
+      c.items.emplace_back(item);
+    }
+  }
+  h1.app().services.storage->save_profile_tree(h1.app());
+  h1.wait();
+  h1.connect(homes.url);
+  h1.sync_now();
+  ASSERT_EQ(h1.app().status_message, "Sync push complete");
+  h1.stop();
+  h2.start();
+  // Data of its own: its first sync asks, and Merge Both keeps both.
+  add_history(h2, "0190a000-0000-7000-8000-000000000002");
+  auto v = h2.connect(homes.url);
+  ASSERT_EQ(v.state, 2) << v.message.value_or("");
+  h2.app().services.git_sync->choose_first_sync(h2.app(), SyncChoice::merge_both);
+  h2.settle_sync();
+  ASSERT_EQ(h2.app().status_message, "Sync push complete");
+  auto names = [&](Home &h) {
+    std::vector<std::string> out;
+    for (const auto &c : h.app().collections())
+      if (c.id == collection)
+        for (const auto &node : c.items)
+          if (const auto *item = std::get_if<RequestItem>(&node))
+            out.push_back(item->name);
+    return out;
+  };
+  auto remove = [&](Home &h, const std::string &name) {
+    for (auto &c : collections_mut(h.app()))
+      if (c.id == collection)
+        std::erase_if(c.items, [&](const CollectionNode &n) {
+          const auto *item = std::get_if<RequestItem>(&n);
+          return item && item->name == name;
+        });
+    h.app().services.storage->save_profile_tree(h.app());
+    h.wait();
+  };
+  // h2 deletes r2, h1 deletes r3, each synced; each home then starts again and syncs.
+  remove(h2, "r2");
+  h2.sync_now();
+  h2.stop();
+  h1.start();
+  h1.sync_now();
+  remove(h1, "r3");
+  h1.sync_now();
+  h1.stop();
+  const std::vector<std::string> expected{"r1", "r4"};
+  for (int round = 0; round < 2; ++round)
+    for (Home *h : {&h2, &h1}) {
+      SCOPED_TRACE(h == &h1 ? "h1" : "h2");
+      h->start();
+      const auto said = h->sync_now();
+      EXPECT_EQ(names(*h), expected) << said.message.value_or("");
+      h->stop();
+    }
 }
 
 } // namespace
