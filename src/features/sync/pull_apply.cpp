@@ -614,8 +614,13 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
   case PulledEnvironments::Kind::no_key_file:
     break;
   case PulledEnvironments::Kind::locked_in_scope:
-    notice += ". Its environments are encrypted with a key this machine doesn't have; tick "
-              "Environments (untick it first if it's on) to unlock them";
+    // Without a key of its own this machine's Environments box takes no tick: the way in is
+    // the encryption's unlock.
+    notice += keys.contains(start.workspace_id)
+                  ? ". Its environments are encrypted with a key this machine doesn't have; tick "
+                    "Environments (untick it first if it's on) to unlock them"
+                  : ". Its environments are encrypted with a key this machine doesn't have; "
+                    "unlock them under Environment Encryption with the password or recovery key";
     break;
   case PulledEnvironments::Kind::locked_out_of_scope:
     if (!keys.contains(start.workspace_id))
