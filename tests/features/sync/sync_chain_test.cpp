@@ -519,6 +519,35 @@ TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
   EXPECT_EQ(sync_of(w).sync_settings_view(w.app()).message, "No repo connected yet");
 }
 
+// The branch check takes the key of the workspace synced when it completes: another chosen
+// while the branch was read, whose key this machine holds, turns environments on rather than
+// asking for a new password.
+TEST(SyncChain, TheBranchCheckTakesTheKeyOfTheWorkspaceSyncedWhenItCompletes) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string other = "0190a000-0000-7000-8000-0000000000e3";
+  app.workspaces.push_back({other, "Other"});
+  connect_to(w, peer->url());
+  const std::string key(32, 'k');
+  auto keyfile = new_key_file(key, "correct horse");
+  ASSERT_TRUE(keyfile);
+  const std::string keys = "{\"" + other + "\": {\"recovery_key\": \"" + recovery_key_text(key) +
+                           "\", \"keyfile\": " + serialize_key_file(*keyfile) + "}}";
+  const fs::path file = sync_env_keys_path(w.data());
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "sealed";
+  app.unlocked_env_keys.read_in_background(
+      file, [keys](const std::string &) { return std::optional<std::string>(keys); });
+  settle_sync(w);
+  sync.check_branch_env_key(app);
+  app.services.sync_panel->choose_sync_workspace(app, other);
+  const auto v = settle_sync(w);
+  EXPECT_NE(v.state, 7) << "a new password was asked for";
+  EXPECT_TRUE(v.scope.environments);
+}
+
 // What a pull says of environments it could not open leads where this machine can act: the
 // Environments box takes a tick only once the machine holds a key.
 TEST(SyncChain, LockedEnvironmentsAreSaidTheWayThisMachineCanOpenThem) {
