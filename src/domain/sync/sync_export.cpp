@@ -853,7 +853,7 @@ std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
                  const OwnCollections *own, std::string record, std::string target_state,
-                 bool remove_environments) {
+                 bool remove_environments, const std::string &note) {
   std::error_code ec;
   if (fs::symlink_status(profile / "selvor.json", ec).type() != fs::file_type::regular)
     return std::unexpected(std::string(profile_not_saved_message));
@@ -906,6 +906,9 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     args.insert(args.end(),
                 {"-c", "user.name=Selvor Sync", "-c", "user.email=sync@selvor.invalid"});
   args.insert(args.end(), {"commit", "-q", "-m", sync_commit_message(changes)});
+  // The items whose version on one side gave way, one a line, as the sync's notice said them.
+  if (!note.empty())
+    args.insert(args.end(), {"-m", note});
   SELVOR_TRY(git(args));
   return CommitOutcome::committed;
 }

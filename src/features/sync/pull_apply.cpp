@@ -265,6 +265,13 @@ void describe_losses(const ItemIndex &local, const ItemIndex &pulled, const Item
 
 } // namespace
 
+std::string losses_in_words(const std::vector<std::string> &losses) {
+  std::string out;
+  for (std::size_t i = 0; i < losses.size(); ++i)
+    out += (i == 0 ? ". " : "; ") + losses[i];
+  return out;
+}
+
 std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
                                                const SyncedProfile &pulled,
                                                const SyncedProfile &base,
@@ -645,9 +652,8 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
   }
   }
   // Each item whose version on one side gave way is named, with what was kept.
-  for (std::size_t i = 0; i < losses.size(); ++i)
-    out.losses += (i == 0 ? ". " : "; ") + losses[i];
-  notice += out.losses;
+  notice += losses_in_words(losses);
+  out.losses = std::move(losses);
   // The base goes on record only once the merged data is on disk: a kill before that leaves
   // the old base, so the next push is refused and pulls the other machine's data in again.
   app.services.storage->flush_storage_writer();

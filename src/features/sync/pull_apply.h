@@ -32,8 +32,8 @@ struct PullApplied {
   bool may_push = false;
   // The stored key file of the workspace was replaced by the branch's newer one.
   bool key_file_adopted = false;
-  // What the notice says of the items that gave way (". " first), for the push that follows.
-  std::string losses;
+  // What the notice says of the items that gave way, a sentence each, for the push after it.
+  std::vector<std::string> losses;
 };
 
 // Merges the pulled data with this machine's, installs and saves it, records the new base
@@ -47,6 +47,8 @@ void install_synced_profile(SelvorApp &app, SyncedProfile merged);
 // A sentence for each favourite and collection request whose version on one side gave way in
 // the three-way merge (edited on both, edited against a delete), saying what was kept, and for
 // each pulled one whose secret header came without its value.
+// Those sentences as a notice ends with them: ". " before the first, "; " between.
+std::string losses_in_words(const std::vector<std::string> &losses);
 std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
                                                const SyncedProfile &pulled,
                                                const SyncedProfile &base,

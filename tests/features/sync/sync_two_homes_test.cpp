@@ -235,6 +235,14 @@ TEST(SyncTwoHomes, TheLaterEditOfARequestOpenInATabEndsOnBothHomes) {
                                         "machine's older edit replaced"),
             std::string::npos)
       << v.message.value_or("");
+  // And the commit of that push says it too.
+  const std::string branch = persistence::path_safe_name(*h1.app().active_workspace_id);
+  const auto message =
+      run_sync_git(homes.bare, {"log", "-1", "--format=%B", "refs/heads/" + branch});
+  EXPECT_NE(message.value_or("").find("\n\"orders\": this machine's edit kept, the other machine's "
+                                      "older edit replaced"),
+            std::string::npos)
+      << message.value_or("");
   h1.stop();
   h2.start();
   h2.sync_now();
