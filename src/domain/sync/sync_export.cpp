@@ -476,7 +476,30 @@ Done export_workspace_document(const fs::path &from, const fs::path &to, TreeExp
   if (!document)
     return out.copy_entry(from, to);
   document->linked_collections.clear();
+  // The name and place each machine gives the workspace are its own ("Default 2" beside a
+  // "Default" of its own): the branch keeps the ones it has, or each machine's push would write
+  // its own back over the other's.
+  if (auto there = read_text(to, ec))
+    if (auto theirs = parse_workspace_document(*there); theirs && theirs->id == document->id) {
+      document->name = theirs->name;
+      document->order = theirs->order;
+    }
   return out.put(to, write_stored_document(*document));
+}
+
+// The profile's manifest: its id is each machine's own, so the branch keeps the one it has.
+Done export_profile_manifest(const fs::path &from, const fs::path &to, TreeExport &out) {
+  std::error_code ec;
+  const auto text = read_text(from, ec);
+  const auto there = read_text(to, ec);
+  if (!text || !there)
+    return out.copy_entry(from, to);
+  auto manifest = parse_profile_manifest(*text);
+  auto theirs = parse_profile_manifest(*there);
+  if (!manifest || !theirs)
+    return out.copy_entry(from, to);
+  manifest->profile_id = theirs->profile_id;
+  return out.put(to, write_stored_document(*manifest));
 }
 
 Done export_workspace(const fs::path &workspace, const fs::path &target, const SyncScope &scope,
@@ -670,6 +693,20 @@ namespace {
 
 // In the layout of a profile collection. Their environments go sealed with the workspace's
 // when `env_key` is given (their secret values into `env_secrets`), else they stay here.
+// Orders as the collection's folder gives them back: it keeps only the places, read back as
+// 1000, 2000, ... from the top of each level. Sent as kept in memory, a home's next start would
+// read other numbers than the branch holds, and every request moved by a number would count as
+// edited there, undoing deletes and moves of the other home.
+void number_by_place(std::vector<CollectionNode> &nodes) {
+  std::int64_t at = 0;
+  for (auto &node : nodes) {
+    at += 1000;
+    std::visit([&](auto &n) { n.order = at; }, node);
+    if (auto *folder = std::get_if<FolderNode>(&node))
+      number_by_place(folder->children);
+  }
+}
+
 Done export_own_collections(const fs::path &target, const OwnCollections &own,
                             const StoredEnvKey *env_key, FieldTextMap &env_secrets,
                             TreeExport &out) {
@@ -681,6 +718,7 @@ Done export_own_collections(const fs::path &target, const OwnCollections &own,
       continue;
     LibraryCollection copy = c;
     copy.linked_path.clear();
+    number_by_place(copy.items);
     if (!env_key)
       copy.environments.clear();
     const fs::path folder =
@@ -796,6 +834,11 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
     }
     if (workspace_folder && name != "selvor.json")
       continue;
+    if (name == "selvor.json") {
+      if (auto r = export_profile_manifest(it->path(), target / name, out); !r)
+        return r;
+      continue;
+    }
     // The settings branch takes settings.json as saved, machine-local members included: a pull
     // compares and applies only the synced members, so they never reach another machine.
     if (auto r = out.copy_entry(it->path(), target / name); !r)
@@ -810,7 +853,7 @@ std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
                  const OwnCollections *own, std::string record, std::string target_state,
-                 bool remove_environments) {
+                 bool remove_environments, const std::string &note) {
   std::error_code ec;
   if (fs::symlink_status(profile / "selvor.json", ec).type() != fs::file_type::regular)
     return std::unexpected(std::string(profile_not_saved_message));
@@ -863,6 +906,9 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     args.insert(args.end(),
                 {"-c", "user.name=Selvor Sync", "-c", "user.email=sync@selvor.invalid"});
   args.insert(args.end(), {"commit", "-q", "-m", sync_commit_message(changes)});
+  // The items whose version on one side gave way, one a line, as the sync's notice said them.
+  if (!note.empty())
+    args.insert(args.end(), {"-m", note});
   SELVOR_TRY(git(args));
   return CommitOutcome::committed;
 }

@@ -72,7 +72,7 @@ commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                  const StoredEnvKey *key, const OwnCollections *own = nullptr,
                  std::string record = {}, std::string target_state = {},
-                 bool remove_environments = false);
+                 bool remove_environments = false, const std::string &note = {});
 
 // The secret values of the given environments from "local/secrets/environments.json", with
 // `extra` (name to value) beside them; empty when there are none. The global tier's values are

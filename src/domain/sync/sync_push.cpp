@@ -78,10 +78,10 @@ push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &pa
   const bool removes_environments =
       item.workspace_folder && !remote.scope.environments &&
       env_removal_pending(paths.env_removals, remote.url, item.branch);
-  const auto committed =
-      SELVOR_TRY(commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
-                                  key, item.own_collections.get(), item.branch,
-                                  work_tree_clean(paths.clone) ? state : "", removes_environments));
+  const auto committed = SELVOR_TRY(
+      commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder, key,
+                       item.own_collections.get(), item.branch,
+                       work_tree_clean(paths.clone) ? state : "", removes_environments, item.note));
   if (committed == CommitOutcome::nothing_to_commit && !fetched)
     return std::nullopt;
   const std::string &named = item.label.empty() ? item.branch : item.label;

@@ -25,6 +25,8 @@ struct PushItem {
   std::shared_ptr<const OwnCollections> own_collections = nullptr;
   // How the messages name the branch: a workspace by its name; the branch itself when empty.
   std::string label = {};
+  // What the pull before this push kept and replaced, for the commit's message.
+  std::string note = {};
 };
 
 // Where a push job works: all of it lies in the data root.

@@ -530,6 +530,9 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   const std::string branch = persistence::path_safe_name(workspace);
   std::vector<PushItem> items{{branch, "work--" + branch, open_own_collections(app, workspace),
                                branch_in_words(app, branch)}};
+  // The pull before it said, per item, what was kept and what replaced: the commit says so too.
+  for (const auto &line : losses_after_pull_)
+    items.front().note += (items.front().note.empty() ? "" : "\n") + line;
   if (scope.settings)
     items.push_back({"settings", std::nullopt});
   auto keys = stored_keys(app);
@@ -586,7 +589,7 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
   if (result) {
     synced_revision_ = revision;
     close_sync_failed_ = false;
-    notice_ = *result;
+    notice_ = *result + losses_in_words(std::exchange(losses_after_pull_, {}));
     if (mode == SyncPushMode::manual)
       set_status(app, "Sync push complete");
     if (closing || mode == SyncPushMode::before_close) {
@@ -597,6 +600,7 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
     // saying the repository lacks it.
     go_on([&] { refresh_sync_branches(app); });
   } else {
+    losses_after_pull_.clear();
     const std::string &e = result.error().message;
     // The status bar holds one line: the first line of git's error, the rest in the notice.
     std::string line = e.substr(0, e.find('\n'));
@@ -736,6 +740,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       say_keys_not_kept();
       set_status(a, applied.status, applied.is_error);
       const bool push_next = std::exchange(push_after_pull_, false) && applied.may_push;
+      losses_after_pull_ = push_next ? applied.losses : std::vector<std::string>();
       // A settings question waiting for the user comes before the push of a sync.
       if (step_ == 0 && pending_settings_) {
         push_retry_ = false;

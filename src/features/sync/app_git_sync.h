@@ -173,6 +173,8 @@ private:
   std::optional<std::string> step_text_;
   std::uint64_t generation_ = 0;
   std::optional<std::string> notice_;
+  // What the pull of a sync said of the items that gave way: its push's notice says it too.
+  std::vector<std::string> losses_after_pull_;
   bool keys_not_kept_due_ = false;
   bool keys_not_kept_said_ = false;
   // Held by the threads that save the keys, which nothing joins: once the service is gone they

@@ -151,7 +151,10 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
     return std::function<void(SelvorApp &)>([this, found, workspace, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
-      auto stored = stored_env_key(a, workspace);
+      // The key of the workspace that is the sync workspace now: another may have been chosen
+      // while the branch was read.
+      const auto now = sync_workspace_id(a);
+      auto stored = now ? stored_env_key(a, *now) : std::nullopt;
       // A key this machine already holds for the branch turns sync on without a form: asking
       // for a new password, or to unlock what is open, would only make a second key.
       if (*found && stored && key_opens_challenge(**found, stored->key)) {

@@ -4,15 +4,19 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "core/storage/tree_read/workspace_reader.h"
+#include "domain/opencollection/request_write.h"
 #include "domain/records/library_tree.h"
 #include "domain/sync/item_merge.h"
 #include "domain/sync/profile_combine.h"
 #include "domain/sync/sync_export.h"
 #include "features/sync/sync_entry_labels.h"
+#include "shell/save_to_collection.h"
+#include "shell/tab_state.h"
 
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 
 namespace selvor::sync {
 namespace {
@@ -129,23 +133,51 @@ void empty_unticked(SyncedProfile &profile, const SyncScope &scope) {
 
 bool rows_equal(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) { return a == b; }
 
-std::vector<std::string> apply_environments(SelvorApp &app, SyncedEnvironments opened) {
+template <class Env>
+const std::vector<Env> *base_collection_envs(const SyncedEnvironments *base,
+                                             const std::string &id) {
+  if (base)
+    for (const auto &[collection, envs] : base->collections)
+      if (collection == id)
+        return &envs;
+  return nullptr;
+}
+
+// `kept` receives the environments edited on both sides, where this machine's edit stands.
+std::vector<std::string> apply_environments(SelvorApp &app, SyncedEnvironments opened,
+                                            const SyncedEnvironments *base,
+                                            std::vector<std::string> &kept) {
   std::vector<std::string> changed;
-  for (auto &name : upsert_pulled_environments(app.environments, std::move(opened.environments)))
+  std::vector<std::string> kept_here;
+  for (auto &name : upsert_pulled_environments(app.environments, std::move(opened.environments),
+                                               base ? &base->environments : nullptr, &kept_here))
     changed.push_back(name + " (Workspace)");
+  for (auto &name : std::exchange(kept_here, {}))
+    kept.push_back(name + " (Workspace)");
   if (!opened.globals.empty()) {
     keep_local_secret_values(app.globals, opened.globals);
-    if (!rows_equal(app.globals, opened.globals))
-      changed.emplace_back("Globals");
-    app.globals = std::move(opened.globals);
+    // Unchanged on the branch since the last sync: this machine's rows stand.
+    const bool changed_there = !base || !rows_equal(base->globals, opened.globals);
+    const bool changed_here = base && !rows_equal(base->globals, app.globals);
+    if (changed_there && changed_here && !rows_equal(app.globals, opened.globals)) {
+      kept.emplace_back("Globals");
+    } else if (changed_there) {
+      if (!rows_equal(app.globals, opened.globals))
+        changed.emplace_back("Globals");
+      app.globals = std::move(opened.globals);
+    }
   }
   for (auto &[id, envs] : opened.collections) {
     if (!find_id(app.collections(), id))
       continue;
     for (auto &c : collections_mut(app))
       if (c.id == id) {
-        for (auto &name : upsert_pulled_environments(c.environments, std::move(envs)))
+        for (auto &name : upsert_pulled_environments(
+                 c.environments, std::move(envs),
+                 base_collection_envs<CollectionEnvironment>(base, id), &kept_here))
           changed.push_back(name + " (" + c.name + ")");
+        for (auto &name : std::exchange(kept_here, {}))
+          kept.push_back(name + " (" + c.name + ")");
         break;
       }
   }
@@ -160,6 +192,103 @@ std::string join(const std::vector<std::string> &names) {
 }
 
 } // namespace
+
+namespace {
+
+using ItemIndex = std::map<std::string, const RequestItem *, std::less<>>;
+
+void index_items(const std::vector<RequestItem> &items, ItemIndex &out) {
+  for (const auto &item : items)
+    out[item.id] = &item;
+}
+
+void index_tree_items(const std::vector<LibraryCollection> &collections, ItemIndex &out) {
+  RequestTreeIndex tree;
+  for (const auto &c : collections)
+    index_request_tree(c.items, tree);
+  for (const auto &[id, node] : tree)
+    if (const auto *item = std::get_if<RequestItem>(node))
+      out[id] = item;
+}
+
+const RequestItem *item_in(const ItemIndex &index, const std::string &id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : it->second;
+}
+
+std::string item_words(const RequestItem &item) {
+  return "\"" + (item.name.empty() ? item.request.url : item.name) + "\"";
+}
+
+// What one kind of item lost in the merge, a sentence per item, in this machine's order then
+// the other's.
+void describe_losses(const ItemIndex &local, const ItemIndex &pulled, const ItemIndex &base,
+                     const ItemIndex &merged, std::vector<std::string> &out) {
+  std::set<std::string, std::less<>> ids;
+  for (const auto *index : {&local, &pulled})
+    for (const auto &[id, item] : *index)
+      ids.insert(id);
+  for (const auto &id : ids) {
+    const RequestItem *l = item_in(local, id), *p = item_in(pulled, id), *b = item_in(base, id);
+    const RequestItem *m = item_in(merged, id);
+    const bool changed_here = l && (!b || !request_item_eq(*l, *b));
+    const bool changed_there = p && (!b || !request_item_eq(*p, *b));
+    if (l && p && changed_here && changed_there && l->request != p->request && m) {
+      out.push_back(item_words(*m) + (m->request == l->request
+                                          ? ": this machine's edit kept, the other machine's "
+                                            "older edit replaced"
+                                          : ": the other machine's later edit kept, this "
+                                            "machine's edit replaced"));
+    } else if (!l && b && p && changed_there && m) {
+      out.push_back(item_words(*m) +
+                    ": back again, as the other machine edited it after it was deleted here");
+    } else if (l && b && !p && changed_here && m) {
+      out.push_back(item_words(*m) +
+                    ": kept, as it was edited here after the other machine deleted it");
+    }
+    // A secret header arrives without its value, which stays on the machine it was typed on.
+    if (m && p && (!l || !request_item_eq(*m, *l)))
+      for (const auto &row : m->request.headers)
+        if (row.enabled && row.value.empty() && is_secret_header_name(row.key) &&
+            std::ranges::none_of(
+                p->request.headers,
+                [&](const auto &h) { return !h.value.empty() && h.key == row.key; }) &&
+            !(l && std::ranges::any_of(l->request.headers, [&](const auto &h) {
+                return !h.value.empty() && h.key == row.key;
+              }))) {
+          out.push_back(item_words(*m) + ": its " + row.key +
+                        " header stays on the machine it was typed on; enter it here");
+          break;
+        }
+  }
+}
+
+} // namespace
+
+std::string losses_in_words(const std::vector<std::string> &losses) {
+  std::string out;
+  for (std::size_t i = 0; i < losses.size(); ++i)
+    out += (i == 0 ? ". " : "; ") + losses[i];
+  return out;
+}
+
+std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
+                                               const SyncedProfile &pulled,
+                                               const SyncedProfile &base,
+                                               const SyncedProfile &merged) {
+  std::vector<std::string> out;
+  auto lists = [&](auto member, auto index) {
+    ItemIndex l, p, b, m;
+    index(local.*member, l);
+    index(pulled.*member, p);
+    index(base.*member, b);
+    index(merged.*member, m);
+    describe_losses(l, p, b, m, out);
+  };
+  lists(&SyncedProfile::favorites, index_items);
+  lists(&SyncedProfile::collections, index_tree_items);
+  return out;
+}
 
 std::vector<RequestItem> reconcile_pulled_list(const std::vector<RequestItem> &merged,
                                                const std::vector<RequestItem> &snapshot,
@@ -314,9 +443,13 @@ void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvV
 }
 
 template <class Env>
-std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
-                                                    std::vector<Env> incoming) {
+std::vector<std::string>
+upsert_pulled_environments(std::vector<Env> &local, std::vector<Env> incoming,
+                           const std::vector<Env> *base, std::vector<std::string> *kept) {
   std::vector<std::string> changed;
+  auto same = [](const Env &a, const Env &b) {
+    return a.name == b.name && rows_equal(a.variables, b.variables);
+  };
   for (auto &env : incoming) {
     auto it =
         std::find_if(local.begin(), local.end(), [&](const Env &e) { return e.id == env.id; });
@@ -326,7 +459,21 @@ std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
       continue;
     }
     keep_local_secret_values(it->variables, env.variables);
-    if (it->name != env.name || !rows_equal(it->variables, env.variables))
+    // Against the last synced version: one the branch has not changed keeps this machine's
+    // edits; one changed on both sides keeps this machine's, and says so.
+    const Env *was = nullptr;
+    if (base)
+      for (const auto &b : *base)
+        if (b.id == env.id)
+          was = &b;
+    if (was && same(*was, env))
+      continue;
+    if (was && !same(*was, *it) && !same(*it, env)) {
+      if (kept)
+        kept->push_back(it->name);
+      continue;
+    }
+    if (!same(*it, env))
       changed.push_back(env.name);
     *it = std::move(env);
   }
@@ -334,11 +481,46 @@ std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
 }
 
 template std::vector<std::string> upsert_pulled_environments(std::vector<Environment> &,
-                                                             std::vector<Environment>);
-template std::vector<std::string> upsert_pulled_environments(std::vector<CollectionEnvironment> &,
-                                                             std::vector<CollectionEnvironment>);
+                                                             std::vector<Environment>,
+                                                             const std::vector<Environment> *,
+                                                             std::vector<std::string> *);
+template std::vector<std::string>
+upsert_pulled_environments(std::vector<CollectionEnvironment> &, std::vector<CollectionEnvironment>,
+                           const std::vector<CollectionEnvironment> *, std::vector<std::string> *);
+
+namespace {
+
+// A tab showing a saved request the pull replaced follows the pulled version, as one follows
+// an outside change on disk: otherwise it shows a version that is gone, and its next autosave
+// writes that version back as an edit of this machine's.
+class TabsFollowingPull {
+public:
+  explicit TabsFollowingPull(const SelvorApp &app) {
+    for (const auto &tab : app.shell.tabs.request_tabs)
+      if (const RequestItem *saved = shell::saved_request_for_tab(app.collections(), tab))
+        if (opencollection::same_but_blank_rows(saved->request, tab.request))
+          unedited_.insert(tab.id);
+  }
+  void follow(SelvorApp &app) const {
+    for (auto &tab : app.shell.tabs.request_tabs) {
+      if (!unedited_.contains(tab.id))
+        continue;
+      const RequestItem *now = shell::saved_request_for_tab(app.collections(), tab);
+      if (now && now->request != tab.request)
+        tab.request = now->request;
+    }
+    // The tabs' shared edit state saw the old version: it is no edit of the user's.
+    app.shell.tabs.shared_edits_seen.reset();
+  }
+
+private:
+  std::set<std::string, std::less<>> unedited_;
+};
+
+} // namespace
 
 void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
+  const TabsFollowingPull tabs(app);
   app.history = std::move(merged.history);
   app.favorites = std::move(merged.favorites);
   replace_library(app, std::move(merged.collections));
@@ -354,6 +536,7 @@ void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
     moved = app.services.storage->migrate_to_linked_folder(app, id) || moved;
   if (moved)
     app.services.storage->sync_linked_watcher(app);
+  tabs.follow(app);
   app.services.storage->save_profile_tree(app);
 }
 
@@ -404,6 +587,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
   }
 
   const SyncScope &scope = start.scope;
+  std::vector<std::string> losses;
   empty_unticked(outcome.pulled_profile, scope);
   if (outcome.base_profile && outcome.local_snapshot) {
     SyncedProfile &base = *outcome.base_profile;
@@ -411,6 +595,7 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     empty_unticked(base, scope);
     empty_unticked(snapshot, scope);
     SyncedProfile merged = merge_synced_profiles(snapshot, outcome.pulled_profile, base);
+    losses = describe_merge_losses(snapshot, outcome.pulled_profile, base, merged);
     if (scope.history) {
       merged.history = reconcile_pulled_list(merged.history, snapshot.history, app.history);
       std::stable_sort(
@@ -436,16 +621,27 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
   case PulledEnvironments::Kind::no_key_file:
     break;
   case PulledEnvironments::Kind::locked_in_scope:
-    notice += ". Its environments are encrypted with a key this machine doesn't have; tick "
-              "Environments (untick it first if it's on) to unlock them";
+    // Without a key of its own this machine's Environments box takes no tick: the way in is
+    // the encryption's unlock.
+    notice += keys.contains(start.workspace_id)
+                  ? ". Its environments are encrypted with a key this machine doesn't have; tick "
+                    "Environments (untick it first if it's on) to unlock them"
+                  : ". Its environments are encrypted with a key this machine doesn't have; "
+                    "unlock them under Environment Encryption with the password or recovery key";
     break;
   case PulledEnvironments::Kind::locked_out_of_scope:
     if (!keys.contains(start.workspace_id))
-      notice += ". It also has encrypted environments; tick Environments and enter the password "
-                "or recovery key to pull them";
+      // The Environments box takes a tick only once this machine holds the key.
+      notice += ". It also has encrypted environments; unlock them under Environment Encryption "
+                "with the password or recovery key to pull them";
     break;
   case PulledEnvironments::Kind::decrypted: {
-    auto changed = apply_environments(app, std::move(outcome.environments.opened));
+    std::vector<std::string> kept;
+    auto changed =
+        apply_environments(app, std::move(outcome.environments.opened),
+                           outcome.base_environments ? &*outcome.base_environments : nullptr, kept);
+    for (const auto &name : kept)
+      losses.push_back(name + ": this machine's values kept, the other machine's edit replaced");
     if (changed.empty()) {
       notice += "; environments already up to date";
     } else {
@@ -455,6 +651,9 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     break;
   }
   }
+  // Each item whose version on one side gave way is named, with what was kept.
+  notice += losses_in_words(losses);
+  out.losses = std::move(losses);
   // The base goes on record only once the merged data is on disk: a kill before that leaves
   // the old base, so the next push is refused and pulls the other machine's data in again.
   app.services.storage->flush_storage_writer();

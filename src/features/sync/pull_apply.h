@@ -32,6 +32,8 @@ struct PullApplied {
   bool may_push = false;
   // The stored key file of the workspace was replaced by the branch's newer one.
   bool key_file_adopted = false;
+  // What the notice says of the items that gave way, a sentence each, for the push after it.
+  std::vector<std::string> losses;
 };
 
 // Merges the pulled data with this machine's, installs and saves it, records the new base
@@ -42,6 +44,15 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
 
 // Replaces the application's lists with the merged ones and saves them.
 void install_synced_profile(SelvorApp &app, SyncedProfile merged);
+// A sentence for each favourite and collection request whose version on one side gave way in
+// the three-way merge (edited on both, edited against a delete), saying what was kept, and for
+// each pulled one whose secret header came without its value.
+// Those sentences as a notice ends with them: ". " before the first, "; " between.
+std::string losses_in_words(const std::vector<std::string> &losses);
+std::vector<std::string> describe_merge_losses(const SyncedProfile &local,
+                                               const SyncedProfile &pulled,
+                                               const SyncedProfile &base,
+                                               const SyncedProfile &merged);
 // Without a base: nothing is removed, the same request on both sides keeps the newer.
 void apply_pulled_profile_two_way(SelvorApp &app, SyncedProfile incoming);
 
@@ -68,9 +79,13 @@ own_collections_on_disk(const std::filesystem::path &data_root, const std::strin
 
 // An incoming secret row without a value keeps this machine's value of the same key.
 void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvVar> &incoming);
-// The names of the environments added or changed.
+// The names of the environments added or changed. With the last synced versions (`base`), one
+// the branch has not changed since stays as it is here, and one changed on both sides keeps
+// this machine's version, its name put in `kept`.
 template <class Env>
 std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
-                                                    std::vector<Env> incoming);
+                                                    std::vector<Env> incoming,
+                                                    const std::vector<Env> *base = nullptr,
+                                                    std::vector<std::string> *kept = nullptr);
 
 } // namespace selvor::sync

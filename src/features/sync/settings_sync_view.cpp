@@ -62,10 +62,12 @@ gui::Div checkbox(std::string id, bool ticked, bool enabled, const ShellColors &
       .items_center()
       .justify_center()
       .opacity(enabled ? 1.f : 0.5f)
-      .border_color(ticked ? c.text_accent : c.border)
+      // A box that takes no press has no accent: ticked or not, it reads as not live.
+      .border_color(ticked && enabled ? c.text_accent : c.border)
       .when(ticked, [&](gui::Div &box) {
-        box.bg(c.text_accent.with_alpha(0.32f))
-            .child(gui::svg("icons/check.svg").size(14).color(c.text));
+        box.bg(enabled ? c.text_accent.with_alpha(0.32f) : c.border.with_alpha(0.32f))
+            .child(
+                gui::svg("icons/check.svg").size(14).color(enabled ? c.text : c.text_placeholder));
       });
 }
 

@@ -82,10 +82,6 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
     const std::string own = persistence::path_safe_name(*v.sync_workspace_id);
     v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
   }
-  v.folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
-    return !c.placeholder && !c.linked_path.empty() &&
-           !is_own_collection_folder(app.data_folder, c.linked_path);
-  });
   v.message = notice_;
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
@@ -287,8 +283,15 @@ void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
   for (const auto &b : branches_) {
     const bool local = std::ranges::any_of(
         app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
-    if (b != "settings" && !local)
-      names.push_back(branch_workspace_name(app, branch_workspace_names_, b));
+    if (b == "settings" || local)
+      continue;
+    std::string name = branch_workspace_name(app, branch_workspace_names_, b);
+    // Another machine's workspace may bear this one's name: said as such, with the name it
+    // takes here, it no longer reads as the branch the notice says the repository lacks.
+    if (std::ranges::any_of(app.workspaces, [&](const auto &w) { return w.name == name; }))
+      name += " (another machine's workspace of that name, opened here as \"" +
+              unique_workspace_name(app.workspaces, name) + "\")";
+    names.push_back(std::move(name));
   }
   if (names.empty())
     return;

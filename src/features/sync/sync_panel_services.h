@@ -103,8 +103,6 @@ struct SyncPanelView {
   std::map<std::string, std::string> branch_names;
   // The branches that belong to no workspace of this machine (the settings branch aside).
   std::vector<std::string> remote_only_branches;
-  // A collection opened from a folder of the user's is in the library: it stays out of the sync.
-  bool folders_stay = false;
   std::optional<std::string> message;
   // None until the preview has run; then `preview_note` may say why there is no list. Shared:
   // the list can hold many thousands of rows and the view is asked for on every frame.

@@ -87,15 +87,12 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                                               gui::Window &) { sync(a).submit_sync_secret(a); })))
                    .child(cancel_button(f, "Cancel")));
   case sync_step::first_sync_choice:
-    return choice_card(
-        f,
-        f.v.step_payload_words +
-            " already has synced data, and this workspace has local data. Choose "
-            "how the first sync goes:" +
-            (f.v.folders_stay
-                 ? std::string(" Collections opened from a folder of yours stay on this machine.")
-                 : std::string()),
-        "sync-initial", [](SelvorApp &a, SyncChoice ch) { sync(a).choose_first_sync(a, ch); });
+    return choice_card(f,
+                       f.v.step_payload_words +
+                           " already has synced data, and this workspace has local data. Choose "
+                           "how the first sync goes:",
+                       "sync-initial",
+                       [](SelvorApp &a, SyncChoice ch) { sync(a).choose_first_sync(a, ch); });
   case sync_step::settings_choice:
     return choice_card(
         f, "The synced settings differ from this machine's. Choose which wins:", "sync-settings",

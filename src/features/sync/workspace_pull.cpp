@@ -116,7 +116,8 @@ std::optional<SyncedProfile> read_profile_or_none(const fs::path &folder) {
   return std::move(**read);
 }
 
-std::optional<SyncedProfile> find_base(const PullJob &job, const fs::path &clone) {
+std::optional<SyncedProfile> find_base(const PullJob &job, const fs::path &clone,
+                                       std::optional<SyncedEnvironments> &environments) {
   auto base = find_sync_base(sync_bases_path(job.data_root), job.remote.url, job.branch);
   if (!base)
     return std::nullopt;
@@ -131,6 +132,10 @@ std::optional<SyncedProfile> find_base(const PullJob &job, const fs::path &clone
   std::optional<SyncedProfile> out;
   if (run_sync_git(clone, {"worktree", "add", "--detach", "--force", folder, base->sha})) {
     out = read_profile_or_none(*scratch.path());
+    if (job.key && (!base->scope || base->scope->environments))
+      if (auto opened = read_pulled_environments(*scratch.path(), job.remote.scope, job.key);
+          opened && opened->kind == PulledEnvironments::Kind::decrypted)
+        environments = std::move(opened->opened);
     (void)run_sync_git(clone, {"worktree", "remove", "--force", folder});
   }
   std::error_code ec;
@@ -173,7 +178,8 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
     out.kind = PullOutcome::Kind::no_branch;
     return out;
   }
-  auto base = find_base(job, clone);
+  std::optional<SyncedEnvironments> base_environments;
+  auto base = find_base(job, clone, base_environments);
   if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)
     return fail(checked_out.error().message);
   auto head = run_sync_git(clone, {"rev-parse", "HEAD"});
@@ -193,6 +199,7 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
   out.pulled_profile = std::move(**pulled);
   out.head_commit = *head;
   out.environments = std::move(*environments);
+  out.base_environments = std::move(base_environments);
   if (base) {
     out.local_snapshot = export_local_snapshot(job);
     if (out.local_snapshot)

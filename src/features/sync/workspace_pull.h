@@ -58,6 +58,9 @@ struct PullOutcome {
   std::string head_commit;
   std::optional<SyncedProfile> base_profile;
   std::optional<SyncedProfile> local_snapshot;
+  // The environments of the last synced commit, opened: an environment the branch has not
+  // changed since then keeps this machine's edits.
+  std::optional<SyncedEnvironments> base_environments;
   std::optional<KeyFile> remote_key_file;
 };
 

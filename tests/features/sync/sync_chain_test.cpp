@@ -1,6 +1,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "core/unlocked_env_keys.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sync_files.h"
@@ -516,6 +517,78 @@ TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
   EXPECT_FALSE(fs::exists(sync_clone_dir(w.data())));
   sync_of(w).pull_sync_workspace(w.app(), false);
   EXPECT_EQ(sync_of(w).sync_settings_view(w.app()).message, "No repo connected yet");
+}
+
+// The branch check takes the key of the workspace synced when it completes: another chosen
+// while the branch was read, whose key this machine holds, turns environments on rather than
+// asking for a new password.
+TEST(SyncChain, TheBranchCheckTakesTheKeyOfTheWorkspaceSyncedWhenItCompletes) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string other = "0190a000-0000-7000-8000-0000000000e3";
+  app.workspaces.push_back({other, "Other"});
+  connect_to(w, peer->url());
+  const std::string key(32, 'k');
+  auto keyfile = new_key_file(key, "correct horse");
+  ASSERT_TRUE(keyfile);
+  const std::string keys = "{\"" + other + "\": {\"recovery_key\": \"" + recovery_key_text(key) +
+                           "\", \"keyfile\": " + serialize_key_file(*keyfile) + "}}";
+  const fs::path file = sync_env_keys_path(w.data());
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "sealed";
+  app.unlocked_env_keys.read_in_background(
+      file, [keys](const std::string &) { return std::optional<std::string>(keys); });
+  settle_sync(w);
+  sync.check_branch_env_key(app);
+  app.services.sync_panel->choose_sync_workspace(app, other);
+  const auto v = settle_sync(w);
+  EXPECT_NE(v.state, 7) << "a new password was asked for";
+  EXPECT_TRUE(v.scope.environments);
+}
+
+// What a pull says of environments it could not open leads where this machine can act: the
+// Environments box takes a tick only once the machine holds a key.
+TEST(SyncChain, LockedEnvironmentsAreSaidTheWayThisMachineCanOpenThem) {
+  StartedWindow w;
+  auto &app = w.app();
+  const std::string workspace = *app.active_workspace_id;
+  const std::string key(32, 'k');
+  using Kind = PulledEnvironments::Kind;
+  struct Case {
+    const char *name;
+    Kind kind;
+    bool key_here;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"in scope, no key", Kind::locked_in_scope, false,
+       ". Its environments are encrypted with a key this machine doesn't have; unlock them "
+       "under Environment Encryption with the password or recovery key"},
+      {"in scope, another key", Kind::locked_in_scope, true,
+       ". Its environments are encrypted with a key this machine doesn't have; tick "
+       "Environments (untick it first if it's on) to unlock them"},
+      {"out of scope, no key", Kind::locked_out_of_scope, false,
+       ". It also has encrypted environments; unlock them under Environment Encryption with the "
+       "password or recovery key to pull them"},
+      {"out of scope, a key", Kind::locked_out_of_scope, true, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, StoredEnvKey> keys;
+    if (c.key_here)
+      keys.emplace(workspace, StoredEnvKey{new_key_file(key, "pw").value(), key});
+    PullOutcome outcome;
+    outcome.kind = PullOutcome::Kind::pulled;
+    outcome.head_commit = std::string(40, 'a');
+    outcome.environments.kind = c.kind;
+    const auto applied = apply_workspace_pull(
+        app, outcome,
+        {workspace, persistence::path_safe_name(workspace), "git://x/y.git", SyncScope{}}, keys);
+    EXPECT_EQ(applied.notice, "Pulled \"Default\"" + c.said);
+    EXPECT_EQ(applied.status, "Sync pull complete");
+  }
 }
 
 } // namespace

@@ -172,18 +172,30 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
 }
 
 // "-" names the workspace the program starts on for the headless push and preview as for the
-// operations: the push reaches the workspace's branch, the preview then lists nothing.
+// operations: the push reaches the workspace's branch, the preview then lists nothing, the
+// collection kept in the program's own folder included.
 TEST(SyncProcesses, TheHeadlessPushAndPreviewTakeADashForTheWorkspace) {
   register_selvor_actions();
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
   const fs::path data = dir.path() / "a", log = dir.path() / "push.log";
   add_history(data, 0);
+  with_program(data, [&](SelvorApp &app) {
+    new_collection(app);
+    RequestItem item;
+    item.id = "oc-r.yml";
+    item.name = "r";
+    item.request.url = "http://127.0.0.1:9/r";
+    collections_mut(app).back().items.emplace_back(item);
+    app.services.storage->save_profile_tree(app);
+  });
   ASSERT_EQ(sync_now(data, log, {"--url", peer->url()}, "push"), 0) << support::read_text_file(log);
   const auto branches =
       run_sync_git(peer->bare(), {"for-each-ref", "--format=%(refname)"}).value_or("");
   EXPECT_NE(branches.find("refs/heads/workspace-"), std::string::npos) << branches;
   EXPECT_EQ(sync_now(data, log, {}, "preview"), 0) << support::read_text_file(log);
+  const std::string preview = support::read_text_file(log);
+  EXPECT_NE(preview.find("\"entries\": []"), std::string::npos) << preview;
 }
 
 // The probe answers git's questions from its command line in order: with enough answers the
@@ -405,6 +417,15 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     return [=, &collection](SelvorApp &app) { collection_with_id(app, collection)->name = name; };
   };
   auto sent = [](int n) { return [=](SelvorApp &app) { send_edit(app, n); }; };
+  // The Staging environment's secret token set to `to`.
+  auto token = [&](const std::string &to) {
+    return [=, &collection](SelvorApp &app) {
+      for (auto &env : collection_with_id(app, collection)->environments)
+        for (auto &row : env.variables)
+          if (row.key == "token")
+            row.value = to;
+    };
+  };
   using Edit = std::function<void(SelvorApp &)>;
   auto both = [](const Edit &x, const Edit &y) {
     return [=](SelvorApp &app) {
@@ -420,6 +441,7 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     const char *collection_name;
     std::vector<std::string> history;
     std::vector<std::string> in_branch_history; // URLs a commit of the branch still holds
+    const char *token = "SAMPLE-SECRET";        // what the environment's secret ends as
   };
   const std::vector<Row> rows{
       // The later stamp wins; A's version, pushed first, stays in the branch's history.
@@ -465,6 +487,17 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
        "Orders",
        {edit_url(2), edit_url(1), edit_url(0)},
        {}},
+      // Changed on both: neither goes back to the branch's old value; the one that syncs last
+      // keeps its own.
+      {"a secret changed on both",
+       token("A-SECRET"),
+       token("B-SECRET"),
+       false,
+       {},
+       "Orders",
+       {edit_url(2), edit_url(1), edit_url(0)},
+       {},
+       "B-SECRET"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -486,6 +519,7 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     EXPECT_EQ(on_a.text(), read_back(b, collection).text());
     EXPECT_EQ(on_a.name, row.collection_name);
     EXPECT_EQ(on_a.history, row.history);
+    EXPECT_EQ(on_a.environment.at("Staging.token"), row.token);
     for (const auto &[n, to] : row.requests) {
       auto it = on_a.requests.find(request(n));
       ASSERT_NE(it, on_a.requests.end()) << n;
@@ -499,7 +533,8 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   // Nothing of the environment is in the clear in any object of the repository.
   auto objects = run_sync_git(peer->bare(), {"cat-file", "--batch-all-objects", "--batch"});
   ASSERT_TRUE(objects) << objects.error();
-  for (const std::string &clear : {std::string("SAMPLE-SECRET"), url + "staging"})
+  for (const std::string &clear : {std::string("SAMPLE-SECRET"), std::string("A-SECRET"),
+                                   std::string("B-SECRET"), url + "staging"})
     EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
 }
 

@@ -142,7 +142,11 @@ TEST(SyncSidePanel, PromptCardsByStep) {
   SyncPanelView v = connected_view();
   v.step = 2;
   SyncPanelWindow w(v);
-  EXPECT_TRUE(w.text("sync-initial-card").starts_with(" already has synced data"));
+  // The card says this and nothing more, whatever the library holds.
+  EXPECT_TRUE(w.text("sync-initial-card")
+                  .starts_with(" already has synced data, and this workspace has local data. "
+                               "Choose how the first sync goes:Merge Both"))
+      << w.text("sync-initial-card");
   EXPECT_EQ(w.text("sync-cancel"), "Later");
 
   // Git's question shows as asked; the answer typed shows as stars only.

@@ -1,8 +1,10 @@
 #include "app/selvor_app.h"
 #include "core/storage/storage_writer.h"
 #include "domain/sync/env_file.h"
+#include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "domain/sync/synced_profile.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/synced_tree.h"
 #include "features/sync/workspace_pull.h"
@@ -218,6 +220,107 @@ TEST(PullApply, ANewerKeyFileTheKeyOpensIsAdoptedWhateverTheOutcome) {
     EXPECT_EQ(applied.status, c.status);
     EXPECT_EQ(applied.is_error, c.kind == PullOutcome::Kind::failed);
   }
+}
+
+// The workspace at completion is another, or its collections are still being read: nothing
+// pulled is merged, no base is recorded (the next pull starts from the old one), no push follows.
+TEST(PullApply, AWorkspaceChangedDuringThePullTakesNothing) {
+  struct Case {
+    const char *name;
+    std::string active;
+    bool loading;
+  };
+  for (const Case &c :
+       {Case{"switched to another", "w2", false}, Case{"still loading", "w1", true}}) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    SelvorApp app;
+    app.data_folder = dir.path();
+    app.workspaces = {{"w1", "Default"}, {"w2", "Other"}};
+    app.active_workspace_id = c.active;
+    app.collections_loading = c.loading;
+    app.history.push_back(RequestItem{});
+    app.history.back().id = "here";
+    std::map<std::string, StoredEnvKey> keys;
+    PullOutcome outcome;
+    outcome.kind = PullOutcome::Kind::pulled;
+    outcome.head_commit = std::string(40, 'a');
+    outcome.pulled_profile.history.push_back(RequestItem{});
+    outcome.pulled_profile.history.back().id = "there";
+    auto applied = apply_workspace_pull(app, outcome, {"w1", "w1", "git://x/y.git", {}}, keys);
+    EXPECT_EQ(applied.status, "Sync pull not applied");
+    EXPECT_EQ(applied.notice, "The workspace changed while \"Default\" was pulling, so nothing "
+                              "was applied; sync again");
+    EXPECT_TRUE(applied.is_error);
+    EXPECT_FALSE(applied.may_push);
+    ASSERT_EQ(app.history.size(), 1u);
+    EXPECT_EQ(app.history.front().id, "here");
+    EXPECT_FALSE(find_sync_base(sync_bases_path(app.data_folder), "git://x/y.git", "w1"));
+  }
+}
+
+// The home whose version gives way is told, item by item, what was kept and what replaced.
+TEST(PullApply, EachItemThatGaveWayIsNamedWithWhatWasKept) {
+  auto item = [](const std::string &url, std::uint64_t at) {
+    RequestItem r;
+    r.id = "oc-orders.yml";
+    r.name = "orders";
+    r.request.url = url;
+    r.saved_at_ms = at;
+    return r;
+  };
+  auto in_collection = [](std::optional<RequestItem> r) {
+    SyncedProfile p;
+    LibraryCollection c;
+    c.id = "c-1";
+    c.name = "Orders";
+    if (r)
+      c.items.emplace_back(*r);
+    p.collections.push_back(c);
+    return p;
+  };
+  const RequestItem base = item("http://127.0.0.1:9/orders", 100);
+  struct Case {
+    const char *name;
+    std::optional<RequestItem> local, pulled;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases{
+      {"edited on both, the other later",
+       item("http://127.0.0.1:9/here", 200),
+       item("http://127.0.0.1:9/there", 300),
+       {"\"orders\": the other machine's later edit kept, this machine's edit replaced"}},
+      {"edited on both, this one later",
+       item("http://127.0.0.1:9/here", 300),
+       item("http://127.0.0.1:9/there", 200),
+       {"\"orders\": this machine's edit kept, the other machine's older edit replaced"}},
+      {"deleted here, edited there",
+       std::nullopt,
+       item("http://127.0.0.1:9/there", 200),
+       {"\"orders\": back again, as the other machine edited it after it was deleted here"}},
+      {"edited here, deleted there",
+       item("http://127.0.0.1:9/here", 200),
+       std::nullopt,
+       {"\"orders\": kept, as it was edited here after the other machine deleted it"}},
+      {"edited there only", base, item("http://127.0.0.1:9/there", 200), {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const SyncedProfile local = in_collection(c.local), pulled = in_collection(c.pulled),
+                        b = in_collection(base);
+    const SyncedProfile merged = merge_synced_profiles(local, pulled, b);
+    EXPECT_EQ(describe_merge_losses(local, pulled, b, merged), c.said);
+  }
+  // A favourite made on the other machine with its login in a header: the value stays there.
+  SyncedProfile none, pulled;
+  RequestItem favorite = item("http://127.0.0.1:9/me", 200);
+  favorite.name = "me";
+  favorite.request.headers.push_back({.key = "Authorization", .value = ""});
+  pulled.favorites.push_back(favorite);
+  const SyncedProfile merged = merge_synced_profiles(none, pulled, none);
+  EXPECT_EQ(describe_merge_losses(none, pulled, none, merged),
+            std::vector<std::string>{"\"me\": its Authorization header stays on the machine it "
+                                     "was typed on; enter it here"});
 }
 
 TEST(SyncedTree, FoldersWithoutAManifestOrOfAnotherKind) {

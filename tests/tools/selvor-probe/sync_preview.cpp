@@ -4,6 +4,7 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 #include "features/sync/change_preview.h"
+#include "features/sync/pull_apply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,8 +47,12 @@ int run_sync_preview(probe::Args args) {
   auto remote = load_sync_remote(sync_remote_path(data));
   const std::string branch = persistence::path_safe_name(workspace);
   probe::GitRunLog log;
+  // The collections kept in the program's own folders are on the branch too: left out, the
+  // preview would list each of them as removed.
+  const auto own = sync::own_collections_on_disk(data, workspace);
   auto entries = sync::preview_changes_job(data, branch, "work--" + branch,
-                                           remote ? remote->scope : SyncScope{}, std::nullopt);
+                                           remote ? remote->scope : SyncScope{}, std::nullopt, true,
+                                           own.get());
   Json out;
   out["error"] = !entries;
   if (!entries) {

@@ -5,6 +5,7 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_push.h"
+#include "features/sync/pull_apply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,9 @@ int run_sync_push(probe::Args args) {
   });
   const std::string branch = selvor::persistence::path_safe_name(workspace);
   std::vector<selvor::sync::PushItem> items{{branch, "work--" + branch}};
+  // The collections kept in the program's own folders travel with the workspace, as the
+  // window's push sends them.
+  items.front().own_collections = selvor::sync::own_collections_on_disk(data, workspace);
   if (remote->scope.settings)
     items.push_back({"settings", std::nullopt});
   const auto paths = selvor::sync::SyncPaths::of(data);
