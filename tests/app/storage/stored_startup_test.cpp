@@ -901,7 +901,9 @@ TEST_F(StoredStartup, RenamingALinkedFolderMovesItsFiles) {
   EXPECT_NE(text_of(linked / "admin-users" / "folder.yml").find("Admin Users"), std::string::npos);
   EXPECT_FALSE(fs::exists(linked / "users" / "list.yml"));
   EXPECT_FALSE(fs::exists(linked / "users" / "folder.yml"));
-  EXPECT_EQ(text_of(linked / "users" / "notes.txt"), "mine");
+  // The folder's other files move with it: the directory is renamed whole.
+  EXPECT_EQ(text_of(linked / "admin-users" / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(linked / "users"));
   EXPECT_FALSE(app().status_is_error) << app().status_message;
 }
 
