@@ -877,9 +877,12 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
   const std::string op = normalize_assertion_operator(row.comparison);
   auto operand = row_operand(row.expression, response);
   if (!operand) {
+    // An equality reads as the runner's for an operand it has no value of; any other row says
+    // why the expression cannot be read.
     t.passed = op == "isFalsy" || op == "isUndefined";
     if (!t.passed)
-      t.error = operand.error().message;
+      t.error = op == "eq" || op == "neq" ? *runner_sentence(op, std::nullopt, value)
+                                          : operand.error().message;
     return t;
   }
   if (!*operand) {

@@ -256,7 +256,9 @@ TEST(AssertionRows, FailedRowsReadAsChaiWordsThem) {
       {"res.status", "isUndefined", nullptr, "expected 200 to be undefined"},
       // A path that cannot be walked up to its last member keeps the resolver's words, and
       // a value the operator cannot read the evaluator's.
-      {"res.body.message.x", "eq", "1", "missing field: message"},
+      {"res.body.message.x", "isString", nullptr, "missing field: message"},
+      {"res.body.message.x", "eq", "1", "expected undefined to equal 1"},
+      {"status", "eq", "200", "expected undefined to equal 200"},
       {"res.body.n.x", "isDefined", nullptr, "cannot index into null with x"},
       {"res.status", "gt", "x", "expected a number, got Some(\"x\")"},
   };
