@@ -126,8 +126,29 @@ std::optional<JsonValue> whole_json(std::string_view t) {
   return std::move(*v);
 }
 
+// A value between apostrophes: the text inside them, as the Bruno runner reads a row's value
+// (between double quotes it is the JSON text it spells).
+std::optional<std::string_view> apostrophed(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'')
+    return t.substr(1, t.size() - 2);
+  return std::nullopt;
+}
+
+// The text an affix operator looks for: without the quotes of either kind around it.
+std::string_view unquoted_affix(std::string_view text) {
+  if (auto inner = apostrophed(text))
+    return *inner;
+  const std::string_view t = trim(text);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+    return t.substr(1, t.size() - 2);
+  return text;
+}
+
 bool loose_equal(const JsonValue &x, std::string_view text) {
   std::string_view t = trim(text);
+  if (auto inner = apostrophed(t))
+    return x.is_string() && x.text() == *inner;
   if (auto doc = whole_json(t)) {
     if (x.is_string() && !(t.starts_with('"') || t.starts_with('{') || t.starts_with('[')))
       return x.text() == t;
@@ -150,11 +171,14 @@ bool loose_equal(const JsonValue &x, std::string_view text) {
 bool contains(const JsonValue &x, std::string_view text) {
   // A quoted value is the text inside its quotes, as eq reads it: contains "x" looks for x.
   std::string unquoted;
-  if (std::string_view t = trim(text); t.size() >= 2 && t.front() == '"' && t.back() == '"')
+  if (std::string_view t = trim(text); t.size() >= 2 && t.front() == '"' && t.back() == '"') {
     if (auto doc = whole_json(t); doc && doc->is_string()) {
       unquoted = doc->text();
       text = unquoted;
     }
+  } else if (auto inner = apostrophed(t)) {
+    text = *inner;
+  }
   switch (x.type()) {
   case JsonValue::Type::array:
     for (const auto &e : x.items())
@@ -346,8 +370,10 @@ std::string assertion_value_text(const JsonValue &v) {
   return compact(v);
 }
 
-std::expected<JsonValue, Error> resolve_response_operand(std::string_view expression,
-                                                         const ResponseOperands &r) {
+namespace {
+
+// The segments of an operand after `res.`: the response field, then the path inside it.
+std::expected<std::vector<std::string>, Error> operand_segments(std::string_view expression) {
   std::string e(trim(expression));
   if (!e.starts_with("res"))
     return std::unexpected("unsupported expression root: " + e);
@@ -390,6 +416,11 @@ std::expected<JsonValue, Error> resolve_response_operand(std::string_view expres
     segments.push_back(std::move(current));
   if (segments.empty())
     return std::unexpected("unknown path: " + e);
+  return segments;
+}
+
+std::expected<JsonValue, Error> resolve_segments(const std::vector<std::string> &segments,
+                                                 const std::string &e, const ResponseOperands &r) {
   const std::string &first = segments[0];
   bool scalar = first == "status" || first == "statusText" || first == "status_text" ||
                 first == "responseTime" || first == "response_time" || first == "time" ||
@@ -434,6 +465,14 @@ std::expected<JsonValue, Error> resolve_response_operand(std::string_view expres
     return walk_body_path(std::move(body), path);
   }
   return std::unexpected("unknown res field: " + first);
+}
+
+} // namespace
+
+std::expected<JsonValue, Error> resolve_response_operand(std::string_view expression,
+                                                         const ResponseOperands &r) {
+  const auto segments = SELVOR_TRY(operand_segments(expression));
+  return resolve_segments(segments, std::string(trim(expression)), r);
 }
 
 std::string normalize_assertion_operator(std::string_view op) {
@@ -481,9 +520,9 @@ std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text,
   if (op == "notContains")
     return !contains(x, v);
   if (op == "startsWith")
-    return assertion_value_text(x).starts_with(v);
+    return assertion_value_text(x).starts_with(unquoted_affix(v));
   if (op == "endsWith")
-    return assertion_value_text(x).ends_with(v);
+    return assertion_value_text(x).ends_with(unquoted_affix(v));
   if (op == "matches" || op == "notMatches") {
     auto m = SELVOR_TRY(regex_search(v, assertion_value_text(x)));
     return op == "matches" ? m : !m;
@@ -613,10 +652,6 @@ std::optional<std::string_view> number_comparison_words(std::string_view op) {
   return std::nullopt;
 }
 
-} // namespace
-
-namespace {
-
 // A value of the row as chai shows it: the expected text read as the JSON it spells, else as
 // text; none for an operand that is not there.
 std::string chai_shown(const std::optional<JsonValue> &v) {
@@ -629,13 +664,42 @@ std::string chai_shown(const std::optional<JsonValue> &v) {
 std::string chai_shown_expected(const std::optional<std::string> &value) {
   const std::string text = value.value_or("");
   const std::string_view t = trim(text);
+  if (auto inner = apostrophed(t))
+    return chai_shown(JsonValue::string(std::string(*inner)));
   if (auto doc = whole_json(t))
     return chai_shown(doc);
   return chai_shown(JsonValue::string(std::string(t)));
 }
 
-// A pattern as a JavaScript RegExp shows itself: between slashes, a slash inside escaped.
+// A value as JavaScript's String() writes it (chai-string's words put the operand so).
+std::string js_text(const std::optional<JsonValue> &v) {
+  if (!v)
+    return "undefined";
+  switch (v->type()) {
+  case JsonValue::Type::null:
+    return "null";
+  case JsonValue::Type::string:
+    return v->text();
+  case JsonValue::Type::array: {
+    std::string out;
+    for (std::size_t i = 0; i < v->items().size(); ++i) {
+      const JsonValue &e = v->items()[i];
+      out += (i ? "," : "") + (e.is_null() ? std::string() : js_text(e));
+    }
+    return out;
+  }
+  case JsonValue::Type::object:
+    return "[object Object]";
+  default:
+    return compact(*v);
+  }
+}
+
+// A pattern as a JavaScript RegExp shows itself: between slashes, a slash inside escaped. The
+// runner takes the slashes off a value written between them.
 std::string regexp_shown(std::string_view pattern) {
+  if (pattern.size() >= 2 && pattern.front() == '/' && pattern.back() == '/')
+    pattern = pattern.substr(1, pattern.size() - 2);
   if (pattern.empty())
     return "/(?:)/";
   std::string out = "/";
@@ -650,26 +714,157 @@ std::string regexp_shown(std::string_view pattern) {
   return out + "/";
 }
 
+std::string type_word(const std::optional<JsonValue> &v) {
+  if (!v)
+    return "undefined";
+  switch (v->type()) {
+  case JsonValue::Type::null:
+    return "null";
+  case JsonValue::Type::boolean:
+    return "boolean";
+  case JsonValue::Type::number:
+    return "number";
+  case JsonValue::Type::string:
+    return "string";
+  default:
+    return "object";
+  }
+}
+
 // chai's sentence for a failed `include` of the row's value: a text or a list names both
 // sides; any other operand cannot hold a plain value.
-std::string include_failure(const JsonValue &x, const std::optional<std::string> &value,
-                            bool negated) {
-  if (x.is_string() || x.is_array())
+std::string include_failure(const std::optional<JsonValue> &x,
+                            const std::optional<std::string> &value, bool negated) {
+  if (x && (x->is_string() || x->is_array()))
     return "expected " + chai_shown(x) + (negated ? " to not include " : " to include ") +
            chai_shown_expected(value);
   const auto doc = whole_json(trim(value.value_or("")));
-  const std::string type = !doc || doc->is_string()                 ? "string"
-                           : doc->is_null()                         ? "null"
-                           : doc->type() == JsonValue::Type::number ? "number"
-                                                                    : "boolean";
-  const std::string own = x.is_object()                         ? "object"
-                          : x.is_null()                         ? "null"
-                          : x.type() == JsonValue::Type::number ? "number"
-                                                                : "boolean";
-  return "the given combination of arguments (" + own + " and " + type +
+  const std::string type = !doc || doc->is_string() ? "string" : type_word(doc);
+  return "the given combination of arguments (" + type_word(x) + " and " + type +
          ") is invalid for this assertion. You can use an array, a map, an object, a set, a "
          "string, or a weakset instead of a " +
          type;
+}
+
+// The list of `in` as the runner reads it: the value without its brackets, cut at commas,
+// each piece a number, true, false, null or a text (without its quotes).
+JsonValue runner_list(std::string_view value) {
+  std::string_view t = trim(value);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
+    t = t.substr(1, t.size() - 2);
+  JsonValue list = JsonValue::array();
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = t.find(',', at);
+    std::string_view piece =
+        trim(t.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    auto doc = whole_json(piece);
+    if (doc && !doc->is_array() && !doc->is_object())
+      list.items().push_back(std::move(*doc));
+    else if (piece.size() >= 2 && piece.front() == '\'' && piece.back() == '\'')
+      list.items().push_back(JsonValue::string(std::string(piece.substr(1, piece.size() - 2))));
+    else
+      list.items().push_back(JsonValue::string(std::string(piece)));
+    if (comma == std::string_view::npos)
+      break;
+    at = comma + 1;
+  }
+  return list;
+}
+
+bool is_number(const std::optional<JsonValue> &x) {
+  return x && x->type() == JsonValue::Type::number;
+}
+
+// The sentence the Bruno runner's chai gives for a row that failed, its operand undefined
+// where the response does not have it; none where chai says nothing of its own (the row keeps
+// the evaluator's words).
+std::optional<std::string> runner_sentence(std::string_view op, const std::optional<JsonValue> &x,
+                                           const std::optional<std::string> &value) {
+  const std::string v = value.value_or("");
+  const std::string shown = chai_shown(x);
+  if (op == "eq" || op == "neq") {
+    const std::string_view words = op == "eq" ? "to equal" : "to not equal";
+    if (is_number(x) && decimal(v))
+      return "expected " + assertion_value_text(*x) + " " + std::string(words) + " " +
+             std::string(trim(v));
+    return "expected " + shown + " " + std::string(words) + " " + chai_shown_expected(value);
+  }
+  if (op == "gt" || op == "gte" || op == "lt" || op == "lte" || op == "between") {
+    if (!is_number(x))
+      return "expected " + shown + " to be a number or a date";
+    if (op == "between") {
+      const JsonValue bounds = runner_list(v);
+      if (bounds.items().size() != 2)
+        return std::nullopt;
+      return "expected " + shown + " to be within " + js_text(bounds.items()[0]) + ".." +
+             js_text(bounds.items()[1]);
+    }
+    if (!decimal(v))
+      return std::nullopt;
+    return "expected " + assertion_value_text(*x) + " " +
+           std::string(*number_comparison_words(op)) + " " + v;
+  }
+  if (op == "contains" || op == "notContains")
+    return include_failure(x, value, op == "notContains");
+  if (op == "matches" || op == "notMatches")
+    return "expected " + shown + (op == "matches" ? " to match " : " not to match ") +
+           regexp_shown(trim(v));
+  if (op == "startsWith" || op == "endsWith")
+    return "expected " + js_text(x) + (op == "startsWith" ? " to start with " : " to end with ") +
+           std::string(unquoted_affix(v));
+  if (op == "length") {
+    if (!x || x->is_null())
+      return "Target cannot be null or undefined.";
+    if (!x->is_string() && !x->is_array())
+      return "expected " + shown + " to have property 'length'";
+    const std::uint64_t have = x->is_string() ? utf16_length(x->text()) : x->items().size();
+    return "expected " + shown + " to have a length of " + std::string(trim(v)) + " but got " +
+           std::to_string(have);
+  }
+  if (op == "isEmpty" || op == "isNotEmpty") {
+    if (!x || (!x->is_string() && !x->is_array() && !x->is_object()))
+      return ".empty was passed non-string primitive " + shown;
+    return "expected " + shown + (op == "isEmpty" ? " to be empty" : " not to be empty");
+  }
+  if (op == "in" || op == "notIn")
+    return "expected " + shown + (op == "in" ? " to be one of " : " to not be one of ") +
+           chai_shown(runner_list(v));
+  static constexpr std::pair<std::string_view, std::string_view> unary[] = {
+      {"isDefined", "not to be undefined"},
+      {"isUndefined", "to be undefined"},
+      {"isNull", "to be null"},
+      {"isTruthy", "to be true"},
+      {"isFalsy", "to be false"},
+      {"isNumber", "to be a number"},
+      {"isString", "to be a string"},
+      {"isBoolean", "to be a boolean"},
+      {"isArray", "to be an array"},
+      {"isJson", "to be JSON"}};
+  for (const auto &[name, words] : unary)
+    if (name == op)
+      return "expected " + shown + " " + std::string(words);
+  return std::nullopt;
+}
+
+// The operand of a row: a member JavaScript would read as undefined (a missing field or
+// header, a named member of a list, an index past its end) is none; a path that cannot be
+// walked up to its last member stays a failure.
+std::expected<std::optional<JsonValue>, Error> row_operand(std::string_view expression,
+                                                           const ResponseOperands &r) {
+  const auto segments = SELVOR_TRY(operand_segments(expression));
+  const std::string e(trim(expression));
+  auto value = resolve_segments(segments, e, r);
+  if (value)
+    return std::optional<JsonValue>(std::move(*value));
+  if (segments[0] == "headers" && value.error().message.starts_with("missing header: "))
+    return std::nullopt;
+  if (segments[0] != "body" || segments.size() < 2)
+    return std::unexpected(value.error());
+  const std::vector<std::string> parent(segments.begin(), segments.end() - 1);
+  auto above = resolve_segments(parent, e, r);
+  if (!above || above->is_null())
+    return std::unexpected(value.error());
+  return std::nullopt;
 }
 
 } // namespace
@@ -679,43 +874,40 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
                                  const ResponseOperands &response) {
   TestResult t;
   t.name = assertion_row_name(row);
-  std::string op = normalize_assertion_operator(row.comparison);
-  auto operand = resolve_response_operand(row.expression, response);
-  // An equality that fails is worded as the Bruno runner's chai words it.
-  const auto equality = op == "eq"    ? std::optional<std::string_view>("to equal")
-                        : op == "neq" ? std::optional<std::string_view>("to not equal")
-                                      : std::nullopt;
+  const std::string op = normalize_assertion_operator(row.comparison);
+  auto operand = row_operand(row.expression, response);
   if (!operand) {
+    // An equality reads as the runner's for an operand it has no value of; any other row says
+    // why the expression cannot be read.
     t.passed = op == "isFalsy" || op == "isUndefined";
     if (!t.passed)
-      t.error = equality ? "expected undefined " + std::string(*equality) + " " +
-                               chai_shown_expected(value)
-                         : operand.error().message;
+      t.error = op == "eq" || op == "neq" ? *runner_sentence(op, std::nullopt, value)
+                                          : operand.error().message;
     return t;
   }
-  auto outcome = evaluate_assertion_operator(row.comparison, *operand, value);
-  if (!outcome) {
-    t.error = outcome.error().message;
-  } else if (*outcome) {
-    t.passed = true;
-  } else if (auto words = number_comparison_words(op);
-             words && operand->type() == JsonValue::Type::number && decimal(value.value_or(""))) {
-    // The words of the peer's chai check for a number, the value that came first: real tests
-    // quote "expected 3 to equal 20".
-    t.error = "expected " + assertion_value_text(*operand) + " " + std::string(*words) + " " +
-              std::string(trim(value.value_or("")));
-  } else if (equality) {
-    t.error = "expected " + chai_shown(*operand) + " " + std::string(*equality) + " " +
-              chai_shown_expected(value);
-  } else if (op == "matches" || op == "notMatches") {
-    t.error = "expected " + chai_shown(*operand) +
-              (op == "matches" ? " to match " : " not to match ") +
-              regexp_shown(value.value_or(""));
-  } else if (op == "contains" || op == "notContains") {
-    t.error = include_failure(*operand, value, op == "notContains");
-  } else {
-    t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
+  if (!*operand) {
+    t.passed = op == "isFalsy" || op == "isUndefined";
+    if (!t.passed)
+      t.error = runner_sentence(op, std::nullopt, value).value_or("unsupported operator: " + op);
+    return t;
   }
+  auto outcome = evaluate_assertion_operator(row.comparison, **operand, value);
+  if (outcome && *outcome) {
+    t.passed = true;
+    return t;
+  }
+  // A failure of the operand's kind (a text compared as a number, the length of a number) is
+  // chai's sentence too; one of the row's value keeps the evaluator's words.
+  const bool operand_kind =
+      !outcome && (outcome.error().message.starts_with("not a number: ") ||
+                   outcome.error().message.starts_with("length not defined for "));
+  std::optional<std::string> sentence;
+  if (outcome || operand_kind)
+    sentence = runner_sentence(op, *operand, value);
+  t.error = sentence ? *sentence
+            : outcome
+                ? "expected " + row.expression + " " + row.comparison + " " + value.value_or("")
+                : outcome.error().message;
   return t;
 }
 

@@ -109,6 +109,16 @@ TEST(AssertionRows, EveryOperatorPassesAndFails) {
       {"res.body.text", "notContains", "\"ell\"", "fail"},
       {"res.body.text", "notContains", "ell", "fail"},
       {"res.body", "contains", "'items'", "pass"},
+      // Between apostrophes too, as the Bruno runner reads a value: a text, never a number.
+      {"res.body.text", "eq", "'hello'", "pass"},
+      {"res.body.text", "eq", " 'hello' ", "pass"},
+      {"res.body.text", "neq", "'hello'", "fail"},
+      {"res.status", "eq", "'200'", "fail"},
+      {"res.body.text", "contains", "'ell'", "pass"},
+      {"res.body.text", "in", "'x', 'hello'", "pass"},
+      {"res.body.text", "startsWith", "'he'", "pass"},
+      {"res.body.text", "endsWith", "\"llo\"", "pass"},
+      {"res.body.text", "eq", "'hello", "fail"},
       {"res.body.text", "startsWith", "he", "pass"},
       {"res.body.text", "endsWith", "he", "fail"},
       {"res.headers.content-type", "matches", "/JSON$/i", "pass"},
@@ -170,9 +180,9 @@ TEST(AssertionRows, RowNamesAndFailureTexts) {
   EXPECT_EQ(assertion_row_name(undefined), "res.body.nothing isUndefined");
 }
 
-// A failed equality in the words of the Bruno runner's chai, the operand as it shows values:
-// a missing one is undefined, a quoted value its text.
-TEST(AssertionRows, FailedEqualitiesReadAsChaiWordsThem) {
+// A failed row in the words of the Bruno runner's chai, the operand as it shows values: a
+// missing one is undefined, a quoted value its text.
+TEST(AssertionRows, FailedRowsReadAsChaiWordsThem) {
   struct Case {
     const char *expression, *op, *value, *error;
   };
@@ -200,15 +210,65 @@ TEST(AssertionRows, FailedEqualitiesReadAsChaiWordsThem) {
        "the given combination of arguments (number and number) is invalid for this assertion. "
        "You can use an array, a map, an object, a set, a string, or a weakset instead of a "
        "number"},
-      // Other operators keep the row's own words; a missing operand names what is missing.
-      {"res.body.message", "contains", "x", "missing field: message"},
-      {"res.body.text", "startsWith", "x", "expected res.body.text startsWith x"},
+      // Every operator in chai's words; a member the response lacks is undefined, a named
+      // member of a list too, as JavaScript reads them.
+      {"res.body.message", "contains", "x",
+       "the given combination of arguments (undefined and string) is invalid for this "
+       "assertion. You can use an array, a map, an object, a set, a string, or a weakset "
+       "instead of a string"},
+      {"res.body.message", "isDefined", nullptr, "expected undefined not to be undefined"},
+      {"res.body.items.name", "isDefined", nullptr, "expected undefined not to be undefined"},
+      {"res.body.items.name", "eq", "3", "expected undefined to equal 3"},
+      {"res.body.items[4]", "isNull", nullptr, "expected undefined to be null"},
+      {"res.headers.x-none", "eq", "a", "expected undefined to equal 'a'"},
+      {"res.body.message", "gt", "3", "expected undefined to be a number or a date"},
+      {"res.body.message", "length", "3", "Target cannot be null or undefined."},
+      {"res.body.message", "isEmpty", nullptr, ".empty was passed non-string primitive undefined"},
+      {"res.body.message", "startsWith", "ab", "expected undefined to start with ab"},
+      {"res.body.message", "in", "1,2", "expected undefined to be one of [ 1, 2 ]"},
+      {"res.body.message", "isJson", nullptr, "expected undefined to be JSON"},
+      {"res.body.text", "startsWith", "x", "expected hello to start with x"},
+      {"res.body.text", "endsWith", "x", "expected hello to end with x"},
+      {"res.body.text", "isNumber", nullptr, "expected 'hello' to be a number"},
+      {"res.body.text", "isEmpty", nullptr, "expected 'hello' to be empty"},
+      {"res.body.text", "length", "9", "expected 'hello' to have a length of 9 but got 5"},
+      {"res.body.text", "in", "x, 'y'", "expected 'hello' to be one of [ 'x', 'y' ]"},
+      {"res.body.text", "gt", "3", "expected 'hello' to be a number or a date"},
+      {"res.body.text", "eq", "'bye'", "expected 'hello' to equal 'bye'"},
+      {"res.status", "eq", "'200'", "expected 200 to equal '200'"},
+      {"res.body.text", "startsWith", "'x'", "expected hello to start with x"},
+      {"res.body.text", "matches", "/^z/", "expected 'hello' to match /^z/"},
+      {"res.body.e", "isNotEmpty", nullptr, "expected [] not to be empty"},
+      {"res.body.e", "isArray", nullptr, nullptr},
+      {"res.body.items", "length", "3",
+       "expected [ { id: 7, name: 'a.b' } ] to have a length of 3 "
+       "but got 1"},
+      {"res.body.items[0]", "isArray", nullptr, "expected { id: 7, name: 'a.b' } to be an array"},
+      {"res.body.flag", "isFalsy", nullptr, "expected true to be false"},
+      {"res.body.flag", "isNull", nullptr, "expected true to be null"},
+      {"res.body.n", "isNotEmpty", nullptr, ".empty was passed non-string primitive null"},
+      {"res.body.f", "isString", nullptr, "expected 1.5 to be a string"},
+      {"res.body.f", "length", "1", "expected 1.5 to have property 'length'"},
+      {"res.body.f", "notIn", "1.5, 2", "expected 1.5 to not be one of [ 1.5, 2 ]"},
+      {"res.body.f", "between", "2,5", "expected 1.5 to be within 2..5"},
+      {"res.status", "gt", "300", "expected 200 to be above 300"},
+      {"res.status", "lte", "100", "expected 200 to be at most 100"},
+      {"res.status", "isUndefined", nullptr, "expected 200 to be undefined"},
+      // A path that cannot be walked up to its last member keeps the resolver's words, and
+      // a value the operator cannot read the evaluator's.
+      {"res.body.message.x", "isString", nullptr, "missing field: message"},
+      {"res.body.message.x", "eq", "1", "expected undefined to equal 1"},
+      {"status", "eq", "200", "expected undefined to equal 200"},
+      {"res.body.n.x", "isDefined", nullptr, "cannot index into null with x"},
+      {"res.status", "gt", "x", "expected a number, got Some(\"x\")"},
   };
   for (const Case &c : cases) {
-    const selvor::RuntimeAssertion row{c.expression, c.op, c.value, "", false};
+    const selvor::RuntimeAssertion row{c.expression, c.op,
+                                       c.value ? std::optional<std::string>(c.value) : std::nullopt,
+                                       "", false};
     const auto t = assertion_test_result(row, row.value, response());
-    EXPECT_FALSE(t.passed) << c.expression;
-    EXPECT_EQ(t.error.value_or(""), c.error) << c.expression << " " << c.op;
+    EXPECT_EQ(t.passed, c.error == nullptr) << c.expression << " " << c.op;
+    EXPECT_EQ(t.error.value_or(""), c.error ? c.error : "") << c.expression << " " << c.op;
   }
 }
 

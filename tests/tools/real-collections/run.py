@@ -3,11 +3,15 @@
 Selvor's runner, side by side, and compares.
 
 usage: run.py --probe SELVOR_PROBE [--set SET] [--only REGEX] [--work DIR] [--jobs N]
-             [--table-rows]
+             [--shard K/N --results DIR] [--table-rows]
+       run.py --check-open DIR
 
-The collections: the shared fixtures' published ones (set `published`) and the users' real
-collections of real-collections/ and real-collections-2/ (sets `real` and `real-2`): each run
-once (over its data file's rows where it ships one) and once more with three iterations.
+The collections: the reductions of cases/ (set `cases`), the shared fixtures' published ones
+(set `published`) and the users' real collections of real-collections/, real-collections-2/
+and real-collections-3/ (sets `real`, `real-2` and `real-3`): each run once (over its data
+file's rows where it ships one) and once more with three iterations. `--shard K/N` runs the
+K-th of N lists of the runs, dealt by the times of run-times.txt; each shard writes what it ran
+and matched into `--results`, and `--check-open` reads them all at the end.
 
 Every request of a collection, and every URL its scripts name, goes to one local server that
 answers any path and method alike: literal hosts in the collection's text become the server's
@@ -23,7 +27,8 @@ variables, read by a last request only the peer runs).
 A difference whose two sides are alike but for digits (random and time values: neither side's
 clock nor random source is fixed) is counted apart. One a row of known-differences.md holds is
 listed; one a row of open-differences.md holds is a fault still to mend; any other makes the
-exit status 1, and so does an open row that nothing matches any more.
+exit status 1, and so does an open row that nothing matches any more once all its runs were
+made (in this run, or over the shards for --check-open).
 """
 
 import argparse
@@ -39,6 +44,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 import yaml
 
@@ -87,7 +93,7 @@ def users(folder):
     `<id>__data.csv|json`, and `bruno/<owner>__<repo>/` (a .bru folder, or a YAML one)."""
     out = []
     pm = os.path.join(folder, "postman")
-    files = set(os.listdir(pm))
+    files = set(os.listdir(pm)) if os.path.isdir(pm) else set()
     for f in sorted(files):
         if not f.endswith(".json") or re.search(r"__(env|data)\.json$", f):
             continue
@@ -97,7 +103,7 @@ def users(folder):
                          os.path.join(pm, id_ + "__env.json") if id_ + "__env.json" in files
                          else None, os.path.join(pm, data) if data else None))
     bru = os.path.join(folder, "bruno")
-    for d in sorted(os.listdir(bru)):
+    for d in sorted(os.listdir(bru)) if os.path.isdir(bru) else []:
         root = os.path.join(bru, d)
         if os.path.exists(os.path.join(root, "bruno.json")):
             out.append(entry("bru", d, root))
@@ -109,11 +115,14 @@ def users(folder):
 def collections(fixtures, set_):
     if set_ == "published":
         return published(fixtures)
+    if set_ == "cases":
+        return users(os.path.join(HERE, "cases"))
     return users(os.path.join(fixtures, {"real": "real-collections",
-                                         "real-2": "real-collections-2"}[set_]))
+                                         "real-2": "real-collections-2",
+                                         "real-3": "real-collections-3"}[set_]))
 
 
-SETS = ("published", "real", "real-2")
+SETS = ("cases", "published", "real", "real-2", "real-3")
 # The iteration counts each collection runs with: once (its data file's rows where it ships
 # one), then three times.
 ITERATIONS = (None, 3)
@@ -122,6 +131,61 @@ ITERATIONS = (None, 3)
 # Collections the test leaves out until their differences are mended or recorded (`--only`
 # runs them). None at present.
 NOT_YET_COMPARED = set()
+
+# Runs that are not compared (collection, iterations) and why: they would hold their entry for
+# minutes and leave no result to compare.
+NOT_COMPARED = {
+    ("baotram204__Restful-Booking__Restful_Booker", 1): "never ends against the local server",
+    ("baotram204__Restful-Booking__Restful_Booker", 3): "never ends against the local server",
+    ("lleks__Postman-Automation-GoogleAPI__GoogleMapsAPI", 1): "never ends against the local server",
+    ("lleks__Postman-Automation-GoogleAPI__GoogleMapsAPI", 3): "never ends against the local server",
+}
+
+# Texts of a collection changed in both sides' copies, as its hosts are: (collection, pattern,
+# replacement). A wait the collection makes proves nothing of either runner.
+REWRITES = [
+    # Five busy waits of 90 s (the collection's `cip_settle_wait_ms`, which bru.getVar never
+    # reads), each side: cut to a second.
+    ("leoapsilva__banking", r"\|\| 90000\b", "|| 1000"),
+    # A 60 s pause while a token is not set, which against the local server it never is.
+    ("David-Lang__poc-secrets-bruno-collection", r"setTimeout\(resolve, 60000\)",
+     "setTimeout(resolve, 600)"),
+]
+
+
+def rewritten(source, text):
+    for name, pattern, replacement in REWRITES:
+        if os.path.basename(source.rstrip(os.sep)).startswith(name) or \
+                f"{os.sep}{name}{os.sep}" in source:
+            text = re.sub(pattern, replacement, text)
+    return text
+
+# How long each run took when last recorded (`--record-times`), which the shards are dealt
+# by; a run not recorded counts as RUN_COST.
+TIMES = os.path.join(HERE, "run-times.txt")
+RUN_COST = 10.0
+
+
+def read_times():
+    out = {}
+    if os.path.exists(TIMES):
+        for line in open(TIMES, encoding="utf-8"):
+            parts = line.split(None, 2)
+            if len(parts) == 3 and not line.startswith("#"):
+                out[(parts[2].strip(), int(parts[1]))] = float(parts[0])
+    return out
+
+
+def dealt(runs, shards, times):
+    """The runs in `shards` lists of about equal time: the longest first, each to the list
+    with the least so far (and within a list, the longest first)."""
+    cost = lambda r: times.get((r[0]["name"], r[1] or 1), RUN_COST)
+    lists, totals = [[] for _ in range(shards)], [0.0] * shards
+    for r in sorted(runs, key=lambda r: (-cost(r), r[0]["name"], r[1] or 1)):
+        at = totals.index(min(totals))
+        lists[at].append(r)
+        totals[at] += cost(r)
+    return lists
 
 
 def carries_scripts(folder):
@@ -219,7 +283,7 @@ def url_text(url):
 def postman_copy(source, origin, into):
     """The collection with its hosts at `origin` (URL maps become their raw text, which both
     sides read alike) and the names of the variables that start a URL."""
-    doc = json.loads(point_at(open(source, encoding="utf-8").read(), origin))
+    doc = json.loads(rewritten(source, point_at(open(source, encoding="utf-8").read(), origin)))
     # The Postman API's export (and a run's export beside its environment) holds the collection
     # under "collection"; the import reads it there, newman runs it as one with no requests.
     if "item" not in doc and isinstance(doc.get("collection"), dict) and \
@@ -307,7 +371,7 @@ def pointed_copy(source, origin, into, ext, url_variable):
             os.chmod(p, 0o644)
             if not f.endswith(ext):
                 continue
-            text = point_at(open(p, encoding="utf-8").read(), origin)
+            text = rewritten(source, point_at(open(p, encoding="utf-8").read(), origin))
             with open(p, "w", encoding="utf-8") as out:
                 out.write(text)
             names.update(m.group(1) for m in re.finditer(url_variable, text, re.M))
@@ -758,6 +822,20 @@ RANDOM_VALUES = [
      r"(\w+_MethodRandom|postDuplicado\w+|postIDInvalido\w+|updatePetIDInexistente|"
      r"retornarLogsUser_\w+|animalImage|companyName|status(Pet|Order)|user(First|Last)?Name))$",
      r"^(?!.*expected Error: )", "methods[Math.floor(Math.random() * n)], {{$randomFirstName}}"),
+    # The third set's drawn names, words and picks.
+    (r"^HarshSharmaQA__postman-collections-gorest__gorest$", r"^variable global email$",
+     r'^string "Harsh\w+@gmail\.com"$', "Math.random().toString(36) in an address"),
+    (r"^Ranumkhan123__QoderAPI-Postman-Automation__QoderAPICollection$",
+     r"^variable collection username$", r"^string ", "{{$randomUserName}}"),
+    (r"^adequatica__postman-collections__Randomization_Testing_of_Filter_Handler_in_Postman$",
+     r"^variable environment randomFormat$", r"^string ", "_.sample(formats)"),
+    (r"^herdian-chandra__postman-automation__Automation_Restful-Booker$",
+     r"^variable collection G_(first|last)name$", r"^string ", "{{$randomFirstName}}, {{$randomLastName}}"),
+    (r"^lukefitz1__postman-api-tests-executor__SPIRE_API$",
+     r"^(variable environment random_name|console \d+ Artwork › POST artwork #1)$", "",
+     "{{$randomAdjective}} and {{$randomInt}}"),
+    (r"^edsonj82__petstore-api-bruno$", r"^variable local (petName|petBreed|storeStatus)$",
+     r"^string ", "a pick from a list with Math.random"),
     # An HMAC of the request's time.
     (r"^HashKeyGlobal__hashkey-global-api-postman__HashKey_v1_Global_Sample_as_of_June_2024$",
      r"^variable environment signature$", r"^string \"[0-9a-f]{64}\"$", "HmacSHA256 of a Date.now() query"),
@@ -820,6 +898,12 @@ def read_rows(file):
 
 
 def one_collection(c, iterations, probe, origin, work):
+    start = time.monotonic()
+    name, tests, same, diffs = one_run(c, iterations, probe, origin, work)
+    return name, tests, same, diffs, time.monotonic() - start
+
+
+def one_run(c, iterations, probe, origin, work):
     try:
         return compared(c, iterations, probe, origin, work)
     except subprocess.TimeoutExpired as e:
@@ -867,9 +951,54 @@ def compared(c, iterations, probe, origin, work):
     return name, tests, same[0], diffs
 
 
+def run_key(c, n):
+    return f"{n or 1} {c['name']}"
+
+
+def unused_open_rows(still_open, done, planned, chosen_names):
+    """The open rows nothing matched whose runs were all made: a row naming collections, when
+    every planned run of those it names was made; a row for any collection, when every planned
+    run was."""
+    out = []
+    for r in still_open:
+        if r.used:
+            continue
+        if r.cells[0].strip():
+            mine = [k for k in planned if r.res[0].search(k.split(" ", 1)[1])]
+            due = bool(mine) and all(k in done for k in mine) and \
+                any(r.res[0].search(n) for n in chosen_names)
+        else:
+            due = bool(planned) and all(k in done for k in planned)
+        if due:
+            out.append(r)
+    return out
+
+
+def check_open(results, set_names):
+    """The last entry over the shards: every open row matched something in one of them."""
+    still_open = read_rows("open-differences.md")
+    done, planned, names = set(), set(), set()
+    files = sorted(f for f in os.listdir(results) if f.endswith(".json")) \
+        if os.path.isdir(results) else []
+    for f in files:
+        doc = json.load(open(os.path.join(results, f), encoding="utf-8"))
+        done.update(doc["done"])
+        planned.update(doc["planned"])
+        names.update(doc["collections"])
+        for r in still_open:
+            r.used += doc["open_used"].get("|".join(r.cells[:4]), 0)
+    missing = [s for s in set_names if not any(f.startswith(s + "-") for f in files)]
+    unused = unused_open_rows(still_open, done, planned, names)
+    print(f"{len(files)} shards, {len(done)} of {len(planned)} runs made"
+          + (f"; no results of {', '.join(missing)}" if missing else ""))
+    for r in unused:
+        print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
+    return 1 if unused else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--probe", required=True)
+    ap.add_argument("--probe")
     ap.add_argument("--set", choices=SETS, action="append",
                     help="the collections to run (again for several; all when not given)")
     ap.add_argument("--iterations", type=int, choices=[1, 3], action="append",
@@ -879,11 +1008,23 @@ def main():
     ap.add_argument("--only", help="run the collections whose name this finds")
     ap.add_argument("--work", help="keep the copies and the peers' reports here")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--shard", help="K/N: only the K-th of N lists of about equal time "
+                                    "(run-times.txt) of the chosen runs")
+    ap.add_argument("--results", help="write which runs were made and which open rows they "
+                                      "matched here, for --check-open")
+    ap.add_argument("--check-open", metavar="RESULTS",
+                    help="read the shards' results: fail where an open row matched nothing")
+    ap.add_argument("--record-times", action="store_true",
+                    help="write each run's time into run-times.txt")
     ap.add_argument("--show-chance", action="store_true",
                     help="print the differences counted as random or time values")
     ap.add_argument("--table-rows", action="store_true",
                     help="print each unlisted difference as a row for known-differences.md")
     a = ap.parse_args()
+    if a.check_open:
+        return check_open(a.check_open, a.set or SETS)
+    if not a.probe:
+        raise SystemExit("--probe is needed to run collections")
     for need in (BRU, os.path.join(NEWMAN_MODULES, "newman"), a.probe):
         if not os.path.exists(need):
             raise SystemExit(f"{need} is missing: run scripts/setup and build selvor-probe")
@@ -891,21 +1032,33 @@ def main():
         raise SystemExit("node is missing: the peers cannot start")
     fixtures = shared_fixtures()
     sets = a.set or ([] if a.dir else SETS)
-    chosen = [c for c in [c for s in sets for c in collections(fixtures, s)] +
-              [c for d in a.dir for c in users(d)]
-              if (re.search(a.only, c["name"]) if a.only else c["name"] not in NOT_YET_COMPARED)]
+    every = [c for s in sets for c in collections(fixtures, s)] + \
+        [c for d in a.dir for c in users(d)]
+    planned = [(c, n) for n in ITERATIONS for c in every
+               if c["name"] not in NOT_YET_COMPARED and (c["name"], n or 1) not in NOT_COMPARED]
     counts = [n for n in ITERATIONS if not a.iterations or (n or 1) in a.iterations]
+    runs = [(c, n) for n in counts for c in every
+            if (re.search(a.only, c["name"]) if a.only else c["name"] not in NOT_YET_COMPARED)
+            and (a.only or (c["name"], n or 1) not in NOT_COMPARED)]
+    times = read_times()
+    if a.shard:
+        k, n = (int(x) for x in a.shard.split("/"))
+        runs = dealt(runs, n, times)[k - 1]
+    else:
+        runs.sort(key=lambda r: -times.get((r[0]["name"], r[1] or 1), RUN_COST))
+    chosen = {c["name"] for c, _ in runs}
     work = a.work or tempfile.mkdtemp(prefix="real-collections-")
     os.makedirs(work, exist_ok=True)
     server, origin = start_server()
     known, still_open = read_rows("known-differences.md"), read_rows("open-differences.md")
     unlisted, chance, listed, opened, tests, same = [], 0, 0, 0, 0, 0
+    took_by_run = {}
     try:
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-            futures = [pool.submit(one_collection, c, n, a.probe, origin, work)
-                       for n in counts for c in chosen]
-            for fut in futures:
-                name, count, agreeing, diffs = fut.result()
+            futures = [pool.submit(one_collection, c, n, a.probe, origin, work) for c, n in runs]
+            for (c, n), fut in zip(runs, futures):
+                name, count, agreeing, diffs, took = fut.result()
+                took_by_run[(name, n or 1)] = took
                 tests += count
                 same += agreeing
                 for what, peer, ours in diffs:
@@ -930,21 +1083,37 @@ def main():
         server.shutdown()
         if not a.work:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(chosen)} collections, {len(futures)} runs, {tests} peer tests ({same} of them the "
+    longest = max(took_by_run.items(), key=lambda kv: kv[1], default=None)
+    print(f"{len(chosen)} collections, {len(runs)} runs, {tests} peer tests ({same} of them the "
           f"same in Selvor): {len(unlisted)} differences not "
           f"listed, {listed} listed, {opened} open, {chance} alike but for digits "
-          "(random or time values)")
+          "(random or time values)" +
+          (f"; the longest run {longest[1]:.0f} s ({longest[0][0]}, {longest[0][1]})"
+           if longest else ""))
     for r in known + still_open:
         if r.used:
             print(f"  {r.used:4d} × {r.cells[4].strip()[:100]}")
-    # An open row is due where its runs were all made: a row naming collections, when the
-    # chosen sets hold one of them; a row for any collection, when every set was run.
-    whole = not a.only and not a.iterations
-    unused = [r for r in still_open if not r.used and whole and (
-        any(r.res[0].search(c["name"]) for c in chosen) if r.cells[0].strip()
-        else set(sets) == set(SETS))]
+    done = [run_key(c, n) for c, n in runs]
+    planned_keys = [run_key(c, n) for c, n in planned]
+    if a.results:
+        os.makedirs(a.results, exist_ok=True)
+        label = "-".join(sets) + ("-" + a.shard.replace("/", "-of-") if a.shard else "")
+        with open(os.path.join(a.results, label + ".json"), "w", encoding="utf-8") as f:
+            json.dump({"done": done, "planned": planned_keys, "collections": sorted(chosen),
+                       "open_used": {"|".join(r.cells[:4]): r.used for r in still_open if r.used}},
+                      f)
+        unused = []
+    else:
+        unused = unused_open_rows(still_open, set(done), planned_keys, chosen)
     for r in unused:
         print(f"open row matched nothing (mended? take it out): {'|'.join(r.cells[:2])}")
+    if a.record_times:
+        times.update(took_by_run)
+        with open(TIMES, "w", encoding="utf-8") as f:
+            f.write("# seconds, iterations, collection: each run's time when last recorded "
+                    "(run.py --record-times), which the shards are dealt by\n")
+            for (name, n), t in sorted(times.items(), key=lambda kv: (-kv[1], kv[0])):
+                f.write(f"{t:.1f} {n} {name}\n")
     for name, what, peer, ours in unlisted:
         print(f"\n{name}: {what}\n  peer:   {peer}\n  selvor: {ours}")
         if a.table_rows:

@@ -346,8 +346,10 @@ BruBlocks parse_bru_blocks(std::string_view text) {
     if (name.empty() || !is_ascii_letter(name[0]) || contains_unicode_white_space(name))
       continue;
     const std::string_view closing = open == '{' ? "}" : "]";
+    // The closing line may end in blanks: the last one of a file often does, without its line
+    // break.
     std::size_t close = i + 1;
-    while (close < lines.size() && lines[close] != closing)
+    while (close < lines.size() && trim_end(lines[close]) != closing)
       ++close;
     const std::vector<std::string_view> body(lines.begin() + static_cast<long>(i) + 1,
                                              lines.begin() + static_cast<long>(close));

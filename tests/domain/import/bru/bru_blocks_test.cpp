@@ -66,6 +66,8 @@ TEST(BruBlocks, Grammar) {
       {"meta {\r  name: A\r}\rdocs {\r  x\r}", "meta{name=A}docs'x'"},
       // Only an unindented closing line ends a block.
       {"docs {\n  a\n  }\n", "docs'a\n}\n'"},
+      // A closing line may end in blanks, the file's last one without its line break.
+      {"meta {\n  name: A\n}  \ntests {\n  t();\n} ", "meta{name=A}tests't();'"},
       // Headers whose name has a space, starts with a digit or with ":" open nothing.
       {"my block {\n  a: 1\n}\n1x {\n  b: 2\n}\n:x {\n}\nmeta {\n  c: 3\n}", "meta{c=3}"},
       {"GET {\n  url: x\n}", "GET{url=x}"},
