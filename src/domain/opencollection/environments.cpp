@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <set>
+#include <tuple>
 
 namespace selvor::opencollection {
 
@@ -77,6 +78,34 @@ std::string environment_id_for_file(std::string_view collection_id, std::string_
   return std::string(collection_id) + "/oc-env-" + id_slug(name);
 }
 
+std::vector<std::string> environment_ids_for_files(std::string_view collection_id,
+                                                   const std::vector<CollectionEnvironment> &envs) {
+  const std::string prefix =
+      collection_id.empty() ? std::string("oc-env-") : std::string(collection_id) + "/oc-env-";
+  std::vector<std::string> plain(envs.size());
+  std::vector<std::size_t> order(envs.size());
+  for (std::size_t i = 0; i < envs.size(); ++i) {
+    plain[i] = prefix + id_slug(envs[i].name);
+    order[i] = i;
+  }
+  // Alike ids side by side, each run in name order (its first keeps the plain id), one name
+  // repeated in list order.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(plain[a], envs[a].name) < std::tie(plain[b], envs[b].name);
+  });
+  std::vector<std::string> ids = plain;
+  std::set<std::string> taken(plain.begin(), plain.end());
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t i = order[k];
+    if (plain[i] != plain[order[k - 1]])
+      continue;
+    // Numbered past a plain id another name has ("Dev 1 2").
+    for (int n = 2; !taken.insert(ids[i] = fmt::format("{}-{}", plain[i], n)).second; ++n) {
+    }
+  }
+  return ids;
+}
+
 std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_view text,
                                                                    std::string_view default_name) {
   auto file = environment_file_from_text(text);
@@ -123,7 +152,6 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
     std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
     skipped.push_back({path.string(), reason});
   };
-  std::set<std::string> ids;
   for (const auto &path : paths) {
     auto text = read_utf8_file(path);
     if (!text) {
@@ -147,14 +175,12 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
         skip(overlay_path, overlay.error().message);
       }
     }
-    // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
-    std::string id = env->id;
-    for (int n = 2; !ids.insert(id).second; ++n) {
-      id = fmt::format("{}-{}", env->id, n);
-    }
-    env->id = std::move(id);
     out.push_back(std::move(*env));
   }
+  // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
+  auto ids = environment_ids_for_files("", out);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i].id = std::move(ids[i]);
   return out;
 }
 

@@ -258,8 +258,9 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
         app.data_folder, "imported-collections", sanitize_file_name(c.name), used_folders);
     used_folders.push_back(folder);
     // The ids the folder's reader gives the environments back, so a choice survives a restart.
-    for (CollectionEnvironment &env : c.environments)
-      env.id = opencollection::environment_id_for_file(c.id, env.name);
+    auto env_ids = opencollection::environment_ids_for_files(c.id, c.environments);
+    for (std::size_t i = 0; i < c.environments.size(); ++i)
+      c.environments[i].id = std::move(env_ids[i]);
     c.linked_path = folder.string();
     c.order = order++;
     c.selected_environment_id.reset();
