@@ -129,29 +129,45 @@ std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_v
 std::vector<CollectionEnvironment> read_environments(const fs::path &collection_folder,
                                                      std::vector<SkippedFile> &skipped) {
   std::vector<CollectionEnvironment> out;
+  auto skip = [&](const fs::path &path, const std::string &reason) {
+    std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
+    skipped.push_back({path.string(), reason});
+  };
+  const fs::path folder = collection_folder / "environments";
   std::error_code ec;
-  fs::directory_iterator it(collection_folder / "environments", ec);
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+    skip(folder, std::string(link_left_out));
+    return out;
+  }
+  fs::directory_iterator it(folder, ec);
   if (ec) {
     return out;
   }
-  std::vector<fs::path> paths;
+  std::vector<fs::path> paths, links;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
       break;
     }
     std::error_code entry_ec;
+    const bool environment_file =
+        has_yml_extension(it->path()) && !is_local_overlay_file(it->path());
+    if (it->is_symlink(entry_ec)) {
+      // Named, never read: its target may lie anywhere. An overlay is named where it is read.
+      if (environment_file)
+        links.push_back(it->path());
+      continue;
+    }
     if (!it->is_regular_file(entry_ec) || entry_ec) {
       continue;
     }
-    if (has_yml_extension(it->path()) && !is_local_overlay_file(it->path())) {
+    if (environment_file) {
       paths.push_back(it->path());
     }
   }
   std::sort(paths.begin(), paths.end());
-  auto skip = [&](const fs::path &path, const std::string &reason) {
-    std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
-    skipped.push_back({path.string(), reason});
-  };
+  std::sort(links.begin(), links.end());
+  for (const auto &link : links)
+    skip(link, std::string(link_left_out));
   for (const auto &path : paths) {
     auto text = read_utf8_file(path);
     if (!text) {
@@ -165,7 +181,10 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
       continue;
     }
     const fs::path overlay_path = environment_local_path(path);
-    if (auto overlay_text = read_utf8_file(overlay_path)) {
+    std::error_code link_ec;
+    if (fs::is_symlink(fs::symlink_status(overlay_path, link_ec))) {
+      skip(overlay_path, std::string(link_left_out));
+    } else if (auto overlay_text = read_utf8_file(overlay_path)) {
       if (auto overlay = parse_environment_file(*overlay_text, default_name)) {
         for (auto &var : overlay->variables) {
           var.local = true;

@@ -15,9 +15,12 @@ namespace selvor::opencollection {
 // other character "-".
 std::string id_slug(std::string_view text);
 
+inline constexpr std::string_view link_left_out = "a link: links are not followed and are left out";
+
 // The environments of `environments/` beside opencollection.yml, in path order, each with
 // the rows of its ".local.yml" overlay appended as local rows. Files that cannot be read are
-// reported in `skipped` and left out.
+// reported in `skipped` and left out, and so are links, never followed: a folder cloned from
+// someone else may point out of itself.
 std::vector<CollectionEnvironment> read_environments(const std::filesystem::path &collection_folder,
                                                      std::vector<SkippedFile> &skipped);
 

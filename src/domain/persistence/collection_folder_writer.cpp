@@ -654,9 +654,18 @@ bool same_rows(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) {
   return true;
 }
 
+// A link in the environments folder is not read, as the reader reads none: its target may lie
+// outside the collection.
+std::optional<std::string> environment_text(const fs::path &path) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec)))
+    return std::nullopt;
+  return existing_text(path);
+}
+
 std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
                                                         std::string_view fallback) {
-  auto text = existing_text(path);
+  auto text = environment_text(path);
   if (!text)
     return std::nullopt;
   auto env = opencollection::parse_environment_file(
@@ -673,7 +682,7 @@ void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::strin
                            const std::function<std::size_t()> &offset, bool named = true,
                            std::optional<std::string> moved_from = std::nullopt) {
   bool changed = moved_from.has_value();
-  auto text = changed ? std::move(moved_from) : existing_text(path);
+  auto text = changed ? std::move(moved_from) : environment_text(path);
   std::optional<CollectionEnvironment> current;
   if (text)
     if (auto env = opencollection::parse_environment_file(
@@ -724,10 +733,14 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     std::vector<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code entry_ec;
-      if (fs::is_regular_file(it->symlink_status(entry_ec)) &&
-          has_yml_extension_any_case(it->path()) &&
-          !opencollection::is_local_overlay_file(it->path()))
+      const auto status = it->symlink_status(entry_ec);
+      if (!has_yml_extension_any_case(it->path()) ||
+          opencollection::is_local_overlay_file(it->path()))
+        continue;
+      if (fs::is_regular_file(status))
         found.push_back(it->path());
+      else if (fs::is_symlink(status))
+        stems.insert(it->path().stem().string()); // a new file never takes a link's place
     }
     std::sort(found.begin(), found.end());
     std::set<std::string> names;
@@ -827,7 +840,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     any_local = true;
     written.insert(local);
     plan_environment_file(plan, local, stem, env.name, local_rows, offset, false,
-                          moved ? existing_text(opencollection::environment_local_path(*moved))
+                          moved ? environment_text(opencollection::environment_local_path(*moved))
                                 : std::nullopt);
     if (moved && *moved != shared)
       plan.moved_from.emplace(local, opencollection::environment_local_path(*moved));
