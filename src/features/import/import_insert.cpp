@@ -51,6 +51,10 @@ bool bidi_control(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+// Characters of no width and no part in any writing: a file name holding one looks like
+// another's in every listing. Joiners stay, as emoji and some scripts need them.
+bool invisible_in_name(char32_t c) { return c == 0x200B || c == 0xFEFF; }
+
 bool forbidden_in_name(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi_control(c) ||
          (c < 0x80 &&
@@ -115,7 +119,7 @@ std::string sanitize_file_name(std::string_view text) {
     const auto [c, len] = char_at(text, at);
     if (forbidden_in_name(c))
       out += '-';
-    else
+    else if (!invisible_in_name(c))
       out.append(text.substr(at, len));
     at += len;
   }
