@@ -1469,67 +1469,78 @@ TEST_F(StoredStartup, SlugAlikeEnvironmentsKeepTheirSecretsChoiceAndFiles) {
 }
 
 // An import's environments whose names slug alike get ids of their own: choosing one uses that
-// one, the choice and their values come back after a restart, and a sync export carries both.
+// one, a sync export carries both, and the choice and their values come back after a restart.
 TEST_F(StoredStartup, AnImportsSlugAlikeEnvironmentsStayApart) {
-  seed();
-  start();
-  auto result = importing::empty_import_result(importing::ImportKind::BrunoCollection);
-  LibraryCollection imported;
-  imported.name = "Imp";
-  RequestItem ping;
-  ping.name = "ping";
-  ping.request.url = "{{host}}/ping";
-  imported.items.emplace_back(ping);
-  imported.environments = {
-      {"e1", "Тест", {{"host", "http://test", true, false, false, std::nullopt}}, 0},
-      {"e2", "Прод", {{"host", "http://prod", true, false, false, std::nullopt}}, 0}};
-  result.collections = {imported};
-  result.request_count = 1;
-  importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app()));
-  prepare_import_result(fresh, app().settings.script_syntax);
-  (void)insert_imported_collections(app(), std::move(fresh));
-  const std::string id = app().collections().back().id;
-  const auto chosen = [&]() -> std::string {
-    const LibraryCollection &c = collection(id);
-    for (const auto &env : c.environments)
-      if (env.id == c.selected_environment_id)
-        return env.name + " " + env.variables.at(0).value;
-    return "none";
-  };
-  for (const auto &[name, shown] :
-       {std::pair{"Прод", "Прод http://prod"}, std::pair{"Тест", "Тест http://test"}}) {
-    const auto &envs = collection(id).environments;
-    const auto env = std::find_if(envs.begin(), envs.end(),
-                                  [&](const CollectionEnvironment &e) { return e.name == name; });
-    ASSERT_NE(env, envs.end());
-    sidebar::select_collection_environment(app(), id, env->id);
-    EXPECT_EQ(chosen(), shown);
-  }
-  ASSERT_NE(collection(id).environments[0].id, collection(id).environments[1].id);
-
-  // The sync export writes each of them.
-  const fs::path target = dir_.path() / "export";
-  const StoredEnvKey key{new_key_file(std::string(32, 'a'), "pw").value(), std::string(32, 'a')};
-  SyncScope scope;
-  scope.environments = true;
-  const OwnCollections own = {collection(id)};
-  const auto ws = workspace_folder_path(data(), "w1").filename().string();
-  ASSERT_TRUE(export_sync_tree(profile_folder_path(data()), target, scope, ws, &key, &own));
-  std::set<std::string> exported;
-  for (const auto &entry : fs::recursive_directory_iterator(target / "collections"))
-    if (entry.path().parent_path().filename() == "environments") {
-      const std::string repo_path = entry.path().lexically_relative(target).generic_string();
-      auto text = open_env_file(key.key, repo_path, text_of(entry.path()));
-      ASSERT_TRUE(text) << repo_path;
-      for (const char *name : {"Тест", "Прод"})
-        if (text->find(name) != std::string::npos)
-          exported.insert(name);
+  const std::pair<std::string, std::string> pairs[] = {{"Тест", "Прод"}, {"Dev 1", "Dev-1"}};
+  int n = 0;
+  for (const auto &[first, second] : pairs) {
+    SCOPED_TRACE(first);
+    fs::remove_all(data());
+    seed();
+    start();
+    auto result = importing::empty_import_result(importing::ImportKind::BrunoCollection);
+    LibraryCollection imported;
+    imported.name = "Imp";
+    RequestItem ping;
+    ping.name = "ping";
+    ping.request.url = "{{host}}/ping";
+    imported.items.emplace_back(ping);
+    imported.environments = {
+        {"e1", first, {{"host", "http://first", true, false, false, std::nullopt}}, 0},
+        {"e2", second, {{"host", "http://second", true, false, false, std::nullopt}}, 0}};
+    result.collections = {imported};
+    result.request_count = 1;
+    importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app()));
+    prepare_import_result(fresh, app().settings.script_syntax);
+    (void)insert_imported_collections(app(), std::move(fresh));
+    const std::string id = app().collections().back().id;
+    const auto chosen = [&]() -> std::string {
+      const LibraryCollection &c = collection(id);
+      for (const auto &env : c.environments)
+        if (env.id == c.selected_environment_id)
+          return env.name + " " + env.variables.at(0).value;
+      return "none";
+    };
+    for (const auto &[name, shown] :
+         {std::pair{second, second + " http://second"}, std::pair{first, first + " http://first"},
+          std::pair{second, second + " http://second"}}) {
+      const auto &envs = collection(id).environments;
+      const auto env = std::find_if(envs.begin(), envs.end(),
+                                    [&](const CollectionEnvironment &e) { return e.name == name; });
+      ASSERT_NE(env, envs.end());
+      sidebar::select_collection_environment(app(), id, env->id);
+      EXPECT_EQ(chosen(), shown);
     }
-  EXPECT_EQ(exported, (std::set<std::string>{"Тест", "Прод"}));
-  stop();
+    ASSERT_NE(collection(id).environments[0].id, collection(id).environments[1].id);
 
-  start();
-  EXPECT_EQ(chosen(), "Тест http://test");
+    // The sync export writes each of them.
+    const fs::path target = dir_.path() / ("export-" + std::to_string(n++));
+    const StoredEnvKey key{new_key_file(std::string(32, 'a'), "pw").value(), std::string(32, 'a')};
+    SyncScope scope;
+    scope.environments = true;
+    const OwnCollections own = {collection(id)};
+    const auto ws = workspace_folder_path(data(), "w1").filename().string();
+    // As a sync does, after the save the import asked for.
+    save_and_flush();
+    const auto done = export_sync_tree(profile_folder_path(data()), target, scope, ws, &key, &own);
+    ASSERT_TRUE(done) << done.error();
+    std::set<std::string> exported;
+    for (const auto &entry : fs::recursive_directory_iterator(target / "collections"))
+      if (entry.path().parent_path().filename() == "environments") {
+        const std::string repo_path = entry.path().lexically_relative(target).generic_string();
+        auto text = open_env_file(key.key, repo_path, text_of(entry.path()));
+        ASSERT_TRUE(text) << repo_path;
+        for (const char *host : {"http://first", "http://second"})
+          if (text->find(host) != std::string::npos)
+            exported.insert(host);
+      }
+    EXPECT_EQ(exported, (std::set<std::string>{"http://first", "http://second"}));
+    stop();
+
+    start();
+    EXPECT_EQ(chosen(), second + " http://second");
+    stop();
+  }
 }
 
 // A switch to another workspace and back: the tabs come back with the responses they showed,
