@@ -146,10 +146,9 @@ bool install_linked_collection(SelvorApp &app, const fs::path &data_folder,
   c.linked_path = folder.string();
   c.placeholder = false;
   std::vector<std::string> new_environments;
-  for (auto &env : c.environments) {
-    env.id = opencollection::environment_id_for_file(c.id, env.name);
-    new_environments.push_back(env.id);
-  }
+  new_environments = opencollection::environment_ids_for_files(c.id, c.environments);
+  for (std::size_t i = 0; i < c.environments.size(); ++i)
+    c.environments[i].id = new_environments[i];
   c.selected_environment_id.reset();
   if (old_selected) {
     const auto moved = by_position(old_environments, new_environments);

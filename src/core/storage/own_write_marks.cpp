@@ -2,6 +2,7 @@
 
 #include "domain/crypto/digest.h"
 #include "domain/opencollection/environments.h"
+#include "domain/text/ascii.h"
 
 #include <algorithm>
 #include <string_view>
@@ -20,7 +21,11 @@ bool is_below(std::string_view path, const fs::path &folder) {
 
 } // namespace
 
-bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
+// In any case, as the readers take an environment file ("Dev.YML").
+bool is_linked_document(const fs::path &path) {
+  const std::string ext = path.extension().string();
+  return ext.size() == 4 && iequals_ascii(ext, ".yml");
+}
 
 void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
   std::map<std::string, std::string> taken;

@@ -95,7 +95,6 @@ constexpr std::string_view empty_collection_file =
     "the file is empty: the collection is named after its folder and has no settings of its own";
 constexpr std::string_view empty_folder_file =
     "the file is empty: the folder is named after itself and has no settings of its own";
-constexpr std::string_view link_left_out = "a link: links are not followed and are left out";
 constexpr std::string_view no_request_in_folder =
     "the folder holds no request and no folder.yml: it is left out";
 

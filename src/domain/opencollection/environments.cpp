@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <set>
+#include <tuple>
 
 namespace selvor::opencollection {
 
@@ -77,6 +78,34 @@ std::string environment_id_for_file(std::string_view collection_id, std::string_
   return std::string(collection_id) + "/oc-env-" + id_slug(name);
 }
 
+std::vector<std::string> environment_ids_for_files(std::string_view collection_id,
+                                                   const std::vector<CollectionEnvironment> &envs) {
+  const std::string prefix =
+      collection_id.empty() ? std::string("oc-env-") : std::string(collection_id) + "/oc-env-";
+  std::vector<std::string> plain(envs.size());
+  std::vector<std::size_t> order(envs.size());
+  for (std::size_t i = 0; i < envs.size(); ++i) {
+    plain[i] = prefix + id_slug(envs[i].name);
+    order[i] = i;
+  }
+  // Alike ids side by side, each run in name order (its first keeps the plain id), one name
+  // repeated in list order.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(plain[a], envs[a].name) < std::tie(plain[b], envs[b].name);
+  });
+  std::vector<std::string> ids = plain;
+  std::set<std::string> taken(plain.begin(), plain.end());
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t i = order[k];
+    if (plain[i] != plain[order[k - 1]])
+      continue;
+    // Numbered past a plain id another name has ("Dev 1 2").
+    for (int n = 2; !taken.insert(ids[i] = fmt::format("{}-{}", plain[i], n)).second; ++n) {
+    }
+  }
+  return ids;
+}
+
 std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_view text,
                                                                    std::string_view default_name) {
   auto file = environment_file_from_text(text);
@@ -100,30 +129,45 @@ std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_v
 std::vector<CollectionEnvironment> read_environments(const fs::path &collection_folder,
                                                      std::vector<SkippedFile> &skipped) {
   std::vector<CollectionEnvironment> out;
+  auto skip = [&](const fs::path &path, const std::string &reason) {
+    std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
+    skipped.push_back({path.string(), reason});
+  };
+  const fs::path folder = collection_folder / "environments";
   std::error_code ec;
-  fs::directory_iterator it(collection_folder / "environments", ec);
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+    skip(folder, std::string(link_left_out));
+    return out;
+  }
+  fs::directory_iterator it(folder, ec);
   if (ec) {
     return out;
   }
-  std::vector<fs::path> paths;
+  std::vector<fs::path> paths, links;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
       break;
     }
     std::error_code entry_ec;
+    const bool environment_file =
+        has_yml_extension(it->path()) && !is_local_overlay_file(it->path());
+    if (it->is_symlink(entry_ec)) {
+      // Named, never read: its target may lie anywhere. An overlay is named where it is read.
+      if (environment_file)
+        links.push_back(it->path());
+      continue;
+    }
     if (!it->is_regular_file(entry_ec) || entry_ec) {
       continue;
     }
-    if (has_yml_extension(it->path()) && !is_local_overlay_file(it->path())) {
+    if (environment_file) {
       paths.push_back(it->path());
     }
   }
   std::sort(paths.begin(), paths.end());
-  auto skip = [&](const fs::path &path, const std::string &reason) {
-    std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
-    skipped.push_back({path.string(), reason});
-  };
-  std::set<std::string> ids;
+  std::sort(links.begin(), links.end());
+  for (const auto &link : links)
+    skip(link, std::string(link_left_out));
   for (const auto &path : paths) {
     auto text = read_utf8_file(path);
     if (!text) {
@@ -137,7 +181,10 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
       continue;
     }
     const fs::path overlay_path = environment_local_path(path);
-    if (auto overlay_text = read_utf8_file(overlay_path)) {
+    std::error_code link_ec;
+    if (fs::is_symlink(fs::symlink_status(overlay_path, link_ec))) {
+      skip(overlay_path, std::string(link_left_out));
+    } else if (auto overlay_text = read_utf8_file(overlay_path)) {
       if (auto overlay = parse_environment_file(*overlay_text, default_name)) {
         for (auto &var : overlay->variables) {
           var.local = true;
@@ -147,14 +194,12 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
         skip(overlay_path, overlay.error().message);
       }
     }
-    // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
-    std::string id = env->id;
-    for (int n = 2; !ids.insert(id).second; ++n) {
-      id = fmt::format("{}-{}", env->id, n);
-    }
-    env->id = std::move(id);
     out.push_back(std::move(*env));
   }
+  // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
+  auto ids = environment_ids_for_files("", out);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i].id = std::move(ids[i]);
   return out;
 }
 

@@ -15,9 +15,12 @@ namespace selvor::opencollection {
 // other character "-".
 std::string id_slug(std::string_view text);
 
+inline constexpr std::string_view link_left_out = "a link: links are not followed and are left out";
+
 // The environments of `environments/` beside opencollection.yml, in path order, each with
 // the rows of its ".local.yml" overlay appended as local rows. Files that cannot be read are
-// reported in `skipped` and left out.
+// reported in `skipped` and left out, and so are links, never followed: a folder cloned from
+// someone else may point out of itself.
 std::vector<CollectionEnvironment> read_environments(const std::filesystem::path &collection_folder,
                                                      std::vector<SkippedFile> &skipped);
 
@@ -29,6 +32,12 @@ std::filesystem::path environment_local_path(const std::filesystem::path &file);
 std::string environment_default_name(std::string_view stem);
 bool is_local_overlay_file(const std::filesystem::path &path);
 std::string environment_id_for_file(std::string_view collection_id, std::string_view name);
+// The ids a folder's reader gives environments of these names, in their order: each the
+// name's `environment_id_for_file`, numbered ("-2", "-3") where names slug alike. Which one
+// keeps the plain id goes by the names, not by the files read, so that the writer, which knows
+// only the names, keys their secrets and the selection as the next read names them.
+std::vector<std::string> environment_ids_for_files(std::string_view collection_id,
+                                                   const std::vector<CollectionEnvironment> &envs);
 
 // Reads a whole file as UTF-8 text; the error is the system's message.
 std::expected<std::string, Error> read_utf8_file(const std::filesystem::path &path);

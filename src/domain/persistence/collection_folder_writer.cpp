@@ -657,9 +657,18 @@ bool same_rows(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) {
   return true;
 }
 
+// A link in the environments folder is not read, as the reader reads none: its target may lie
+// outside the collection.
+std::optional<std::string> environment_text(const fs::path &path) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec)))
+    return std::nullopt;
+  return existing_text(path);
+}
+
 std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
                                                         std::string_view fallback) {
-  auto text = existing_text(path);
+  auto text = environment_text(path);
   if (!text)
     return std::nullopt;
   auto env = opencollection::parse_environment_file(
@@ -676,7 +685,7 @@ void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::strin
                            const std::function<std::size_t()> &offset, bool named = true,
                            std::optional<std::string> moved_from = std::nullopt) {
   bool changed = moved_from.has_value();
-  auto text = changed ? std::move(moved_from) : existing_text(path);
+  auto text = changed ? std::move(moved_from) : environment_text(path);
   std::optional<CollectionEnvironment> current;
   if (text)
     if (auto env = opencollection::parse_environment_file(
@@ -717,8 +726,9 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
   PathSet written;
   std::set<std::string> stems;
   bool any_local = false;
-  // The files the environments were read from keep their names ("DEV.yml" stays so).
-  std::map<std::string, fs::path> read_from;
+  // The files the environments were read from keep their names ("DEV.yml" stays so); files
+  // holding one name go to its environments in the order the reader lists them.
+  std::map<std::string, std::vector<fs::path>> read_from;
   // Files no environment has the name of any more: where a renamed one was.
   std::vector<std::pair<fs::path, CollectionEnvironment>> renamed_from;
   {
@@ -726,9 +736,14 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     std::vector<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code entry_ec;
-      if (fs::is_regular_file(it->symlink_status(entry_ec)) && it->path().extension() == ".yml" &&
-          !opencollection::is_local_overlay_file(it->path()))
+      const auto status = it->symlink_status(entry_ec);
+      if (!has_yml_extension_any_case(it->path()) ||
+          opencollection::is_local_overlay_file(it->path()))
+        continue;
+      if (fs::is_regular_file(status))
         found.push_back(it->path());
+      else if (fs::is_symlink(status))
+        stems.insert(it->path().stem().string()); // a new file never takes a link's place
     }
     std::sort(found.begin(), found.end());
     std::set<std::string> names;
@@ -736,7 +751,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
       names.insert(env.name);
     for (const auto &path : found)
       if (auto env = parsed_environment(path, path.stem().string())) {
-        read_from.try_emplace(env->name, path);
+        read_from[env->name].push_back(path);
         if (!names.contains(env->name))
           renamed_from.emplace_back(path, std::move(*env));
       }
@@ -752,7 +767,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
       return *found_offset;
     std::optional<std::size_t> said;
     for (auto it = read_from.begin(); it != read_from.end() && !said; ++it)
-      if (auto text = existing_text(it->second))
+      if (auto text = existing_text(it->second.front()))
         said = opencollection::text_sequence_offset(*text);
     if (!said)
       if (auto text = existing_text(collection_folder / "opencollection.yml"))
@@ -760,7 +775,12 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     found_offset = said.value_or(0);
     return *found_offset;
   };
-  for (const auto &env : collection.environments) {
+  // Secrets are keyed by the ids the next read gives, not by the ids in memory.
+  const auto env_ids =
+      opencollection::environment_ids_for_files(collection.id, collection.environments);
+  std::map<std::string, std::size_t> files_taken;
+  for (std::size_t env_index = 0; env_index < collection.environments.size(); ++env_index) {
+    const CollectionEnvironment &env = collection.environments[env_index];
     std::vector<EnvVar> shared_rows, local_rows;
     for (const EnvVar &row : env.variables) {
       if (row.local) {
@@ -771,8 +791,7 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
         shared_rows.push_back(row);
       }
     }
-    const std::string prefix = "collection/" + collection.id + "/environment/" +
-                               opencollection::environment_id_for_file(collection.id, env.name);
+    const std::string prefix = "collection/" + collection.id + "/environment/" + env_ids[env_index];
     auto split = split_variable_secrets(prefix, shared_rows);
     merge_overlay_entries(variable_secrets, "", split.secrets);
     // Renamed since the last save: its old file, found by its rows, or the only one left over
@@ -794,14 +813,22 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
         renamed_from.erase(it);
       }
     }
-    // Names whose slugs collide ("Тест", "Прод") each keep a file of their own.
-    if (auto at = read_from.find(env.name);
-        at != read_from.end() && !stems.contains(at->second.stem().string()))
-      stem = at->second.stem().string();
+    // Names whose slugs collide ("Тест", "Прод") each keep a file of their own, and so do
+    // files holding one name.
+    std::optional<fs::path> own;
+    if (auto at = read_from.find(env.name); at != read_from.end()) {
+      std::size_t &next = files_taken[env.name];
+      if (next < at->second.size() && !stems.contains(at->second[next].stem().string())) {
+        own = at->second[next];
+        stem = own->stem().string();
+      }
+      ++next;
+    }
     for (int n = 2; stems.contains(stem); ++n)
       stem = file_slug(env.name) + "-" + std::to_string(n);
     stems.insert(stem);
-    const fs::path shared = folder / (stem + ".yml");
+    // Its own file as it is spelled ("Dev.YML").
+    const fs::path shared = own ? *own : folder / (stem + ".yml");
     written.insert(shared);
     plan_environment_file(plan, shared, stem, env.name, split.rows, offset, true,
                           moved ? existing_text(*moved) : std::nullopt);
@@ -814,8 +841,9 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
       continue;
     }
     any_local = true;
+    written.insert(local);
     plan_environment_file(plan, local, stem, env.name, local_rows, offset, false,
-                          moved ? existing_text(opencollection::environment_local_path(*moved))
+                          moved ? environment_text(opencollection::environment_local_path(*moved))
                                 : std::nullopt);
     if (moved && *moved != shared)
       plan.moved_from.emplace(local, opencollection::environment_local_path(*moved));

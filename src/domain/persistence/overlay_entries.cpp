@@ -3,6 +3,7 @@
 #include "domain/opencollection/environments.h"
 #include "domain/records/blank_rows.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <variant>
@@ -68,11 +69,12 @@ WrittenOwners::WrittenOwners(const std::vector<LibraryCollection> &collections,
 }
 
 bool WrittenOwners::holds_environment(const LibraryCollection &c, std::string_view id) const {
-  const bool linked = !c.linked_path.empty();
-  for (const auto &env : c.environments)
-    if (linked ? opencollection::environment_id_for_file(c.id, env.name) == id : env.id == id)
-      return true;
-  return false;
+  if (!c.linked_path.empty()) {
+    const auto ids = opencollection::environment_ids_for_files(c.id, c.environments);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  return std::any_of(c.environments.begin(), c.environments.end(),
+                     [&](const auto &env) { return env.id == id; });
 }
 
 bool WrittenOwners::holds_linked_request(const LibraryCollection &c, std::string_view id) const {

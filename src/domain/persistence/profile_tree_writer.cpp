@@ -245,11 +245,14 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   for (const auto &c : snapshot.collections) {
     if (!c.selected_environment_id)
       continue;
-    for (const auto &env : c.environments)
-      if (env.id == *c.selected_environment_id)
+    // A linked folder's reader names the environments afresh from their names.
+    const auto file_ids = c.linked_path.empty()
+                              ? std::vector<std::string>()
+                              : opencollection::environment_ids_for_files(c.id, c.environments);
+    for (std::size_t i = 0; i < c.environments.size(); ++i)
+      if (c.environments[i].id == *c.selected_environment_id)
         session.collection_environment_ids.insert_or_assign(
-            c.id, c.linked_path.empty() ? env.id
-                                        : opencollection::environment_id_for_file(c.id, env.name));
+            c.id, file_ids.empty() ? c.environments[i].id : file_ids[i]);
   }
   plan.write(session_document_path(root, active), write_session_document(session));
 

@@ -51,6 +51,10 @@ bool bidi_control(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+// Characters of no width and no part in any writing: a file name holding one looks like
+// another's in every listing. Joiners stay, as emoji and some scripts need them.
+bool invisible_in_name(char32_t c) { return c == 0x200B || c == 0xFEFF; }
+
 bool forbidden_in_name(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi_control(c) ||
          (c < 0x80 &&
@@ -115,7 +119,7 @@ std::string sanitize_file_name(std::string_view text) {
     const auto [c, len] = char_at(text, at);
     if (forbidden_in_name(c))
       out += '-';
-    else
+    else if (!invisible_in_name(c))
       out.append(text.substr(at, len));
     at += len;
   }
@@ -258,8 +262,9 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
         app.data_folder, "imported-collections", sanitize_file_name(c.name), used_folders);
     used_folders.push_back(folder);
     // The ids the folder's reader gives the environments back, so a choice survives a restart.
-    for (CollectionEnvironment &env : c.environments)
-      env.id = opencollection::environment_id_for_file(c.id, env.name);
+    auto env_ids = opencollection::environment_ids_for_files(c.id, c.environments);
+    for (std::size_t i = 0; i < c.environments.size(); ++i)
+      c.environments[i].id = std::move(env_ids[i]);
     c.linked_path = folder.string();
     c.order = order++;
     c.selected_environment_id.reset();

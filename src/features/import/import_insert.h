@@ -31,8 +31,8 @@ struct ImportSummary {
 };
 
 // A text usable as one file or folder name: forbidden and control characters become "-",
-// leading white space and dashes go, at most 200 bytes of whole characters, no trailing white
-// space or dots. May be empty.
+// zero-width spaces and byte order marks go, leading white space and dashes go, at most 200
+// bytes of whole characters, no trailing white space or dots. May be empty.
 std::string sanitize_file_name(std::string_view text);
 
 // Gives every folder and request the storage id of its place in the collection folder

@@ -316,9 +316,13 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
   // A folder that is gone meanwhile leaves the top level as the target.
   if (!collection_of(app, collection_id))
     return;
-  RequestState request = shell::active_request_tab(app.shell).request;
+  const shell::RequestTab &active = shell::active_request_tab(app.shell);
+  RequestState request = active.request;
   if (trim_ascii(request.url).empty())
     return;
+  // The entry this tab was saved as, if any: the one a save again replaces.
+  const std::optional<std::string> own =
+      active.collection_id == collection_id ? active.saved_request_id : std::nullopt;
   LibraryCollection *c = collection_mut(app, collection_id);
   FolderNode *folder = folder_id ? find_folder_mut(c->items, *folder_id) : nullptr;
   std::vector<CollectionNode> &into = folder ? folder->children : c->items;
@@ -327,14 +331,23 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
   item.name = c->linked_path.empty() ? "Collection Request"
                                      : opencollection::automatic_request_name(request);
   item.saved_at_ms = now_ms();
-  // Saving the same request again replaces it rather than adding a copy beside it. "The same"
-  // is the whole state, scripts and variables included, not the method/URL/headers/body/auth
-  // content key: a saved request whose scripts differ is another request and is kept.
+  // Saving the same request again replaces its entry rather than adding a copy beside it. "The
+  // same" is the whole state, scripts and variables included, not the method/URL/headers/body/
+  // auth content key: a saved request whose scripts differ is another request and is kept. Only
+  // the tab's own entry is replaced: other requests of equal content are the user's, named or
+  // not, and stay.
   const std::string fingerprint = request_state_fingerprint(request);
-  const auto replaced = std::erase_if(into, [&](const CollectionNode &n) {
+  const auto at = std::find_if(into.begin(), into.end(), [&](const CollectionNode &n) {
     const auto *r = std::get_if<RequestItem>(&n);
-    return r && request_state_fingerprint(r->request) == fingerprint;
+    return r && own && r->id == *own && request_state_fingerprint(r->request) == fingerprint;
   });
+  const bool replaced = at != into.end();
+  if (replaced) {
+    // The name given to it stays with it.
+    if (const auto &name = std::get<RequestItem>(*at).name; !name.empty())
+      item.name = name;
+    into.erase(at);
+  }
   item.request = std::move(request);
   const std::string id = item.id;
   into.insert(into.begin(), std::move(item));

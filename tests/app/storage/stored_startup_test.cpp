@@ -14,8 +14,13 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
+#include "domain/sync/env_file.h"
+#include "domain/sync/key_file.h"
+#include "domain/sync/sync_export.h"
+#include "features/environments/environment_selection.h"
 #include "features/environments/environments.h"
 #include "features/history/history_entries.h"
+#include "features/import/import_insert.h"
 #include "features/request/send/apply_response.h"
 #include "features/request/send/send_road.h"
 #include "features/runner/runner.h"
@@ -42,6 +47,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -1511,6 +1517,158 @@ TEST_F(StoredStartup, ScriptWritesReachTheCollectionsChosenEnvironment) {
     }
   ASSERT_EQ(app().environments.size(), 1u);
   ASSERT_EQ(app().environments[0].variables.size(), 1u);
+}
+
+// Environments of a linked folder whose names slug alike ("Dev 1" and "Dev-1", two Cyrillic
+// names of one length), or that hold one name in two files, keep each its own secret, the
+// choice of one and their files through a save and a restart; the next save leaves the files
+// as they are.
+TEST_F(StoredStartup, SlugAlikeEnvironmentsKeepTheirSecretsChoiceAndFiles) {
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files; // in the order the reader lists
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"a space and a dash",
+       {{"Dev 1.yml", "variables: []\n"}, {"Dev-1.yml", "variables: []\n"}},
+       {"Dev 1", "Dev-1"}},
+      {"Cyrillic of one length",
+       {{"a.yml", "name: Прод\nvariables: []\n"}, {"b.yml", "name: Тест\nvariables: []\n"}},
+       {"Прод", "Тест"}},
+      {"one name in two files",
+       {{"Dev.yml", "name: Dev\nvariables: []\n"}, {"other.yml", "name: Dev\nvariables: []\n"}},
+       {"Dev", "Dev"}},
+      {"an extension in capitals",
+       {{"Dev.YML", "name: Dev\nvariables: []\n"}, {"dev.yml", "name: Prod\nvariables: []\n"}},
+       {"Dev", "Prod"}},
+  };
+  auto listing = [](const fs::path &folder) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = text_of(entry.path());
+    return files;
+  };
+  int n = 0;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(data());
+    seed();
+    const fs::path linked = dir_.path() / ("linked-" + std::to_string(n++));
+    put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+    put(linked / "ping.yml", "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n"
+                             "  url: http://127.0.0.1:9/\n");
+    for (const auto &[name, text] : k.files)
+      put(linked / "environments" / name, text);
+    link_folder(linked);
+    start();
+    ASSERT_EQ(collection("lnk").environments.size(), 2u);
+    std::vector<std::string> ids;
+    for (auto &c : collections_mut(app()))
+      for (std::size_t i = 0; c.id == "lnk" && i < c.environments.size(); ++i) {
+        EXPECT_EQ(c.environments[i].name, k.names[i]);
+        c.environments[i].variables = {
+            {"token", "SECRET-" + std::to_string(i), true, true, false, std::nullopt}};
+        ids.push_back(c.environments[i].id);
+      }
+    ASSERT_NE(ids[0], ids[1]);
+    sidebar::select_collection_environment(app(), "lnk", ids[1]);
+    stop();
+    const auto saved = listing(linked / "environments");
+    for (const auto &[name, text] : k.files)
+      EXPECT_TRUE(saved.contains(name)) << name;
+    EXPECT_EQ(saved.size(), k.files.size());
+    EXPECT_FALSE(holds(linked, "SECRET-"));
+
+    start();
+    const LibraryCollection &c = collection("lnk");
+    ASSERT_EQ(c.environments.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(c.environments[i].name, k.names[i]);
+      ASSERT_EQ(c.environments[i].variables.size(), 1u);
+      EXPECT_EQ(c.environments[i].variables[0].value, "SECRET-" + std::to_string(i));
+    }
+    EXPECT_EQ(c.selected_environment_id, c.environments[1].id);
+    // A save with nothing of theirs changed.
+    shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/other";
+    stop();
+    EXPECT_EQ(listing(linked / "environments"), saved);
+  }
+}
+
+// An import's environments whose names slug alike get ids of their own: choosing one uses that
+// one, a sync export carries both, and the choice and their values come back after a restart.
+TEST_F(StoredStartup, AnImportsSlugAlikeEnvironmentsStayApart) {
+  const std::pair<std::string, std::string> pairs[] = {{"Тест", "Прод"}, {"Dev 1", "Dev-1"}};
+  int n = 0;
+  for (const auto &[first, second] : pairs) {
+    SCOPED_TRACE(first);
+    fs::remove_all(data());
+    seed();
+    start();
+    auto result = importing::empty_import_result(importing::ImportKind::BrunoCollection);
+    LibraryCollection imported;
+    imported.name = "Imp";
+    RequestItem ping;
+    ping.name = "ping";
+    ping.request.url = "{{host}}/ping";
+    imported.items.emplace_back(ping);
+    imported.environments = {
+        {"e1", first, {{"host", "http://first", true, false, false, std::nullopt}}, 0},
+        {"e2", second, {{"host", "http://second", true, false, false, std::nullopt}}, 0}};
+    result.collections = {imported};
+    result.request_count = 1;
+    importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app()));
+    prepare_import_result(fresh, app().settings.script_syntax);
+    (void)insert_imported_collections(app(), std::move(fresh));
+    const std::string id = app().collections().back().id;
+    const auto chosen = [&]() -> std::string {
+      const LibraryCollection &c = collection(id);
+      for (const auto &env : c.environments)
+        if (env.id == c.selected_environment_id)
+          return env.name + " " + env.variables.at(0).value;
+      return "none";
+    };
+    for (const auto &[name, shown] :
+         {std::pair{second, second + " http://second"}, std::pair{first, first + " http://first"},
+          std::pair{second, second + " http://second"}}) {
+      const auto &envs = collection(id).environments;
+      const auto env = std::find_if(envs.begin(), envs.end(),
+                                    [&](const CollectionEnvironment &e) { return e.name == name; });
+      ASSERT_NE(env, envs.end());
+      sidebar::select_collection_environment(app(), id, env->id);
+      EXPECT_EQ(chosen(), shown);
+    }
+    ASSERT_NE(collection(id).environments[0].id, collection(id).environments[1].id);
+
+    // The sync export writes each of them.
+    const fs::path target = dir_.path() / ("export-" + std::to_string(n++));
+    const StoredEnvKey key{new_key_file(std::string(32, 'a'), "pw").value(), std::string(32, 'a')};
+    SyncScope scope;
+    scope.environments = true;
+    const OwnCollections own = {collection(id)};
+    const auto ws = workspace_folder_path(data(), "w1").filename().string();
+    // As a sync does, after the save the import asked for.
+    save_and_flush();
+    const auto done = export_sync_tree(profile_folder_path(data()), target, scope, ws, &key, &own);
+    ASSERT_TRUE(done) << done.error();
+    std::set<std::string> exported;
+    for (const auto &entry : fs::recursive_directory_iterator(target / "collections"))
+      if (entry.path().parent_path().filename() == "environments") {
+        const std::string repo_path = entry.path().lexically_relative(target).generic_string();
+        auto text = open_env_file(key.key, repo_path, text_of(entry.path()));
+        ASSERT_TRUE(text) << repo_path;
+        for (const char *host : {"http://first", "http://second"})
+          if (text->find(host) != std::string::npos)
+            exported.insert(host);
+      }
+    EXPECT_EQ(exported, (std::set<std::string>{"http://first", "http://second"}));
+    stop();
+
+    start();
+    EXPECT_EQ(chosen(), second + " http://second");
+    stop();
+  }
 }
 
 // A switch to another workspace and back: the tabs come back with the responses they showed,

@@ -52,6 +52,10 @@ TEST(SanitizeFileName, NamesBecomeSafeFileNames) {
       {"photo\u202egpj.exe", "photo-gpj.exe"},
       {"\u200f\u2067a\u2069\u061c\u200e\u202a\u202d", "a-----"},
       {"\u200dzwj \u2060wj", "\u200dzwj \u2060wj"},
+      // Zero-width spaces and byte order marks, anywhere.
+      {"a\u200bb\ufeffc", "abc"},
+      {"\u200b\ufeff x\u200b.\u200b", "x"},
+      {"\u200b\u200b", ""},
   };
   for (const auto &c : cases)
     EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;

@@ -89,6 +89,39 @@ TEST_F(RequestCommands, ARequestDifferingOnlyInItsScriptIsKeptBesideTheSaved) {
   EXPECT_TRUE(at(1).request.runtime.scripts.empty());
 }
 
+// Requests of the folder equal in content to the one saved are the user's own and stay, named
+// or not: only the entry the tab was saved as is replaced, and keeps its name.
+TEST_F(RequestCommands, SavingReplacesOnlyTheTabsOwnEntry) {
+  use_request("GET", "http://127.0.0.1:9/users");
+  auto &users = find_folder_mut(collections_mut(app)[0].items, "d1")->children;
+  for (const char *name : {"List users", "Users again"}) {
+    RequestItem r;
+    r.id = std::string("saved-") + name;
+    r.name = name;
+    r.request = shell::active_request_tab(app.shell).request;
+    users.emplace_back(r);
+  }
+  add_request_to_collection(app, "c1", "d1");
+  EXPECT_EQ(app.status_message, "Added request to collection: Shop");
+  ASSERT_EQ(folder().size(), 3u);
+  EXPECT_EQ(at(1).name, "List users");
+  EXPECT_EQ(at(2).name, "Users again");
+
+  add_request_to_collection(app, "c1", "d1");
+  EXPECT_EQ(app.status_message, "Updated request in collection: Shop");
+  ASSERT_EQ(folder().size(), 3u);
+  EXPECT_EQ(at(1).name, "List users");
+
+  // A tab showing "Users again" replaces that one alone, under its name.
+  shell::active_request_tab_mut(app.shell)->saved_request_id = "saved-Users again";
+  add_request_to_collection(app, "c1", "d1");
+  EXPECT_EQ(app.status_message, "Updated request in collection: Shop");
+  ASSERT_EQ(folder().size(), 3u);
+  EXPECT_EQ(at(0).name, "Users again");
+  EXPECT_EQ(at(1).name, "Collection Request");
+  EXPECT_EQ(at(2).name, "List users");
+}
+
 TEST_F(RequestCommands, RenamingARequestOrClearingItsName) {
   // The same id in a second collection is renamed too; history entries never are.
   LibraryCollection other;
