@@ -22,6 +22,7 @@ struct KeyboardStop {
   // top and keeps the keyboard inside it.
   std::uint32_t layer = 0;
   std::optional<bool> expanded;
+  bool selected = false; // the chosen item of a menu, the active tab
 };
 
 // Whether a described element is a keyboard stop.

@@ -513,6 +513,7 @@ bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
     stop.focus = focus->id();
   stop.layer = stop_layers_.empty() ? 0 : stop_layers_.back();
   stop.expanded = about.expanded;
+  stop.selected = about.selected;
   const bool ringed = ring_ == stop.key;
   if (ringed && described && !open_access_.empty())
     ring_access_ = open_access_.back();

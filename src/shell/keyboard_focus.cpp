@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace selvor::shell {
 namespace {
@@ -61,6 +62,103 @@ void press_later(gui::Window &window, std::size_t stop, std::function<void()> th
     if (then)
       then();
   });
+}
+
+std::uint32_t top_layer(const std::vector<gui::KeyboardStop> &stops) {
+  std::uint32_t top = 0;
+  for (const auto &s : stops)
+    top = std::max(top, s.layer);
+  return top;
+}
+
+// The items of the pop-up menu drawn on top of everything, in order; none when no menu is.
+std::vector<std::size_t> open_menu_items(const std::vector<gui::KeyboardStop> &stops) {
+  std::vector<std::size_t> items;
+  const std::uint32_t top = top_layer(stops);
+  for (std::size_t i = 0; top > 0 && i < stops.size(); ++i)
+    if (stops[i].layer == top && stops[i].role == AccessRole::menu_item)
+      items.push_back(i);
+  return items;
+}
+
+std::optional<std::size_t> stop_of_key(const std::vector<gui::KeyboardStop> &stops,
+                                       std::uint64_t key) {
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (key != 0 && stops[i].key == key)
+      return i;
+  return std::nullopt;
+}
+
+// The menu's chosen item (the current method, the auth in use), else its first or last.
+std::size_t menu_entry(const std::vector<gui::KeyboardStop> &stops,
+                       const std::vector<std::size_t> &items, bool last) {
+  for (std::size_t i : items)
+    if (stops[i].selected)
+      return i;
+  return last ? items.back() : items.front();
+}
+
+// Runs `fn` once the frame after the next is begun: the stops it reads are those of the frame a
+// press has just changed (a menu opened or closed by it).
+void after_next_frame(gui::Window &window, std::function<void(gui::Window &)> fn) {
+  window.on_next_frame([&window, fn = std::move(fn)]() mutable {
+    window.on_next_frame([&window, fn = std::move(fn)] { fn(window); });
+  });
+}
+
+// A menu opened from the keyboard takes the keyboard to its chosen item.
+void enter_menu_once_drawn(gui::Window &window, std::uint64_t opener) {
+  after_next_frame(window, [opener](gui::Window &w) {
+    const auto &stops = w.keyboard_stops();
+    const auto items = open_menu_items(stops);
+    const auto at = w.keyboard_stop();
+    if (!items.empty() && at && stops[*at].key == opener)
+      w.set_keyboard_stop(menu_entry(stops, items, false));
+  });
+}
+
+// A menu closed from the keyboard gives it back to the control that opened it, unless what the
+// item did put it elsewhere (a dialog, another menu, a field).
+void back_to_opener_once_closed(gui::Window &window, std::uint64_t opener) {
+  after_next_frame(window, [opener](gui::Window &w) {
+    const auto &stops = w.keyboard_stops();
+    if (!open_menu_items(stops).empty() || w.keyboard_stop())
+      return;
+    if (const auto to = stop_of_key(stops, opener); to && stops[*to].layer == top_layer(stops))
+      w.set_keyboard_stop(*to);
+  });
+}
+
+// Up, Down, Home and End among the items of the open menu; from outside it, the first key goes
+// to its chosen item (Up and End from the end).
+std::optional<std::string> menu_key(SelvorApp &app, gui::Window &window, const std::string &name) {
+  const bool up = name == "up", down = name == "down", home = name == "home", end = name == "end";
+  if (!(up || down || home || end) || !app.shell.focus.focused_field.is_none())
+    return std::nullopt;
+  const auto &stops = window.keyboard_stops();
+  const auto items = open_menu_items(stops);
+  if (items.empty())
+    return std::nullopt;
+  const auto at = window.keyboard_stop();
+  const auto pos = at ? std::find(items.begin(), items.end(), *at) : items.end();
+  std::size_t to = 0;
+  if (pos == items.end()) {
+    // Opened by the pointer: the control showing it expanded opened it.
+    app.shell.focus.menu_opener = 0;
+    for (const auto &s : stops)
+      if (s.expanded.value_or(false) && s.layer < stops[items.front()].layer)
+        app.shell.focus.menu_opener = s.key;
+    if (at && stops[*at].layer < stops[items.front()].layer)
+      app.shell.focus.menu_opener = stops[*at].key;
+    to = home ? items.front() : end ? items.back() : menu_entry(stops, items, up);
+  } else if (home || end) {
+    to = home ? items.front() : items.back();
+  } else {
+    const std::size_t n = items.size(), i = static_cast<std::size_t>(pos - items.begin());
+    to = items[up ? (i + n - 1) % n : (i + 1) % n];
+  }
+  window.set_keyboard_stop(to);
+  return std::string("move_menu_item");
 }
 
 void go_to(SelvorApp &app, gui::Window &window, const AppRef &self, std::size_t stop) {
@@ -115,6 +213,14 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
       return std::string(m.shift ? "focus_previous_control" : "focus_next_control");
     return std::nullopt;
   }
+  if (auto op = menu_key(app, window, name))
+    return op;
+  if (name == "escape" && app.shell.focus.focused_field.is_none() &&
+      !open_menu_items(window.keyboard_stops()).empty()) {
+    (void)close_pop_up_menus(app.shell);
+    window.set_keyboard_stop(stop_of_key(window.keyboard_stops(), app.shell.focus.menu_opener));
+    return std::string("close_menu");
+  }
   if (!window.keyboard_ring_shown() || m.shift)
     return std::nullopt;
   const auto at = current_stop(app, window);
@@ -125,8 +231,18 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
     press_later(window, *at);
     return op;
   };
-  if (name == "space" || name == "enter")
-    return press("press_control");
+  if (name == "space" || name == "enter") {
+    if (stop.role == AccessRole::menu_item && stop.layer > 0) {
+      press_later(window, *at, [&window, opener = app.shell.focus.menu_opener] {
+        back_to_opener_once_closed(window, opener);
+      });
+      return std::string("choose_menu_item");
+    }
+    app.shell.focus.menu_opener = stop.key;
+    press_later(window, *at,
+                [&window, opener = stop.key] { enter_menu_once_drawn(window, opener); });
+    return std::string("press_control");
+  }
   if (stop.role != AccessRole::tree_item)
     return std::nullopt;
   if (name == "up" || name == "down") {

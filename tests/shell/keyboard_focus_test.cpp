@@ -38,7 +38,8 @@ const gui::ElementRecord *record_of(gui::Window &w, const std::string &id) {
   return nullptr;
 }
 
-// Presses keys one by one, a frame after each, as a person types.
+// Presses keys one by one, a frame after each, as a person types (and the frame one asks for
+// after it, as a menu the key opened takes the keyboard).
 void press(gui::TestApp &t, gui::TestWindow &w, const std::string &keys) {
   std::size_t from = 0;
   while (from < keys.size()) {
@@ -46,6 +47,7 @@ void press(gui::TestApp &t, gui::TestWindow &w, const std::string &keys) {
     ASSERT_TRUE(w.keystrokes(keys.substr(from, to - from))) << keys;
     t.run_until_parked();
     w.window().refresh();
+    w.draw();
     w.draw();
     from = to + 1;
   }
@@ -124,6 +126,42 @@ TEST_F(RequestPageKeys, SpaceAndEnterPressTheControlTheKeyboardIsOn) {
     keys(c.key);
     EXPECT_TRUE(c.pressed(app())) << c.control << " " << c.key << ": "
                                   << app().last_input.stage_operation;
+  }
+}
+
+// A drop-down opened from the keyboard takes it to its chosen item; the arrows move, Enter
+// chooses, Escape closes unchanged, Tab stays among the items, and closing it gives the
+// keyboard back to the button that opened it.
+TEST_F(RequestPageKeys, AMenuIsWalkedWithTheArrowsAndChosenWithEnter) {
+  const auto method = [&] { return shell::active_request_tab(app().shell).request.method; };
+  ASSERT_EQ(method(), "GET");
+  ASSERT_TRUE(tab_to(f.test, f.window, "method-selector"));
+  struct Step {
+    std::string key;
+    std::string on; // where the keyboard is after it
+    bool open;      // the menu
+    std::string method;
+  };
+  const Step steps[] = {
+      {"enter", "method-option-0", true, "GET"}, // the chosen one
+      {"down", "method-option-1", true, "GET"},
+      {"down", "method-option-2", true, "GET"},
+      {"up", "method-option-1", true, "GET"},
+      {"home", "method-option-0", true, "GET"},
+      {"up", "method-option-4", true, "GET"}, // wraps round
+      {"end", "method-option-4", true, "GET"},
+      {"tab", "method-option-0", true, "GET"}, // Tab keeps inside
+      {"escape", "method-selector", false, "GET"},
+      {"enter", "method-option-0", true, "GET"},
+      {"down", "method-option-1", true, "GET"},
+      {"enter", "method-selector", false, "POST"},
+      {"enter", "method-option-1", true, "POST"}, // the chosen one is POST now
+  };
+  for (const Step &s : steps) {
+    keys(s.key);
+    EXPECT_EQ(keyboard_on(window()), s.on) << s.key << " to " << s.on;
+    EXPECT_EQ(app().shell.menus.method_menu_open, s.open) << s.key << " to " << s.on;
+    EXPECT_EQ(method(), s.method) << s.key << " to " << s.on;
   }
 }
 
