@@ -259,6 +259,55 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
   return std::nullopt;
 }
 
+void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix) {
+  after_next_frame(window, [id_prefix = std::move(id_prefix)](gui::Window &w) {
+    const auto &stops = w.keyboard_stops();
+    std::optional<std::size_t> to;
+    for (const auto &e : w.elements())
+      if (e.hitbox != gui::no_hitbox && e.id.starts_with(id_prefix))
+        for (std::size_t i = 0; i < stops.size(); ++i)
+          if (stops[i].hitbox == e.hitbox && (!to || (stops[i].selected && !stops[*to].selected)))
+            to = i;
+    if (to)
+      w.set_keyboard_stop(*to);
+  });
+}
+
+bool act_on_focused_row(SelvorApp &app, gui::Window &window, const AppRef &self,
+                        std::function<void(SelvorApp &)> then) {
+  const auto at = current_stop(app, window);
+  if (!window.keyboard_ring_shown() || !at ||
+      window.keyboard_stops()[*at].role != AccessRole::tree_item)
+    return false;
+  const std::uint64_t row = window.keyboard_stops()[*at].key;
+  app.shell.focus.menu_opener = row;
+  window.defer([&window, self, row, then = std::move(then)] {
+    const auto &stops = window.keyboard_stops();
+    const auto i = stop_of_key(stops, row);
+    if (!i)
+      return;
+    const gui::Bounds b = stops[*i].visible;
+    const gui::Point mid{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+    const gui::Point back = window.mouse_position();
+    window.dispatch(gui::MouseMoveEvent{mid, std::nullopt, {}});
+    window.dispatch(gui::MouseDownEvent{gui::MouseButton::right, mid, {}, 1});
+    window.dispatch(gui::MouseUpEvent{gui::MouseButton::right, mid, {}, 1});
+    if (back.x < 0)
+      window.dispatch(gui::MouseExitEvent{});
+    else
+      window.dispatch(gui::MouseMoveEvent{back, std::nullopt, {}});
+    if (then)
+      (void)self.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+        then(a);
+        cx.notify();
+      });
+    // The press hid the ring: it is the keyboard's still.
+    window.set_keyboard_stop(stop_of_key(window.keyboard_stops(), row));
+    enter_menu_once_drawn(window, row);
+  });
+  return true;
+}
+
 bool welcome_page_shown(const SelvorApp &app) {
   return ui::main_page(app) == ui::MainPage::onboarding;
 }

@@ -181,6 +181,32 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   return {};
 }
 
+// F2 renames the row, Delete and Ctrl+Delete ask to delete it, the Menu key and Shift+F10 open
+// its menu.
+std::optional<std::string> focused_row_key(const RootKey &key) {
+  const auto &k = key.event.keystroke;
+  const auto &m = k.modifiers;
+  if (m.alt || m.platform || m.function)
+    return std::nullopt;
+  const bool plain = !m.control && !m.shift;
+  std::function<void(SelvorApp &)> then;
+  std::string op;
+  if (plain && k.key == "f2") {
+    then = [](SelvorApp &a) { (void)a.services.sidebar->begin_selected_rename(a); };
+    op = "rename_focused_row";
+  } else if (k.key == "delete" && !m.shift) {
+    then = [](SelvorApp &a) { (void)a.services.sidebar->ask_delete_selected(a); };
+    op = "ask_delete_focused_row";
+  } else if ((plain && k.key == "menu") || (m.shift && !m.control && k.key == "f10")) {
+    op = "open_row_menu";
+  } else {
+    return std::nullopt;
+  }
+  if (!shell::act_on_focused_row(key.app, *key.window, key.self, std::move(then)))
+    return std::nullopt;
+  return op;
+}
+
 } // namespace
 
 KeyOutcome handle_root_key_down(const RootKey &key) {
@@ -199,6 +225,10 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
     return took(2, "sync_menu_nav");
   // Nothing reaches a field of the page the welcome page covers.
   (void)shell::drop_covered_field(app);
+  // The keys of a sidebar row the keyboard is on act on that row, not on the open request.
+  if (key.window && app.shell.focus.focused_field.is_none())
+    if (auto op = focused_row_key(key))
+      return took(6, std::move(*op));
   // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
   if (key.window)
     if (auto op = shell::keyboard_focus_key(app, *key.window, key.self, k))
