@@ -38,3 +38,26 @@ TEST(KeyboardRoad, AFreshHomeToASentAndSavedRequestAndAClosedModalByKeysAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// The drop-downs, the environments panel and the sidebar rows' own keys with the keyboard
+// alone: POST chosen in the method menu and Basic in Auth Type with the arrows and Enter, the
+// panel's tier focused by Ctrl+Alt+E, F2 and Delete on the focused row (its question cancelled
+// with Escape, the file untouched), and Shift+F10 opening the collection's menu on Run.
+TEST(KeyboardRoad, MenusTheEnvironmentPanelAndTheFocusedRowsKeysByKeysAlone) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  const std::string before = support::read_text_file(collection / "note.yml");
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/keyboard_controls_road.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "keyboard_controls_road");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  EXPECT_EQ(support::read_text_file(collection / "note.yml"), before);
+}
+
+} // namespace
