@@ -245,18 +245,73 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
   }
   if (stop.role != AccessRole::tree_item)
     return std::nullopt;
+  const auto &stops = window.keyboard_stops();
   if (name == "up" || name == "down") {
-    if (const auto row = gui::next_tree_row(window.keyboard_stops(), *at, name == "up"))
+    if (const auto row = gui::next_tree_row(stops, *at, name == "up"))
       window.set_keyboard_stop(*row);
+    return std::string("move_tree_row");
+  }
+  if (name == "home" || name == "end") {
+    // The first or the last row of the tree.
+    std::size_t to = *at;
+    while (const auto row = gui::next_tree_row(stops, to, name == "home"))
+      to = *row;
+    window.set_keyboard_stop(to);
     return std::string("move_tree_row");
   }
   if (name == "right" || name == "left") {
     // A collapsed row expands, an expanded one collapses; a request's row has nothing to do.
     if (stop.expanded && *stop.expanded == (name == "left"))
       return press(name == "right" ? "expand_tree_row" : "collapse_tree_row");
+    // Left on a child goes to its parent: the nearest row above indented less.
+    if (name == "left")
+      for (std::size_t i = *at; (i = gui::next_tree_row(stops, i, true).value_or(*at)) != *at;)
+        if (stops[i].visible.origin.x < stop.visible.origin.x - 0.5f) {
+          window.set_keyboard_stop(i);
+          return std::string("move_to_parent_row");
+        }
     return std::string("tree_row_unchanged");
   }
   return std::nullopt;
+}
+
+bool move_between_panes(SelvorApp &app, gui::Window &window, const AppRef &self, bool backwards) {
+  static constexpr std::array<std::string_view, 5> panes{
+      "sidebar-tab-", "method-selector", "response-tab-", "env-tab-", "shared-scripts-chip"};
+  const auto &stops = window.keyboard_stops();
+  const std::uint32_t top = top_layer(stops);
+  // Each pane's first stop: its chosen one where it has several (a tab list).
+  std::vector<std::size_t> anchors;
+  for (std::string_view pane : panes) {
+    std::optional<std::size_t> to;
+    for (const auto &e : window.elements())
+      if (e.hitbox != gui::no_hitbox && e.id.starts_with(pane))
+        for (std::size_t i = 0; i < stops.size(); ++i)
+          if (stops[i].hitbox == e.hitbox && stops[i].layer == top &&
+              (!to || (stops[i].selected && !stops[*to].selected)))
+            to = i;
+    if (to)
+      anchors.push_back(*to);
+  }
+  std::sort(anchors.begin(), anchors.end());
+  if (anchors.empty())
+    return false;
+  const std::size_t n = anchors.size();
+  const auto at = current_stop(app, window);
+  // The pane the keyboard is in: the last whose first stop lies at or before it.
+  std::optional<std::size_t> in;
+  for (std::size_t p = 0; at && p < n; ++p)
+    if (anchors[p] <= *at)
+      in = p;
+  std::size_t to = 0;
+  if (!in)
+    to = backwards ? n - 1 : 0;
+  else if (backwards)
+    to = anchors[*in] == *at ? (*in + n - 1) % n : *in;
+  else
+    to = (*in + 1) % n;
+  go_to(app, window, self, anchors[to]);
+  return true;
 }
 
 void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix) {

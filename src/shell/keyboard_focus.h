@@ -43,6 +43,11 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
 bool act_on_focused_row(SelvorApp &app, gui::Window &window, const AppRef &self,
                         std::function<void(SelvorApp &)> then);
 
+// F6 and Shift+F6: the keyboard goes to the next or previous pane (the sidebar, the request,
+// the response, the environments panel, the status bar), on its first or chosen control. False
+// when the window shows no other pane.
+bool move_between_panes(SelvorApp &app, gui::Window &window, const AppRef &self, bool backwards);
+
 // Once the next frame is drawn, the keyboard goes to the element whose id begins with
 // `id_prefix` (the selected one of several).
 void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix);

@@ -212,7 +212,7 @@ TEST(WelcomePageKeys, HoldsTheRequestPagesKeysAndIsFinishedFromTheKeyboard) {
   EXPECT_TRUE(f.app().settings.onboarding_done);
 }
 
-TEST(SidebarTreeKeys, ArrowsMoveExpandAndCollapseAndEnterOpensARequest) {
+TEST(SidebarTreeKeys, ArrowsHomeAndEndMoveExpandAndCollapseAndEnterOpensARequest) {
   testing::SidebarWindow w;
   w.app().settings.onboarding_done = true;
   const fs::path collection = w.folder("collection");
@@ -238,6 +238,11 @@ TEST(SidebarTreeKeys, ArrowsMoveExpandAndCollapseAndEnterOpensARequest) {
       {"down", "collection-item-oc-note.yml", true},
       {"down", "collection-item-oc-note.yml", true}, // the last row: stays
       {"up", "collection-item-oc-health.yml", true},
+      {"end", "collection-item-oc-note.yml", true},
+      {"left", header, true}, // a child's Left: its parent, left expanded
+      {"end", "collection-item-oc-note.yml", true},
+      {"home", header, true},
+      {"down", "collection-item-oc-health.yml", true},
   };
   for (const Step &s : steps) {
     keys(s.key);

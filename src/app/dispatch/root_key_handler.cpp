@@ -21,6 +21,7 @@
 #include "keymap/shortcut_table.h"
 #include "shell/focus.h"
 #include "shell/keyboard_focus.h"
+#include "shell/main_area.h"
 #include "shell/tabs.h"
 
 #include <chrono>
@@ -181,13 +182,26 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   return {};
 }
 
-// F2 renames the row, Delete and Ctrl+Delete ask to delete it, the Menu key and Shift+F10 open
-// its menu.
-std::optional<std::string> focused_row_key(const RootKey &key) {
+// F6 and Shift+F6 go between the panes, Ctrl+Enter sends. On a sidebar row: F2 renames the row,
+// Delete and Ctrl+Delete ask to delete it, the Menu key and Shift+F10 open its menu.
+std::optional<std::string> window_control_key(const RootKey &key) {
   const auto &k = key.event.keystroke;
   const auto &m = k.modifiers;
   if (m.alt || m.platform || m.function)
     return std::nullopt;
+  SelvorApp &app = key.app;
+  if (k.key == "f6" && !m.control) {
+    if (shell::move_between_panes(app, *key.window, key.self, m.shift))
+      return std::string(m.shift ? "focus_previous_pane" : "focus_next_pane");
+    return std::nullopt;
+  }
+  // Ctrl+Enter sends from any control of the request page, as it does from its fields.
+  if (k.key == "enter" && m.control && !m.shift && app.shell.focus.focused_field.is_none() &&
+      !shell::welcome_page_shown(app) && !app.shell.overlays.settings_open &&
+      key.window->keyboard_ring_shown() && ui::main_page(app) == ui::MainPage::request) {
+    app.services.requests->send_request(app);
+    return std::string("send_request");
+  }
   const bool plain = !m.control && !m.shift;
   std::function<void(SelvorApp &)> then;
   std::string op;
@@ -226,8 +240,8 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
   // Nothing reaches a field of the page the welcome page covers.
   (void)shell::drop_covered_field(app);
   // The keys of a sidebar row the keyboard is on act on that row, not on the open request.
-  if (key.window && app.shell.focus.focused_field.is_none())
-    if (auto op = focused_row_key(key))
+  if (key.window)
+    if (auto op = window_control_key(key))
       return took(6, std::move(*op));
   // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
   if (key.window)
