@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -161,6 +162,27 @@ std::optional<std::string> menu_key(SelvorApp &app, gui::Window &window, const s
   return std::string("move_menu_item");
 }
 
+// The arrows inside a tab list: to the tab beside, in its row (Left, Right) or its column (Up,
+// Down), which Enter or Space then shows.
+std::optional<std::string> tab_list_key(gui::Window &window, std::size_t at,
+                                        const std::string &name) {
+  const bool across = name == "left" || name == "right", back = name == "left" || name == "up";
+  if (!across && name != "up" && name != "down")
+    return std::nullopt;
+  const auto &stops = window.keyboard_stops();
+  const std::size_t to = back ? at - 1 : at + 1;
+  if ((back && at == 0) || to >= stops.size() || stops[to].role != AccessRole::page_tab ||
+      stops[to].layer != stops[at].layer)
+    return std::nullopt;
+  const gui::Bounds &a = stops[at].visible, &b = stops[to].visible;
+  const bool in_line =
+      across ? std::abs(a.origin.y - b.origin.y) < 1.f : std::abs(a.origin.x - b.origin.x) < 1.f;
+  if (!in_line)
+    return std::nullopt;
+  window.set_keyboard_stop(to);
+  return std::string("move_tab");
+}
+
 void go_to(SelvorApp &app, gui::Window &window, const AppRef &self, std::size_t stop) {
   window.set_keyboard_stop(stop);
   if (on_field(window.keyboard_stops()[stop])) {
@@ -231,6 +253,9 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
     press_later(window, *at);
     return op;
   };
+  if (stop.role == AccessRole::page_tab)
+    if (auto op = tab_list_key(window, *at, name))
+      return op;
   if (name == "space" || name == "enter") {
     if (stop.role == AccessRole::menu_item && stop.layer > 0) {
       press_later(window, *at, [&window, opener = app.shell.focus.menu_opener] {
