@@ -170,10 +170,15 @@ std::optional<std::string> tab_list_key(gui::Window &window, std::size_t at,
   if (!across && name != "up" && name != "down")
     return std::nullopt;
   const auto &stops = window.keyboard_stops();
-  const std::size_t to = back ? at - 1 : at + 1;
-  if ((back && at == 0) || to >= stops.size() || stops[to].role != AccessRole::page_tab ||
-      stops[to].layer != stops[at].layer)
+  // The tab beside in the same list (a tab's close button may lie between).
+  std::optional<std::size_t> beside;
+  for (std::size_t i = at; !beside && (back ? i-- > 0 : ++i < stops.size());)
+    if (stops[i].role == AccessRole::page_tab && stops[i].layer == stops[at].layer &&
+        stops[i].group == stops[at].group)
+      beside = i;
+  if (!beside)
     return std::nullopt;
+  const std::size_t to = *beside;
   const gui::Bounds &a = stops[at].visible, &b = stops[to].visible;
   const bool in_line =
       across ? std::abs(a.origin.y - b.origin.y) < 1.f : std::abs(a.origin.x - b.origin.x) < 1.f;

@@ -590,8 +590,12 @@ def keyboard_cases(session, case):
                      "Enter on POST did not choose it and come back to the method button")
         check(not [n for n in nodes(application()) if role(n) == pyatspi.ROLE_MENU_ITEM],
               "the method menu stayed open")
-        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth",
-                  "Tab never reached the Auth tab")
+        # The request's tabs are one stop, on the selected one; the arrows walk them.
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Params",
+                  "Tab never reached the request's tabs")
+        press_keys(session, "Right", "Right")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth",
+                     "Right twice from Params did not reach Auth")
         press_keys(session, "Return")
         tab_until(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
                   and n.name.startswith("Auth Type"), "Tab never reached Auth Type")

@@ -84,19 +84,23 @@ struct RequestPageKeys : ::testing::Test {
 TEST_F(RequestPageKeys, TabReachesTheControlsAroundTheUrlInReadingOrder) {
   click("url-field");
   ASSERT_EQ(app().shell.focus.focused_field, field(FieldKind::Url));
-  // Past the URL: Send, then the request's sub-tabs, each drawn with the ring.
+  // Past the URL: Send, then the request's sub-tabs, one stop on the selected tab, walked by
+  // the arrows; Tab leaves them whole and Shift+Tab comes back to the selected one.
   keys("tab");
   EXPECT_EQ(keyboard_on(window()), "send-button");
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
   std::vector<std::string> walked;
-  for (int i = 0; i < 3; ++i) {
-    keys("tab");
+  for (const char *k : {"tab", "right", "right", "left", "tab", "shift-tab"}) {
+    keys(k);
     walked.push_back(keyboard_on(window()));
   }
+  EXPECT_EQ(walked[4].rfind("request-tab-", 0), std::string::npos) << walked[4];
+  walked[4] = "out";
   EXPECT_EQ(walked, (std::vector<std::string>{"request-tab-params", "request-tab-headers",
-                                              "request-tab-auth"}));
+                                              "request-tab-auth", "request-tab-headers", "out",
+                                              "request-tab-params"}));
   // Back the same way: Shift+Tab from Send is in the URL again, its text selected.
-  keys("shift-tab shift-tab shift-tab shift-tab");
+  keys("shift-tab shift-tab");
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Url));
   // And before the URL, the method's menu trigger.
   keys("shift-tab");
@@ -106,22 +110,25 @@ TEST_F(RequestPageKeys, TabReachesTheControlsAroundTheUrlInReadingOrder) {
 
 TEST_F(RequestPageKeys, SpaceAndEnterPressTheControlTheKeyboardIsOn) {
   struct Case {
-    std::string control;
+    std::string control; // Tab's stop
+    std::string arrows;  // then to the control pressed
     std::string key;
     std::function<bool(const SelvorApp &)> pressed;
   };
   const std::vector<Case> cases = {
-      {"request-tab-headers", "space",
+      {"request-tab-params", "right", "space",
        [](const SelvorApp &a) {
          return a.shell.menus.request_panel == shell::request_panel_headers;
        }},
-      {"request-tab-body", "enter",
+      {"request-tab-headers", "right right", "enter",
        [](const SelvorApp &a) { return a.shell.menus.request_panel == shell::request_panel_body; }},
-      {"method-selector", "enter",
+      {"method-selector", "", "enter",
        [](const SelvorApp &a) { return a.shell.menus.method_menu_open; }},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(tab_to(f.test, f.window, c.control)) << c.control;
+    if (!c.arrows.empty())
+      keys(c.arrows);
     EXPECT_FALSE(c.pressed(app())) << c.control;
     keys(c.key);
     EXPECT_TRUE(c.pressed(app())) << c.control << " " << c.key << ": "
