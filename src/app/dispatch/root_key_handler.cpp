@@ -206,7 +206,11 @@ std::optional<std::string> window_control_key(const RootKey &key) {
   std::function<void(SelvorApp &)> then;
   std::string op;
   if (plain && k.key == "f2") {
-    then = [](SelvorApp &a) { (void)a.services.sidebar->begin_selected_rename(a); };
+    // The row's menu only named the row: the rename field is what is left open.
+    then = [](SelvorApp &a) {
+      if (a.services.sidebar->begin_selected_rename(a))
+        (void)shell::close_pop_up_menus(a.shell);
+    };
     op = "rename_focused_row";
   } else if (k.key == "delete" && !m.shift) {
     then = [](SelvorApp &a) { (void)a.services.sidebar->ask_delete_selected(a); };
