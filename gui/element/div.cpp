@@ -133,6 +133,12 @@ void Div::prepaint(Point parent_origin, Window &window) {
                        (access_->role == AccessRole::dialog || access_->role == AccessRole::menu);
   if (layered)
     window.push_stop_layer();
+  // A tab list or a tree: one Tab stop, its items walked by the arrows.
+  const bool composite =
+      access_ && style_.visible &&
+      (access_->role == AccessRole::page_tab_list || access_->role == AccessRole::tree);
+  if (composite)
+    window.push_stop_group();
   if (access_ && style_.visible && is_keyboard_stop(*access_))
     ringed_ = window.add_keyboard_stop(*access_, bounds_, focus_, hitbox_, described);
 
@@ -250,6 +256,8 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.end_hitbox_subtree(hitbox_);
   if (described)
     window.end_access(&tooltip_);
+  if (composite)
+    window.pop_stop_group();
   if (layered)
     window.pop_stop_layer();
   if (unseen)

@@ -22,13 +22,18 @@ struct KeyboardStop {
   // top and keeps the keyboard inside it.
   std::uint32_t layer = 0;
   std::optional<bool> expanded;
+  bool selected = false; // the chosen item of a menu, the active tab
+  // The tab list or tree the tab or row lies in (0: none): Tab enters it once, on its selected
+  // item, and the arrows walk it.
+  std::uint32_t group = 0;
 };
 
 // Whether a described element is a keyboard stop.
 bool is_keyboard_stop(const Accessibility &about);
 
 // The stop Tab (or Shift+Tab) goes to from `from` (none: from before the first), wrapping,
-// among the stops of the topmost layer; none when that layer has no stop.
+// among the stops of the topmost layer; none when that layer has no stop. A tab list or a tree
+// is one stop: its selected item (else its first), passed whole when leaving it.
 std::optional<std::size_t> next_keyboard_stop(const std::vector<KeyboardStop> &stops,
                                               std::optional<std::size_t> from, bool backwards);
 // The tree row Up or Down goes to from the tree row `from`, without wrapping; none at an end.

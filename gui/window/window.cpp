@@ -167,6 +167,8 @@ void Window::draw() {
   ring_access_.reset();
   stop_layers_.clear();
   stop_layer_count_ = 0;
+  stop_groups_.clear();
+  stop_group_count_ = 0;
   unseen_depth_ = 0;
   groups_.clear();
   id_stack_.clear();
@@ -513,6 +515,10 @@ bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
     stop.focus = focus->id();
   stop.layer = stop_layers_.empty() ? 0 : stop_layers_.back();
   stop.expanded = about.expanded;
+  stop.selected = about.selected;
+  if (!stop_groups_.empty() &&
+      (about.role == AccessRole::page_tab || about.role == AccessRole::tree_item))
+    stop.group = stop_groups_.back();
   const bool ringed = ring_ == stop.key;
   if (ringed && described && !open_access_.empty())
     ring_access_ = open_access_.back();

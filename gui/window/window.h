@@ -201,6 +201,9 @@ public:
   // A dialog or a menu: the stops drawn inside it form a layer above the ones before.
   void push_stop_layer() { stop_layers_.push_back(++stop_layer_count_); }
   void pop_stop_layer() { stop_layers_.pop_back(); }
+  // A tab list or a tree: its tabs or rows are one Tab stop together.
+  void push_stop_group() { stop_groups_.push_back(++stop_group_count_); }
+  void pop_stop_group() { stop_groups_.pop_back(); }
   // Inside an element drawn fully transparent: its controls are no stops.
   void push_unseen() { ++unseen_depth_; }
   void pop_unseen() { --unseen_depth_; }
@@ -361,6 +364,8 @@ private:
   std::unordered_set<std::uint64_t> stop_keys_;
   std::vector<std::uint32_t> stop_layers_;
   std::uint32_t stop_layer_count_ = 0;
+  std::vector<std::uint32_t> stop_groups_;
+  std::uint32_t stop_group_count_ = 0;
   std::uint32_t unseen_depth_ = 0;
   std::optional<std::uint64_t> ring_;
   std::optional<std::uint32_t> ring_access_; // the reader node of the ringed stop

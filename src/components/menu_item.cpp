@@ -11,10 +11,13 @@ MenuItemLook popup_item_look(const ShellColors &c) { return {.text = c.text}; }
 gui::Div menu_item(gui::ElementId id, std::string label, const MenuItemLook &look,
                    const ShellColors &c, const std::optional<std::string> &shortcut) {
   const gui::Hsla hover = c.element_hover;
-  // Named by its label alone: the shortcut beside it is not part of the name.
+  // Named by its label alone: the shortcut beside it is not part of the name. The chosen row
+  // is the filled one.
   auto row = gui::div()
                  .id(std::move(id))
-                 .accessible({.role = gui::AccessRole::menu_item, .name = label})
+                 .accessible({.role = gui::AccessRole::menu_item,
+                              .name = label,
+                              .selected = look.fill.has_value()})
                  .flex_row()
                  .items_center()
                  .justify_between()

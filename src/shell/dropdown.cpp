@@ -59,6 +59,7 @@ gui::Div dropdown_button(std::string id, bool open, const DropdownPalette &p, st
 gui::Div dropdown_menu_card(const ShellColors &c, float top) {
   return gui::div()
       .id("dropdown-menu-card")
+      .accessible({.role = gui::AccessRole::menu})
       .absolute()
       .top(top)
       .left(0)

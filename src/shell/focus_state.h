@@ -31,6 +31,9 @@ struct FocusState {
   std::uint64_t focus_generation = 0;
   // A request field was typed into since the last save; saved when the focus leaves it.
   bool unsaved_edit = false;
+  // The control a pop-up menu was opened from by the keyboard (its stop's key): closing the menu
+  // puts the keyboard back on it.
+  std::uint64_t menu_opener = 0;
 };
 
 } // namespace selvor::shell

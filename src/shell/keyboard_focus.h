@@ -2,6 +2,7 @@
 
 #include "gui/core/entity.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,21 @@ void drop_stale_keyboard_ring(SelvorApp &app, gui::Window &window);
 // when a key acted.
 std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &window,
                                               const AppRef &self, const gui::Keystroke &key);
+
+// With the keyboard on a sidebar row: opens that row's menu (a right press at its middle), then
+// `then` acts with the row in hand (rename, the delete question), and a menu left open takes the
+// keyboard. False when the keyboard is on no row.
+bool act_on_focused_row(SelvorApp &app, gui::Window &window, const AppRef &self,
+                        std::function<void(SelvorApp &)> then);
+
+// F6 and Shift+F6: the keyboard goes to the next or previous pane (the sidebar, the request,
+// the response, the environments panel, the status bar), on its first or chosen control. False
+// when the window shows no other pane.
+bool move_between_panes(SelvorApp &app, gui::Window &window, const AppRef &self, bool backwards);
+
+// Once the next frame is drawn, the keyboard goes to the element whose id begins with
+// `id_prefix` (the selected one of several).
+void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix);
 
 // Whether the welcome page covers the main area: the keys that act on requests and tabs are
 // held, as the request page behind it is not shown.

@@ -216,6 +216,9 @@ gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &window,
   gui::Hsla hover = c.element_hover, hover_border = c.border;
   auto button = gui::div()
                     .id("env-switcher-button")
+                    .accessible({.role = gui::AccessRole::push_button,
+                                 .name = "Environment: " + (name ? *name : "No Environment"),
+                                 .expanded = open})
                     .flex_row()
                     .items_center()
                     .w_full()

@@ -49,6 +49,7 @@ gui::Div chip(const char *id, gui::Hsla color, float gap, const ShellColors &c,
   gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(id)
+      .accessible({.role = gui::AccessRole::push_button})
       .flex_row()
       .items_center()
       .flex_none()

@@ -524,7 +524,109 @@ def run(session):
                      10, "OK left the dialog open")
 
     case("a modal is a dialog", modal)
+    keyboard_cases(session, case)
     return failures
+
+
+def press_keys(session, *strokes):
+    """Keys as a person presses them, a pause after each: "ctrl+l", "shift+Tab", "Down"."""
+    x = session.x
+    for stroke in strokes:
+        *mods, name = stroke.split("+")
+        codes = [x.x.XKeysymToKeycode(x.d, x.x.XStringToKeysym(
+            {"ctrl": b"Control_L", "alt": b"Alt_L", "shift": b"Shift_L"}[m])) for m in mods]
+        code = x.x.XKeysymToKeycode(x.d, x.x.XStringToKeysym(name.encode()))
+        for c in codes:
+            x.t.XTestFakeKeyEvent(x.d, c, 1, 0)
+        x.t.XTestFakeKeyEvent(x.d, code, 1, 0)
+        x.t.XTestFakeKeyEvent(x.d, code, 0, 0)
+        for c in reversed(codes):
+            x.t.XTestFakeKeyEvent(x.d, c, 0, 0)
+        x.x.XFlush(x.d)
+        pump(0.4)
+
+
+def focused_node(session, pred, why):
+    """The node holding the focus, once `pred` accepts it."""
+    return find(session, lambda n: "focused" in states(n) and pred(n), why, 10)
+
+
+def tab_until(session, pred, why, back=False):
+    """Tab (Shift+Tab) until the focused node is one `pred` accepts; 60 keys at most."""
+    for _ in range(60):
+        try:
+            if [n for n in nodes(application()) if "focused" in states(n) and pred(n)]:
+                return
+        except GLib.Error:  # an element went while the tree was walked: look again
+            pass
+        press_keys(session, "shift+Tab" if back else "Tab")
+    raise Failure(why)
+
+
+def keyboard_cases(session, case):
+    """The keyboard alone: the drop-downs and the environments, as a person without a pointer
+    meets them and a reader hears them."""
+
+    def menus_by_keys():
+        row = find(session, lambda n: n.name.startswith("/anything/health")
+                   and n.description.split(" · ")[0] == "Liveness", "no /health row")
+        row.queryAction().doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "GET",
+             "the opened request's method button does not read GET")
+        press_keys(session, "ctrl+l", "shift+Tab")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "GET",
+                     "Shift+Tab from the URL did not focus the method button")
+        press_keys(session, "Return")
+        item = focused_node(session, lambda n: role(n) == pyatspi.ROLE_MENU_ITEM,
+                            "Enter on the method button focused no menu item")
+        check(item.name == "GET" and item.parent is not None
+              and item.parent.getLocalizedRoleName() == "popup menu",
+              f"the open menu is on {describe(item)} under {describe(item.parent)}")
+        press_keys(session, "Down")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_MENU_ITEM and n.name == "POST",
+                     "Down did not move to POST")
+        press_keys(session, "Return")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "POST",
+                     "Enter on POST did not choose it and come back to the method button")
+        check(not [n for n in nodes(application()) if role(n) == pyatspi.ROLE_MENU_ITEM],
+              "the method menu stayed open")
+        # The request's tabs are one stop, on the selected one; the arrows walk them.
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Params",
+                  "Tab never reached the request's tabs")
+        press_keys(session, "Right", "Right")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth",
+                     "Right twice from Params did not reach Auth")
+        press_keys(session, "Return")
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                  and n.name.startswith("Auth Type"), "Tab never reached Auth Type")
+        press_keys(session, "Return")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_MENU_ITEM and n.name == "No Auth",
+                     "Enter on Auth Type did not open its menu on the auth in use")
+        press_keys(session, "Down", "Return")
+        focused_node(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                     and n.name == "Auth Type: Basic", "Down and Enter did not choose Basic")
+
+    case("POST and Basic are chosen from their menus by keys", menus_by_keys)
+
+    def environment_by_keys():
+        press_keys(session, "ctrl+alt+e")
+        tier = focused_node(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB,
+                            "Ctrl+Alt+E put the focus on no tier of the environments panel")
+        check(tier.parent is not None and tier.parent.name == "Environment scope"
+              and tier.name in ("Folder", "Collection", "Global"),
+              f"Ctrl+Alt+E focused {describe(tier)}")
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                  and n.name == "Environment: No Environment",
+                  "Shift+Tab never reached the environment button", back=True)
+        press_keys(session, "Return")
+        find(session, lambda n: role(n) == pyatspi.ROLE_DIALOG and n.name == "Switch Environment",
+             "Enter on the environment button showed no environment picker")
+        press_keys(session, *"staging", "Return")
+        find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+             and n.name == "Environment: staging",
+             "typing a name and Enter did not create and choose the environment")
+
+    case("an environment is created and chosen by keys", environment_by_keys)
 
 
 def main():

@@ -95,9 +95,11 @@ TEST_F(KeyboardStops, TabWalksControlsInReadingOrderAndADialogKeepsItInside) {
     std::vector<std::string> walked;
   };
   const Case cases[] = {
-      // Disabled, clipped and transparent controls are passed over; the walk wraps round.
-      {false, false, {"send", "box", "row-a", "run", "row-b", "send"}},
-      {false, true, {"row-b", "run", "row-a", "box", "send", "row-b"}},
+      // Disabled, clipped and transparent controls are passed over; the walk wraps round. The
+      // tree is one stop, on its first row (none is selected); a control among its rows is a
+      // stop of its own.
+      {false, false, {"send", "box", "row-a", "run", "send"}},
+      {false, true, {"row-a", "box", "send", "row-a"}},
       // What lies behind an open dialog is out of reach.
       {true, false, {"cancel", "ok", "cancel"}},
       {true, true, {"ok", "cancel", "ok"}},
@@ -158,6 +160,62 @@ TEST_F(KeyboardStops, TheRingIsDrawnOnTheStopUntilThePointerPresses) {
   w.draw();
   EXPECT_TRUE(rings().empty());
   EXPECT_EQ(w.window().keyboard_stop(), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// A tab list is one stop: Tab enters it on its selected tab and leaves it whole, a control
+// among its tabs (a close button) keeping a stop of its own.
+TEST(KeyboardStopGroups, ATabListIsOneStopOnItsSelectedTab) {
+  TestApp t;
+  int presses = 0;
+  auto tab = [&](const char *id, bool selected) {
+    return div()
+        .id(id)
+        .accessible({.role = AccessRole::page_tab, .selected = selected})
+        .w(40)
+        .h(20)
+        .child(text(id))
+        .on_click([&presses](const MouseUpEvent &, Window &) { ++presses; });
+  };
+  auto view = make_view(t, [&](Window &) {
+    return div()
+        .id("root")
+        .size_full()
+        .flex_col()
+        .child(control("before", AccessRole::push_button, presses))
+        .child(div()
+                   .id("tabs")
+                   .accessible({.role = AccessRole::page_tab_list})
+                   .flex_row()
+                   .child(tab("t1", false))
+                   .child(tab("t2", true))
+                   .child(control("close", AccessRole::push_button, presses))
+                   .child(tab("t3", false)))
+        .child(control("after", AccessRole::push_button, presses));
+  });
+  TestWindow w = t.open(view, {400, 300});
+  const auto &stops = w.window().keyboard_stops();
+  auto name_of = [&](std::optional<std::size_t> stop) -> std::string {
+    if (!stop)
+      return "none";
+    for (const auto &r : w.window().elements())
+      if (r.hitbox == stops[*stop].hitbox)
+        return r.id;
+    return "?";
+  };
+  for (const bool backwards : {false, true}) {
+    std::vector<std::string> seen;
+    std::optional<std::size_t> at;
+    for (int i = 0; i < 5; ++i)
+      seen.push_back(name_of(at = next_keyboard_stop(stops, at, backwards)));
+    EXPECT_EQ(seen, backwards
+                        ? (std::vector<std::string>{"after", "t2", "before", "after", "t2"})
+                        : (std::vector<std::string>{"before", "t2", "close", "after", "before"}))
+        << backwards;
+  }
 }
 
 } // namespace

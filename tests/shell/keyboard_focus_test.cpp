@@ -38,7 +38,8 @@ const gui::ElementRecord *record_of(gui::Window &w, const std::string &id) {
   return nullptr;
 }
 
-// Presses keys one by one, a frame after each, as a person types.
+// Presses keys one by one, a frame after each, as a person types (and the frame one asks for
+// after it, as a menu the key opened takes the keyboard).
 void press(gui::TestApp &t, gui::TestWindow &w, const std::string &keys) {
   std::size_t from = 0;
   while (from < keys.size()) {
@@ -46,6 +47,7 @@ void press(gui::TestApp &t, gui::TestWindow &w, const std::string &keys) {
     ASSERT_TRUE(w.keystrokes(keys.substr(from, to - from))) << keys;
     t.run_until_parked();
     w.window().refresh();
+    w.draw();
     w.draw();
     from = to + 1;
   }
@@ -82,19 +84,23 @@ struct RequestPageKeys : ::testing::Test {
 TEST_F(RequestPageKeys, TabReachesTheControlsAroundTheUrlInReadingOrder) {
   click("url-field");
   ASSERT_EQ(app().shell.focus.focused_field, field(FieldKind::Url));
-  // Past the URL: Send, then the request's sub-tabs, each drawn with the ring.
+  // Past the URL: Send, then the request's sub-tabs, one stop on the selected tab, walked by
+  // the arrows; Tab leaves them whole and Shift+Tab comes back to the selected one.
   keys("tab");
   EXPECT_EQ(keyboard_on(window()), "send-button");
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
   std::vector<std::string> walked;
-  for (int i = 0; i < 3; ++i) {
-    keys("tab");
+  for (const char *k : {"tab", "right", "right", "left", "tab", "shift-tab"}) {
+    keys(k);
     walked.push_back(keyboard_on(window()));
   }
+  EXPECT_EQ(walked[4].rfind("request-tab-", 0), std::string::npos) << walked[4];
+  walked[4] = "out";
   EXPECT_EQ(walked, (std::vector<std::string>{"request-tab-params", "request-tab-headers",
-                                              "request-tab-auth"}));
+                                              "request-tab-auth", "request-tab-headers", "out",
+                                              "request-tab-params"}));
   // Back the same way: Shift+Tab from Send is in the URL again, its text selected.
-  keys("shift-tab shift-tab shift-tab shift-tab");
+  keys("shift-tab shift-tab");
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Url));
   // And before the URL, the method's menu trigger.
   keys("shift-tab");
@@ -104,26 +110,65 @@ TEST_F(RequestPageKeys, TabReachesTheControlsAroundTheUrlInReadingOrder) {
 
 TEST_F(RequestPageKeys, SpaceAndEnterPressTheControlTheKeyboardIsOn) {
   struct Case {
-    std::string control;
+    std::string control; // Tab's stop
+    std::string arrows;  // then to the control pressed
     std::string key;
     std::function<bool(const SelvorApp &)> pressed;
   };
   const std::vector<Case> cases = {
-      {"request-tab-headers", "space",
+      {"request-tab-params", "right", "space",
        [](const SelvorApp &a) {
          return a.shell.menus.request_panel == shell::request_panel_headers;
        }},
-      {"request-tab-body", "enter",
+      {"request-tab-headers", "right right", "enter",
        [](const SelvorApp &a) { return a.shell.menus.request_panel == shell::request_panel_body; }},
-      {"method-selector", "enter",
+      {"method-selector", "", "enter",
        [](const SelvorApp &a) { return a.shell.menus.method_menu_open; }},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(tab_to(f.test, f.window, c.control)) << c.control;
+    if (!c.arrows.empty())
+      keys(c.arrows);
     EXPECT_FALSE(c.pressed(app())) << c.control;
     keys(c.key);
     EXPECT_TRUE(c.pressed(app())) << c.control << " " << c.key << ": "
                                   << app().last_input.stage_operation;
+  }
+}
+
+// A drop-down opened from the keyboard takes it to its chosen item; the arrows move, Enter
+// chooses, Escape closes unchanged, Tab stays among the items, and closing it gives the
+// keyboard back to the button that opened it.
+TEST_F(RequestPageKeys, AMenuIsWalkedWithTheArrowsAndChosenWithEnter) {
+  const auto method = [&] { return shell::active_request_tab(app().shell).request.method; };
+  ASSERT_EQ(method(), "GET");
+  ASSERT_TRUE(tab_to(f.test, f.window, "method-selector"));
+  struct Step {
+    std::string key;
+    std::string on; // where the keyboard is after it
+    bool open;      // the menu
+    std::string method;
+  };
+  const Step steps[] = {
+      {"enter", "method-option-0", true, "GET"}, // the chosen one
+      {"down", "method-option-1", true, "GET"},
+      {"down", "method-option-2", true, "GET"},
+      {"up", "method-option-1", true, "GET"},
+      {"home", "method-option-0", true, "GET"},
+      {"up", "method-option-4", true, "GET"}, // wraps round
+      {"end", "method-option-4", true, "GET"},
+      {"tab", "method-option-0", true, "GET"}, // Tab keeps inside
+      {"escape", "method-selector", false, "GET"},
+      {"enter", "method-option-0", true, "GET"},
+      {"down", "method-option-1", true, "GET"},
+      {"enter", "method-selector", false, "POST"},
+      {"enter", "method-option-1", true, "POST"}, // the chosen one is POST now
+  };
+  for (const Step &s : steps) {
+    keys(s.key);
+    EXPECT_EQ(keyboard_on(window()), s.on) << s.key << " to " << s.on;
+    EXPECT_EQ(app().shell.menus.method_menu_open, s.open) << s.key << " to " << s.on;
+    EXPECT_EQ(method(), s.method) << s.key << " to " << s.on;
   }
 }
 
@@ -174,7 +219,7 @@ TEST(WelcomePageKeys, HoldsTheRequestPagesKeysAndIsFinishedFromTheKeyboard) {
   EXPECT_TRUE(f.app().settings.onboarding_done);
 }
 
-TEST(SidebarTreeKeys, ArrowsMoveExpandAndCollapseAndEnterOpensARequest) {
+TEST(SidebarTreeKeys, ArrowsHomeAndEndMoveExpandAndCollapseAndEnterOpensARequest) {
   testing::SidebarWindow w;
   w.app().settings.onboarding_done = true;
   const fs::path collection = w.folder("collection");
@@ -200,6 +245,11 @@ TEST(SidebarTreeKeys, ArrowsMoveExpandAndCollapseAndEnterOpensARequest) {
       {"down", "collection-item-oc-note.yml", true},
       {"down", "collection-item-oc-note.yml", true}, // the last row: stays
       {"up", "collection-item-oc-health.yml", true},
+      {"end", "collection-item-oc-note.yml", true},
+      {"left", header, true}, // a child's Left: its parent, left expanded
+      {"end", "collection-item-oc-note.yml", true},
+      {"home", header, true},
+      {"down", "collection-item-oc-health.yml", true},
   };
   for (const Step &s : steps) {
     keys(s.key);

@@ -233,6 +233,11 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
     return "start_import";
   case 23:
     x.sidebar->toggle_environment_panel(app);
+    // Opened, the panel takes the keyboard, on its chosen tier.
+    if (window && app.layout.env_panel_open) {
+      shell::drop_focus(app.shell);
+      shell::ring_on_element_once_drawn(*window, "env-tab-");
+    }
     return "toggle_environment_panel";
   case 24:
     shell::new_request_tab(s);

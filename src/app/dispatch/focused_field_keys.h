@@ -12,7 +12,7 @@ namespace selvor {
 KeyOutcome handle_focused_field_key(const RootKey &key);
 // The status shown for text typed while no field has the focus.
 inline constexpr std::string_view typed_without_field =
-    "No field has the focus: click one to type there";
+    "No field has the focus: Tab to one, or click it, to type there";
 
 // A shell command's text made one line: backslash-newline continuations and carriage returns
 // removed.

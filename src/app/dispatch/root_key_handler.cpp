@@ -21,6 +21,7 @@
 #include "keymap/shortcut_table.h"
 #include "shell/focus.h"
 #include "shell/keyboard_focus.h"
+#include "shell/main_area.h"
 #include "shell/tabs.h"
 
 #include <chrono>
@@ -181,6 +182,49 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   return {};
 }
 
+// F6 and Shift+F6 go between the panes, Ctrl+Enter sends. On a sidebar row: F2 renames the row,
+// Delete and Ctrl+Delete ask to delete it, the Menu key and Shift+F10 open its menu.
+std::optional<std::string> window_control_key(const RootKey &key) {
+  const auto &k = key.event.keystroke;
+  const auto &m = k.modifiers;
+  if (m.alt || m.platform || m.function)
+    return std::nullopt;
+  SelvorApp &app = key.app;
+  if (k.key == "f6" && !m.control) {
+    if (shell::move_between_panes(app, *key.window, key.self, m.shift))
+      return std::string(m.shift ? "focus_previous_pane" : "focus_next_pane");
+    return std::nullopt;
+  }
+  // Ctrl+Enter sends from any control of the request page, as it does from its fields.
+  if (k.key == "enter" && m.control && !m.shift && app.shell.focus.focused_field.is_none() &&
+      !shell::welcome_page_shown(app) && !app.shell.overlays.settings_open &&
+      key.window->keyboard_ring_shown() && ui::main_page(app) == ui::MainPage::request) {
+    app.services.requests->send_request(app);
+    return std::string("send_request");
+  }
+  const bool plain = !m.control && !m.shift;
+  std::function<void(SelvorApp &)> then;
+  std::string op;
+  if (plain && k.key == "f2") {
+    // The row's menu only named the row: the rename field is what is left open.
+    then = [](SelvorApp &a) {
+      if (a.services.sidebar->begin_selected_rename(a))
+        (void)shell::close_pop_up_menus(a.shell);
+    };
+    op = "rename_focused_row";
+  } else if (k.key == "delete" && !m.shift) {
+    then = [](SelvorApp &a) { (void)a.services.sidebar->ask_delete_selected(a); };
+    op = "ask_delete_focused_row";
+  } else if ((plain && k.key == "menu") || (m.shift && !m.control && k.key == "f10")) {
+    op = "open_row_menu";
+  } else {
+    return std::nullopt;
+  }
+  if (!shell::act_on_focused_row(key.app, *key.window, key.self, std::move(then)))
+    return std::nullopt;
+  return op;
+}
+
 } // namespace
 
 KeyOutcome handle_root_key_down(const RootKey &key) {
@@ -199,6 +243,10 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
     return took(2, "sync_menu_nav");
   // Nothing reaches a field of the page the welcome page covers.
   (void)shell::drop_covered_field(app);
+  // The keys of a sidebar row the keyboard is on act on that row, not on the open request.
+  if (key.window)
+    if (auto op = window_control_key(key))
+      return took(6, std::move(*op));
   // The keyboard's own focus on a control: Tab from outside a field, Space and Enter press.
   if (key.window)
     if (auto op = shell::keyboard_focus_key(app, *key.window, key.self, k))

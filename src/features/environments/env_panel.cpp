@@ -46,11 +46,18 @@ template <class F> auto env_press(const shell::ViewUpdate &update, F fn) {
 }
 
 gui::Div env_picker_card(const char *id, const ShellColors &c) {
-  return picker_card(id, c).top(38).left(0).right(0).gap(4).max_h(440).overflow_y_scroll();
+  return picker_card(id, c)
+      .accessible({.role = gui::AccessRole::menu})
+      .top(38)
+      .left(0)
+      .right(0)
+      .gap(4)
+      .max_h(440)
+      .overflow_y_scroll();
 }
 
 gui::Div env_picker_row(std::string id, const ShellColors &c) {
-  return picker_row(c).id(std::move(id));
+  return picker_row(c).id(std::move(id)).accessible({.role = gui::AccessRole::menu_item});
 }
 
 gui::AnyElement count_text(std::size_t n, const ShellColors &c) {
@@ -70,7 +77,8 @@ gui::AnyElement collection_picker(const EnvPickerInputs &in, const ShellColors &
                                   const shell::ViewUpdate &update) {
   auto box = gui::div().relative().w_full().child(
       picker_button("env-collection-picker", in.open, in.current.value_or("Select collection"),
-                    c.text_accent, c, update, sidebar::toggle_env_panel_collection_picker));
+                    c.text_accent, c, update, sidebar::toggle_env_panel_collection_picker)
+          .accessible({.role = gui::AccessRole::push_button, .expanded = in.open}));
   if (in.open) {
     auto card = env_picker_card("env-collection-menu-card", c);
     if (in.options.empty())
@@ -109,7 +117,8 @@ gui::AnyElement folder_picker(const EnvPickerInputs &in, const ShellColors &c,
                               const shell::ViewUpdate &update) {
   auto box = gui::div().relative().w_full().child(
       picker_button("env-folder-picker", in.open, in.current.value_or("Select folder"),
-                    c.text_accent, c, update, sidebar::toggle_env_panel_folder_picker));
+                    c.text_accent, c, update, sidebar::toggle_env_panel_folder_picker)
+          .accessible({.role = gui::AccessRole::push_button, .expanded = in.open}));
   if (in.open) {
     auto card = env_picker_card("env-folder-menu-card", c);
     if (!in.has_collection)

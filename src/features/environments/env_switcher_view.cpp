@@ -50,21 +50,22 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
   // Rows show only while no name is being typed.
   const bool second_line = entry.kind == K::create && !query.empty();
   const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id("env-switcher-row-" + std::to_string(index))
-                 .flex_row()
-                 .items_center()
-                 .gap(8)
-                 .px(8)
-                 .rounded(5)
-                 .w_full()
-                 .h(second_line ? 44 : env_switcher_row_height)
-                 .flex_none()
-                 .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left, components::stop_press)
-                 .on_click(components::as_click(press(update, [entry](SelvorApp &a) {
-                   sidebar::apply_environment_choice(a, entry);
-                 })));
+  auto row =
+      gui::div()
+          .id("env-switcher-row-" + std::to_string(index))
+          .accessible({.role = gui::AccessRole::list_item, .selected = index == in.highlight})
+          .flex_row()
+          .items_center()
+          .gap(8)
+          .px(8)
+          .rounded(5)
+          .w_full()
+          .h(second_line ? 44 : env_switcher_row_height)
+          .flex_none()
+          .cursor_pointer()
+          .on_mouse_down(gui::MouseButton::left, components::stop_press)
+          .on_click(components::as_click(press(
+              update, [entry](SelvorApp &a) { sidebar::apply_environment_choice(a, entry); })));
   if (index == in.highlight)
     row.bg(c.element_hover);
   else
@@ -131,7 +132,8 @@ gui::AnyElement env_switcher_view(RootFrame &f, const EnvSwitcherInputs *in) {
     });
     w.refresh();
   };
-  auto panel = switcher_panel("env-switcher-panel", c);
+  auto panel = switcher_panel("env-switcher-panel", c)
+                   .accessible({.role = gui::AccessRole::dialog, .name = "Switch Environment"});
   panel.child(switcher_search_row(f, FieldKind::EnvironmentSearch));
   if (in) {
     // Rows are built inside the list's own layout, after this frame's locals are gone.

@@ -25,13 +25,15 @@ constexpr TierTab tier_tabs[] = {
 
 gui::AnyElement env_tier_tabs_view(const EnvTierTabsInputs &in, const ShellColors &c,
                                    const shell::ViewUpdate &update) {
-  auto row = components::segmented_frame(c).w_full();
+  auto row = components::segmented_frame(c).w_full().accessible(
+      {.role = gui::AccessRole::page_tab_list, .name = "Environment scope"});
   const gui::Hsla hover = c.element_hover;
   for (std::size_t i = 0; i < std::size(tier_tabs); ++i) {
     const TierTab &t = tier_tabs[i];
     const bool selected = in.selected == t.tab;
     auto tab = gui::div()
                    .id(gui::ElementId("env-tab", i))
+                   .accessible({.role = gui::AccessRole::page_tab, .selected = selected})
                    .grow()
                    .shrink()
                    .basis(0)

@@ -474,8 +474,10 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   // message, and its Escape closes the modal instead of moving to the hidden changes list.
   if (!modal && focused(app, FieldKind::GitChanges) && changes_key(app, k))
     return "changes_key";
+  // Tab and Shift+Tab leave the message for the window's next and previous controls, as from
+  // every field: sent to the changes list, whose Tab comes back, they went round for ever.
   if (!modal && focused(app, FieldKind::GitCommitMessage)) {
-    const bool back = k.key == "tab" || (k.key == "up" && m.alt) ||
+    const bool back = (k.key == "up" && m.alt) ||
                       (k.key == "escape" && !app.services.git->panel_has_open_state(app) &&
                        !git.confirmation && !git.commit_editor_open);
     if (back && !m.control) {

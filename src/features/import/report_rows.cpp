@@ -103,6 +103,10 @@ gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
   auto tab =
       gui::div()
           .id(gui::ElementId("runner-filter-" + item.label))
+          .accessible({.role = gui::AccessRole::page_tab,
+                       .name = item.label,
+                       .description = std::to_string(item.count),
+                       .selected = chosen})
           .h_full()
           .px(8)
           .gap(6)

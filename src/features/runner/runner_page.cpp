@@ -591,6 +591,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .child(stat("Avg. resp.", average_response_text(run->results), c.text, c)));
 
   auto filters = gui::div()
+                     .accessible({.role = gui::AccessRole::page_tab_list, .name = "Results"})
                      .flex_row()
                      .items_center()
                      .h(38)

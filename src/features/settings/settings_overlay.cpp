@@ -54,13 +54,20 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
                            w.refresh();
                          });
 
-  auto nav = gui::div().flex_col().grow().shrink().basis(0).min_h(0);
+  auto nav = gui::div()
+                 .accessible({.role = gui::AccessRole::page_tab_list, .name = "Settings sections"})
+                 .flex_col()
+                 .grow()
+                 .shrink()
+                 .basis(0)
+                 .min_h(0);
   const gui::Hsla hover = c.element_hover;
   for (const auto &m : matches) {
     const bool on = lit && *lit == m.section;
     auto row =
         gui::div()
             .id(gui::ElementId("settings-nav-page", m.section))
+            .accessible({.role = gui::AccessRole::page_tab, .selected = on})
             .h(28)
             .flex_none()
             .flex_row()

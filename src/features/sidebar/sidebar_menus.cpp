@@ -83,6 +83,8 @@ gui::AnyElement collection_menu_view(const CollectionMenuInputs &in, RootFrame &
   const std::string &id = in.collection_id;
   bool linked = in.linked;
   std::vector<Item> items;
+  items.push_back({"collection-menu-run", "Run", std::nullopt,
+                   [id](SelvorApp &a) { sidebar::run_collection(a, id); }});
   items.push_back({"collection-menu-new-folder", "New Folder", std::nullopt, [id](SelvorApp &a) {
                      sidebar::create_folder(a, id, std::nullopt, "New Folder");
                    }});

@@ -79,6 +79,7 @@ gui::AnyElement render_git_panel_tab(const char *id, const char *label,
   auto tab =
       gui::div()
           .id(id)
+          .accessible({.role = gui::AccessRole::page_tab, .name = label, .selected = selected})
           .flex_row()
           .grow()
           .shrink()
@@ -138,6 +139,7 @@ gui::AnyElement tab_row(const cg::GitPanelState &git, const GitColors &c, const 
   const std::size_t count = git.status ? git.status->entries.size() : 0;
   return gui::div()
       .id("git-tabs")
+      .accessible({.role = gui::AccessRole::page_tab_list, .name = "Git"})
       .flex_row()
       .w_full()
       .h(32)
@@ -342,6 +344,7 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
   const bool live = !git.operation && !no_entries;
   auto stage_all = gui::div()
                        .id("git-stage-all")
+                       .accessible({.role = gui::AccessRole::push_button, .disabled = !live})
                        .flex_row()
                        .flex_none()
                        .whitespace_nowrap()
@@ -422,19 +425,22 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &i
                               const CommitButtonLook &look, const GitColors &c,
                               const GitUpdate &update,
                               std::function<void(gui::Window &)> on_commit) {
-  auto main = gui::div()
-                  .id(id)
-                  .grow()
-                  .flex_row()
-                  .items_center()
-                  .h(18)
-                  .px(4)
-                  .gap(4)
-                  .rounded(gui::Corners<float>{4, 0, 0, 4})
-                  .text_size(12)
-                  .text_color(look.enabled ? c.text : c.text_placeholder)
-                  .tooltip(text_tooltip(c, look.tooltip))
-                  .child(gui::text(look.label));
+  auto main =
+      gui::div()
+          .id(id)
+          .accessible(
+              {.role = gui::AccessRole::push_button, .name = look.label, .disabled = !look.enabled})
+          .grow()
+          .flex_row()
+          .items_center()
+          .h(18)
+          .px(4)
+          .gap(4)
+          .rounded(gui::Corners<float>{4, 0, 0, 4})
+          .text_size(12)
+          .text_color(look.enabled ? c.text : c.text_placeholder)
+          .tooltip(text_tooltip(c, look.tooltip))
+          .child(gui::text(look.label));
   if (look.enabled)
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })

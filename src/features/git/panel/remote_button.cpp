@@ -56,6 +56,7 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
                                  *git.operation == "Fetching");
   auto main = gui::div()
                   .id("git-remote")
+                  .accessible({.role = gui::AccessRole::push_button, .name = state.label})
                   .flex_row()
                   .items_center()
                   .h(18)

@@ -140,6 +140,9 @@ gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInpu
   auto button =
       gui::div()
           .id("auth-type-select")
+          .accessible({.role = gui::AccessRole::push_button,
+                       .name = "Auth Type: " + std::string(auth_scheme_label(kind)),
+                       .expanded = open})
           .w(150)
           .h(32)
           .flex_row()
@@ -167,6 +170,7 @@ gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInpu
     auto menu =
         gui::div()
             .id("auth-type-menu")
+            .accessible({.role = gui::AccessRole::menu, .name = "Auth Type"})
             .absolute()
             .top(36)
             .left(0)

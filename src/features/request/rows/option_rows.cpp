@@ -185,6 +185,8 @@ gui::AnyElement body_mode_option(const rows::RowsState &rows, const BodyModeInpu
       row_press(update, [](SelvorApp &a, auto &, gui::Window &) { rows::press_raw_option(a); }));
   if (!selected)
     return option;
+  // The chosen Text option opens the raw formats' menu.
+  option.accessible({.role = gui::AccessRole::push_button, .expanded = menu_open});
   const gui::Hsla tone = menu_open ? c.text_accent : c.text_placeholder;
   option.child(gui::div()
                    .id("raw-format-label")
@@ -197,6 +199,7 @@ gui::AnyElement body_mode_option(const rows::RowsState &rows, const BodyModeInpu
     auto menu =
         gui::div()
             .id("raw-format-menu")
+            .accessible({.role = gui::AccessRole::menu, .name = "Text format"})
             .absolute()
             .top(32)
             .left(0)

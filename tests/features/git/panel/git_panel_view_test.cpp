@@ -1446,10 +1446,18 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   press(w, "shift-space");
   w.finish();
   EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "b.yml\ndir/x.yml\n");
-  // Tab goes to the message and back; Escape drops the focus.
+  // Tab goes to the message; Tab and Shift+Tab from there are the window's, so they leave the
+  // panel's pair (which went round for ever); Alt+Up goes back to the list.
   press(w, "tab");
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage);
-  press(w, "tab");
+  for (const char *key : {"tab", "shift-tab"}) {
+    cg::focus_commit_message(w.app());
+    press(w, key);
+    EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges) << key;
+    EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage) << key;
+  }
+  cg::focus_commit_message(w.app());
+  press(w, "alt-up");
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   // Escape first closes an open menu of the panel (the commit menu here), then drops the focus.
   cg::panel(w.app()).commit_menu = cg::CommitMenu{};
