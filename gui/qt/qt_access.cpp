@@ -96,6 +96,10 @@ QAccessible::Role qt_role(AccessRole r) {
     return QAccessible::AlertMessage;
   case AccessRole::region:
     return QAccessible::Grouping;
+  case AccessRole::table:
+    return QAccessible::Table;
+  case AccessRole::table_cell:
+    return QAccessible::Cell;
   case AccessRole::none:
     break;
   }
@@ -108,9 +112,20 @@ QString shown_text(const Accessibility &a) {
   return a.masked ? QString(v.size(), QChar(0x2022)) : v;
 }
 
+// The UTF-16 offset of a byte offset into a node's text.
+int utf16_offset(const Accessibility &a, std::size_t byte) {
+  if (!a.value || a.masked)
+    return 0;
+  const std::string &v = *a.value;
+  return static_cast<int>(
+      QString::fromUtf8(v.data(), static_cast<qsizetype>(std::min(byte, v.size()))).size());
+}
+
 class NodeAccessible final : public QAccessibleInterface,
                              public QAccessibleActionInterface,
-                             public QAccessibleTextInterface {
+                             public QAccessibleTextInterface,
+                             public QAccessibleTableInterface,
+                             public QAccessibleTableCellInterface {
 public:
   NodeAccessible(std::weak_ptr<QtAccess::State> state, std::uint64_t key)
       : state_(std::move(state)), key_(key) {}
@@ -231,6 +246,10 @@ public:
       return static_cast<QAccessibleActionInterface *>(this);
     if (t == QAccessible::TextInterface && n && n->about.value)
       return static_cast<QAccessibleTextInterface *>(this);
+    if (t == QAccessible::TableInterface && n && n->about.role == AccessRole::table)
+      return static_cast<QAccessibleTableInterface *>(this);
+    if (t == QAccessible::TableCellInterface && n && n->about.cell)
+      return static_cast<QAccessibleTableCellInterface *>(this);
     return nullptr;
   }
 
@@ -325,6 +344,83 @@ public:
     return {};
   }
 
+  // Table: its cells by row and column, its columns named by their headers.
+  QAccessibleInterface *caption() const override { return nullptr; }
+  QAccessibleInterface *summary() const override { return nullptr; }
+  QAccessibleInterface *cellAt(int row, int column) const override {
+    auto s = state_.lock();
+    if (!s)
+      return nullptr;
+    for (const std::uint32_t i : cells())
+      if (*s->tree.nodes[i].about.cell ==
+          std::pair{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)})
+        return s->iface(i);
+    return nullptr;
+  }
+  int selectedCellCount() const override { return 0; }
+  QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+  QString columnDescription(int column) const override {
+    const AccessNode *n = look();
+    if (!n || column < 0 || column >= static_cast<int>(n->about.columns.size()))
+      return {};
+    return QString::fromStdString(n->about.columns[static_cast<size_t>(column)]);
+  }
+  QString rowDescription(int) const override { return {}; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return 0; }
+  int columnCount() const override {
+    const AccessNode *n = look();
+    int count = n ? static_cast<int>(n->about.columns.size()) : 0;
+    auto s = state_.lock();
+    for (const std::uint32_t i : cells())
+      count = std::max(count, static_cast<int>(s->tree.nodes[i].about.cell->second) + 1);
+    return count;
+  }
+  int rowCount() const override {
+    auto s = state_.lock();
+    int count = 0;
+    for (const std::uint32_t i : cells())
+      count = std::max(count, static_cast<int>(s->tree.nodes[i].about.cell->first) + 1);
+    return count;
+  }
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override { return {}; }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int) const override { return false; }
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent *) override {}
+
+  // Cell: where it lies in its table.
+  bool isSelected() const override {
+    const AccessNode *n = look();
+    return n && n->about.selected;
+  }
+  QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override {
+    const AccessNode *n = look();
+    return n && n->about.cell ? static_cast<int>(n->about.cell->second) : -1;
+  }
+  int rowIndex() const override {
+    const AccessNode *n = look();
+    return n && n->about.cell ? static_cast<int>(n->about.cell->first) : -1;
+  }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface *table() const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at))
+      return nullptr;
+    for (std::uint32_t p = s->tree.nodes[at].parent; p != ~0u; p = s->tree.nodes[p].parent)
+      if (s->tree.nodes[p].about.role == AccessRole::table)
+        return s->iface(p);
+    return nullptr;
+  }
+
 private:
   const AccessNode *look() const {
     auto s = state_.lock();
@@ -336,8 +432,36 @@ private:
     return s && s->node(key_, &at) ? s->input_of(at) : nullptr;
   }
   std::optional<Utf16Selection> selected() const {
-    InputHandler *h = input();
-    return h ? h->utf16_selection(true) : std::nullopt;
+    if (InputHandler *h = input())
+      return h->utf16_selection(true);
+    const AccessNode *n = look();
+    if (!n || !n->about.text_selection)
+      return std::nullopt;
+    const auto [anchor, head] = *n->about.text_selection;
+    const auto a = static_cast<size_t>(utf16_offset(n->about, anchor));
+    const auto b = static_cast<size_t>(utf16_offset(n->about, head));
+    return Utf16Selection{{std::min(a, b), std::max(a, b)}, b < a};
+  }
+  // The cells of this table, by row then column: those whose nearest table is this one.
+  std::vector<std::uint32_t> cells() const {
+    std::vector<std::uint32_t> out;
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at))
+      return out;
+    std::vector<std::uint32_t> walk = s->children[at];
+    while (!walk.empty()) {
+      const std::uint32_t i = walk.back();
+      walk.pop_back();
+      const Accessibility &a = s->tree.nodes[i].about;
+      if (a.role == AccessRole::table)
+        continue;
+      if (a.cell)
+        out.push_back(i);
+      walk.insert(walk.end(), s->children[i].begin(), s->children[i].end());
+    }
+    std::ranges::sort(out, {}, [&](std::uint32_t i) { return *s->tree.nodes[i].about.cell; });
+    return out;
   }
 
   std::weak_ptr<QtAccess::State> state_;
@@ -476,16 +600,26 @@ void QtAccess::update(const AccessTree &next) {
     s.index.emplace(n.key, i);
     (n.parent == ~0u ? s.roots : s.children[n.parent]).push_back(i);
   }
-  // Interfaces of elements no longer drawn go.
+  // Interfaces of elements no longer drawn go; the topmost of those that went is announced
+  // while its parent is still there to be told.
+  const bool telling = QAccessible::isActive();
   for (auto it = s.ids.begin(); it != s.ids.end();) {
     if (s.index.contains(it->first)) {
       ++it;
       continue;
     }
+    if (telling)
+      if (QAccessibleInterface *gone = QAccessible::accessibleInterface(it->second)) {
+        const auto was = before_index.find(it->first);
+        const std::uint32_t parent =
+            was == before_index.end() ? ~0u : before.nodes[was->second].parent;
+        if (parent != ~0u && s.index.contains(before.nodes[parent].key))
+          send(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
+      }
     QAccessible::deleteAccessibleInterface(it->second);
     it = s.ids.erase(it);
   }
-  if (!QAccessible::isActive())
+  if (!telling)
     return;
 
   // One event per change, found against the frame before.
@@ -493,11 +627,14 @@ void QtAccess::update(const AccessTree &next) {
     const AccessNode &n = s.tree.nodes[i];
     auto was = before_index.find(n.key);
     if (was == before_index.end()) {
-      // A dialog or a notice that appears is announced; other new elements are found by
-      // walking.
+      // A dialog or a notice that appears is shown to the reader; another part that appears
+      // under a part that was there is announced to its parent.
       if (n.about.role == AccessRole::dialog || n.about.role == AccessRole::alert) {
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectShow));
+      } else if (!before.nodes.empty() && n.parent != ~0u &&
+                 before_index.contains(s.tree.nodes[n.parent].key)) {
+        send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
       }
       continue;
     }
@@ -540,6 +677,17 @@ void QtAccess::update(const AccessTree &next) {
         send(QAccessibleTextRemoveEvent(s.iface(i), at, removed));
       s.caret_key = n.key;
       s.caret = at + static_cast<int>(added.size());
+    }
+    // A text without an input (the response body) tells its caret and selection as they move.
+    if (s.tree.focused == i && !n.about.masked && n.about.text_selection &&
+        o.about.text_selection != n.about.text_selection) {
+      const auto [anchor, head] = *n.about.text_selection;
+      send(QAccessibleTextCursorEvent(s.iface(i), utf16_offset(n.about, head)));
+      if (anchor != head || (o.about.text_selection &&
+                             o.about.text_selection->first != o.about.text_selection->second)) {
+        const int a = utf16_offset(n.about, anchor), b = utf16_offset(n.about, head);
+        send(QAccessibleTextSelectionEvent(s.iface(i), std::min(a, b), std::max(a, b)));
+      }
     }
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -30,6 +31,9 @@ enum class AccessRole : std::uint8_t {
   alert,
   // A part of the window with a name that groups controls (the sidebar, a response).
   region,
+  // A grid read by rows and columns (a response's headers); its cells are its descendants.
+  table,
+  table_cell,
 };
 
 // The description an element carries for readers.
@@ -48,6 +52,12 @@ struct Accessibility {
   bool multi_line = false;
   bool read_only = false;
   bool masked = false; // a secret: the text is not given
+  // A text shown without an input of its own (a response body): its selection as (anchor,
+  // head) byte offsets into `value`; equal, the caret.
+  std::optional<std::pair<std::size_t, std::size_t>> text_selection = {};
+  // A table's column headers; a cell's row and column in its table.
+  std::vector<std::string> columns = {};
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> cell = {};
 };
 
 // One described element as the last frame drew it.

@@ -274,11 +274,14 @@ void Window::draw() {
         access_.input_owner = i;
     }
     // A control under the keyboard's ring holds the focus for a reader (a field holds it
-    // through its input).
-    if (ring_access_ && !access_.nodes[*ring_access_].focus) {
-      access_.nodes[*ring_access_].focused = true;
+    // through its input), unless an input took the focus since (Ctrl+L, a request opened from
+    // its row): the keys go there, and one object is focused at a time.
+    const bool field_focused =
+        access_.focused && access_.nodes[*access_.focused].about.role == AccessRole::text_field;
+    if (ring_access_ && !access_.nodes[*ring_access_].focus && !field_focused)
       access_.focused = *ring_access_;
-    }
+    for (std::uint32_t i = 0; i < access_.nodes.size(); ++i)
+      access_.nodes[i].focused = access_.focused == i;
     platform_->accessibility_changed(access_);
   }
   platform_->present(scene_);
@@ -581,7 +584,7 @@ void Window::end_access(const std::function<AnyElement(Window &)> *tooltip) {
   const AccessRole role = n.about.role;
   const bool container = role == AccessRole::menu || role == AccessRole::list ||
                          role == AccessRole::tree || role == AccessRole::page_tab_list ||
-                         role == AccessRole::region;
+                         role == AccessRole::region || role == AccessRole::table;
   if (n.about.name.empty() && !n.about.value && !container) {
     n.about.name = role == AccessRole::dialog
                        ? access_texts_.substr(begin, access_first_end_.back() - begin)

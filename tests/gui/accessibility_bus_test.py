@@ -30,6 +30,8 @@ from gi.repository import GLib  # noqa: E402
 pyatspi = None
 
 APP_NAME = "dev.selvor.Selvor-Dev"
+# The Basic password of the request the test adds: never to be read in clear from the tree.
+SECRET = "hunter2-sekrit"
 URL_PLACEHOLDER = "https://api.example.com/v1/resource - or paste a curl command"
 
 
@@ -72,15 +74,16 @@ class XTest:
         if not self.d:
             raise RuntimeError("no X display " + display)
 
-    def key(self, name, shift=False):
+    def key(self, name, shift=False, ctrl=False):
         code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(name.encode()))
-        shift_code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(b"Shift_L"))
-        if shift:
-            self.t.XTestFakeKeyEvent(self.d, shift_code, 1, 0)
+        held = [m for m, on in (("Control_L", ctrl), ("Shift_L", shift)) if on]
+        held = [self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(m.encode())) for m in held]
+        for m in held:
+            self.t.XTestFakeKeyEvent(self.d, m, 1, 0)
         self.t.XTestFakeKeyEvent(self.d, code, 1, 0)
         self.t.XTestFakeKeyEvent(self.d, code, 0, 0)
-        if shift:
-            self.t.XTestFakeKeyEvent(self.d, shift_code, 0, 0)
+        for m in reversed(held):
+            self.t.XTestFakeKeyEvent(self.d, m, 0, 0)
         self.x.XFlush(self.d)
 
     def click(self, x, y):
@@ -147,6 +150,29 @@ class Session:
                                      f"http://127.0.0.1:{self.port}/anything/")
                         .replace('/health"', '/health?kind=ping"'))
         self.url = f"http://127.0.0.1:{self.port}/anything/health?kind=ping"
+        # A request with a Basic password, and a test whose result the response lists.
+        with open(os.path.join(collection, "secret.yml"), "w") as f:
+            f.write(f"""info:
+  name: Guarded
+  type: http
+  seq: 3
+
+http:
+  method: GET
+  url: "http://127.0.0.1:{self.port}/anything/guarded"
+  auth:
+    type: basic
+    username: reader
+    password: "{SECRET}"
+
+runtime:
+  scripts:
+    - type: tests
+      code: |-
+        test("status is 200", function () {{
+          expect(res.getStatus()).to.eql(200);
+        }});
+""")
         scenario = os.path.join(tmp, "scenario.json")
         with open(scenario, "w") as f:
             json.dump({"size": "1040x720", "steps": [
@@ -257,8 +283,8 @@ def run(session):
             fn()
             print(f"ok   {name}")
         except Exception as e:  # a failed check, or the bus answering with an error
-            failures.append(f"{name}: {e}")
-            print(f"FAIL {name}: {e}")
+            failures.append(f"{name}: {e!r}")
+            print(f"FAIL {name}: {e!r}")
 
     find(session, lambda n: role(n) == pyatspi.ROLE_ALERT and n.name == "Opened linked collection",
          "the status notice of the opened collection never reached the bus", 60)
@@ -389,6 +415,52 @@ def run(session):
         check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
 
     case("Send's action sends the request to httpbin", send)
+
+    def body_text():
+        # The response's body is a read-only text of many lines, read by line and by word.
+        body = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == "Response body"
+                    and '"url"' in text_of(n), "the response body gives no text to a reader")
+        st = states(body)
+        check({"multi line", "read only", "focusable"} <= st and "editable" not in st,
+              f"the response body has {sorted(st)}")
+        text = body.queryText()
+        whole = text_of(body)
+        url_at = whole.index('"url"')
+        line, start, _ = text.getTextAtOffset(url_at, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check(line.strip() == f'"url": "{session.url}"' and whole[start:].startswith(line),
+              f"the line of the URL is {line!r}")
+        word, _, _ = text.getTextAtOffset(url_at + 1, pyatspi.TEXT_BOUNDARY_WORD_START)
+        check(word.strip().strip('"') == "url", f"the word there is {word!r}")
+
+    case("the response body is read through its text interface", body_text)
+
+    def headers_table():
+        tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Headers"
+                   and n.parent is not None and n.parent.name == "Response",
+                   "the response has no Headers tab")
+        tab.queryAction().doAction(0)
+        table = find(session, lambda n: role(n) == pyatspi.ROLE_TABLE
+                     and n.name == "Response headers", "the response's headers are no table")
+        t = table.queryTable()
+        rows = t.nRows
+        check(rows >= 3 and t.nColumns == 2, f"the headers table is {rows} by {t.nColumns}")
+        check([t.getColumnDescription(i) for i in range(2)] == ["Name", "Value"],
+              f"its columns are {[t.getColumnDescription(i) for i in range(2)]}")
+        names = [t.getAccessibleAt(r, 0).name.lower() for r in range(rows)]
+        check("content-type" in names, f"the header names are {names}")
+        at = names.index("content-type")
+        value = t.getAccessibleAt(at, 1)
+        check(value.name == "application/json", f"content-type reads {value.name!r}")
+        # A reader says where a cell is from the table: "row 3 of 7".
+        index = value.getIndexInParent()
+        place = (t.getRowAtIndex(index), t.getColumnAtIndex(index))
+        check(place == (at, 1) and t.getIndexAt(at, 1) == index,
+              f"content-type's value says it is at {place}")
+        find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+             and n.parent is not None and n.parent.name == "Response",
+             "the response has no Body tab").queryAction().doAction(0)
+
+    case("the response's headers are a table of rows and columns", headers_table)
 
     def focused_texts():
         return [(e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
@@ -524,6 +596,109 @@ def run(session):
                      10, "OK left the dialog open")
 
     case("a modal is a dialog", modal)
+
+
+    def guarded():
+        row = find(session, lambda n: n.description.split(" · ")[0] == "Guarded"
+                   or n.name.endswith("Guarded"), "no Guarded row")
+        row.queryAction().doAction(0)
+        auth = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth"
+                    and n.parent is not None and n.parent.name == "Request",
+                    "the request page has no Auth tab")
+        auth.queryAction().doAction(0)
+        password = find(session, lambda n: role(n) == pyatspi.ROLE_PASSWORD_TEXT,
+                        "the Basic password is no password text")
+        check(text_of(password) == "\u2022" * len(SECRET),
+              f"the password field reads {text_of(password)!r}")
+
+        def leaks():
+            out = []
+            for n in nodes(application()):
+                said = [n.name or "", n.description or ""]
+                try:
+                    said.append(text_of(n))
+                except NotImplementedError:
+                    pass
+                if any(SECRET in x for x in said):
+                    out.append(describe(n))
+            return out
+
+        check(leaks() == [], f"the password is read in clear from {leaks()}")
+        # Focused, it is still a password.
+        session.x.click(*middle(password))
+        focused = find(session, lambda n: role(n) == pyatspi.ROLE_PASSWORD_TEXT
+                       and "focused" in states(n), "a click did not focus the password field")
+        check(SECRET not in text_of(focused), "the focused password field reads in clear")
+        check(leaks() == [], f"focused, the password is read in clear from {leaks()}")
+        session.x.key("Escape")
+        send = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
+                    "no Send button")
+        send.queryAction().doAction(0)
+        tests = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name.startswith("Tests")
+                     and n.parent is not None and n.parent.name == "Response",
+                     "the response has no Tests tab", 30)
+        find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
+             "the guarded request got no answer", 30)
+        tests.queryAction().doAction(0)
+        results = find(session, lambda n: role(n) == pyatspi.ROLE_LIST and n.name == "Test results",
+                       "the tests' results are no list")
+        items = [(i.name, i.description) for i in walk(results) if role(i) == pyatspi.ROLE_LIST_ITEM]
+        check(items == [("status is 200", "Passed")], f"the results read {items}")
+        check(leaks() == [], f"sent, the password is read in clear from {leaks()}")
+
+    case("a password is never read in clear; a test's result is a list item", guarded)
+
+    def focus_events(action, why):
+        events.clear()
+        action()
+        pump(1.5)
+        got = [(e[1], e[2]) for e in events
+               if e[0] == "object:state-changed:focused" and e[3] == 1]
+        focused = [describe(n) for n in nodes(application()) if "focused" in states(n)]
+        check(len(focused) == 1, f"{why}: {focused} are focused at once")
+        return got, focused[0]
+
+    def ctrl_l():
+        got, now = focus_events(lambda: session.x.key("l", ctrl=True), "after Ctrl+L")
+        check(got == [(pyatspi.ROLE_TEXT, URL_PLACEHOLDER)] and now.startswith("text"),
+              f"Ctrl+L told the focus as {got}, and {now} holds it")
+
+    case("Ctrl+L tells the focus once, at the URL field", ctrl_l)
+
+    def enter_on_row():
+        session.x.key("Escape")
+        target = None
+        seen = []
+        for _ in range(60):
+            events.clear()
+            session.x.key("Tab")
+            pump(0.4)
+            seen.append([e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1])
+            try:
+                rows = [n for n in nodes(application()) if "focused" in states(n)
+                        and n.getLocalizedRoleName() == "tree item"]
+            except (GLib.Error, AttributeError):  # the tree changed while it was walked
+                rows = []
+            if rows:
+                target = rows[0].name
+                break
+        check(target is not None, f"Tab never reached a row of the sidebar's tree: {seen}")
+        for _ in range(10):
+            if target.startswith("/anything/health"):
+                break
+            events.clear()
+            session.x.key("Down")
+            pump(0.4)
+            moved = [e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
+            check(len(moved) == 1, f"Down told the focus as {moved}")
+            target = moved[0]
+        check(target.startswith("/anything/health"), f"the rows walked ended at {target!r}")
+        got, now = focus_events(lambda: session.x.key("Return"), "after Enter on a row")
+        # The request opens with its URL field focused: the keys go there, and the reader is told.
+        check(got == [(pyatspi.ROLE_TEXT, URL_PLACEHOLDER)] and now.startswith("text"),
+              f"Enter on the row told the focus as {got}, and {now} holds it")
+
+    case("Enter on a tree row tells the focus once", enter_on_row)
     return failures
 
 

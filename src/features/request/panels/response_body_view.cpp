@@ -167,10 +167,39 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
 }
 
 gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
-  auto root = body_root(c).overflow_scroll();
-  for (const HeaderPair &h : r.headers)
-    root.child(response_header_row(h.name, h.value, c.border_variant, c.info, c.text_muted));
+  auto root = body_root(c).overflow_scroll().accessible(
+      {.role = gui::AccessRole::table, .name = "Response headers", .columns = {"Name", "Value"}});
+  for (std::size_t i = 0; i < r.headers.size(); ++i)
+    root.child(response_header_row(r.headers[i].name, r.headers[i].value, c.border_variant, c.info,
+                                   c.text_muted, static_cast<std::uint32_t>(i)));
   return root;
+}
+
+// The keys that move a read-only text's view: by a line, a page, or to an end.
+std::optional<float> scroll_key_delta(const gui::Keystroke &k, const gui::ScrollHandle &scroll) {
+  const auto &m = k.modifiers;
+  if (m.alt || m.shift || m.platform || m.function)
+    return std::nullopt;
+  const float line = panels::response_row_height;
+  const float page = std::max(line, scroll.viewport().size.height - line);
+  const float all = scroll.max_offset().height + line;
+  if (m.control)
+    return k.key == "home"  ? std::optional(all)
+           : k.key == "end" ? std::optional(-all)
+                            : std::nullopt;
+  if (k.key == "up")
+    return line;
+  if (k.key == "down")
+    return -line;
+  if (k.key == "pageup")
+    return page;
+  if (k.key == "pagedown")
+    return -page;
+  if (k.key == "home")
+    return all;
+  if (k.key == "end")
+    return -all;
+  return std::nullopt;
 }
 
 gui::AnyElement copy_body_button(const panels::PanelsState &panels, bool enabled,
@@ -290,27 +319,46 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
           .item_height(panels::response_row_height)
           .track_scroll(scroll)
           .size_full();
-  auto surface = gui::div()
-                     .id("response-body-surface")
-                     .relative()
-                     .grow()
-                     .min_h(0)
-                     .cursor(gui::CursorStyle::ibeam)
-                     .on_hover([quiet = in.quiet](bool entered, gui::Window &w) {
-                       quiet([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                         if (panels::fade_response_scrollbar(a, entered, w.now()))
-                           x.notify();
-                       });
-                       w.refresh();
-                     })
-                     .child(std::move(rows))
-                     .child(gui::div()
-                                .absolute()
-                                .top(0)
-                                .right(-8)
-                                .w(14)
-                                .h(gui::layout::Length::percent(100))
-                                .child(body_scrollbar(panels, in, c)));
+  // To a reader the body is a read-only text it reads by line and word; the keyboard reaches it
+  // and scrolls it.
+  auto surface =
+      gui::div()
+          .id("response-body-surface")
+          .accessible({.role = gui::AccessRole::text_field,
+                       .name = "Response body",
+                       .value = window.accessibility_on() ? std::optional(std::string(in.text))
+                                                          : std::nullopt,
+                       .multi_line = true,
+                       .read_only = true,
+                       .text_selection = in.selection})
+          .track_focus(panels.response_body_focus)
+          .on_key_down([scroll](const gui::KeyDownEvent &e, gui::Window &w) {
+            const auto delta = scroll_key_delta(e.keystroke, scroll);
+            if (!delta)
+              return;
+            gui::ScrollHandle(scroll).scroll_by({0, *delta});
+            w.stop_propagation();
+            w.refresh();
+          })
+          .relative()
+          .grow()
+          .min_h(0)
+          .cursor(gui::CursorStyle::ibeam)
+          .on_hover([quiet = in.quiet](bool entered, gui::Window &w) {
+            quiet([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+              if (panels::fade_response_scrollbar(a, entered, w.now()))
+                x.notify();
+            });
+            w.refresh();
+          })
+          .child(std::move(rows))
+          .child(gui::div()
+                     .absolute()
+                     .top(0)
+                     .right(-8)
+                     .w(14)
+                     .h(gui::layout::Length::percent(100))
+                     .child(body_scrollbar(panels, in, c)));
   root.relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
   // Over the rows' corner, below the search bar when it is open: never over its counter.

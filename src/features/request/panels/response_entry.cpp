@@ -94,6 +94,10 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
   }
   in.matches = panels::response_search_matches(app);
   in.visible = panels::visible_response_rows(app);
+  if (window.accessibility_on()) {
+    in.text = panels::active_shown_text(app);
+    in.selection = panels::active_response_selection(app);
+  }
   in.has_text = shown_response_size(*r) > 0;
   in.autoscroll = app.panels.response_autoscroll.armed;
   if (app.panels.response_search_open) {

@@ -366,6 +366,8 @@ gui::AnyElement empty_state(const char *text, const ShellColors &c) {
 
 gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
   auto panel = list_panel("response-tests-panel");
+  if (r && !r->test_results.empty())
+    panel.accessible({.role = gui::AccessRole::list, .name = "Test results"});
   if (!r || (r->test_results.empty() && r->console_lines.empty()))
     return panel.child(empty_state("No assertions or tests on this request.", c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)

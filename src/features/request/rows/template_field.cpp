@@ -300,10 +300,13 @@ gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewU
   // Focused, the field's input describes itself; drawn, the field is described here.
   auto shown = display_mode(in, update, field, text, placeholder, options, c);
   // Described always, the field is a stop for the keyboard; its text only for a reader.
+  // A secret is a password field to a reader whether or not it is focused: its text is never
+  // given, as it is never drawn.
   const bool reader = gui::readers_listening();
   shown.accessible({.role = gui::AccessRole::text_field,
                     .name = reader ? std::string(placeholder) : std::string(),
-                    .value = reader ? std::optional(std::string(text)) : std::nullopt});
+                    .value = reader ? std::optional(std::string(text)) : std::nullopt,
+                    .masked = options.secret || always_masked(field.kind)});
   return shown;
 }
 
