@@ -26,6 +26,7 @@ struct QtAccess::State {
   // The caret of the focused field as last reported.
   std::uint64_t caret_key = 0;
   int caret = -1;
+  std::pair<std::size_t, std::size_t> selection; // its selection then, empty at the caret
 
   const AccessNode *node(std::uint64_t key, std::uint32_t *at = nullptr) const {
     auto it = index.find(key);
@@ -100,23 +101,35 @@ QAccessible::Role qt_role(AccessRole r) {
     return QAccessible::Table;
   case AccessRole::table_cell:
     return QAccessible::Cell;
+  case AccessRole::label:
+    return QAccessible::StaticText;
+  case AccessRole::heading:
+    return QAccessible::Heading;
   case AccessRole::none:
     break;
   }
   return QAccessible::Client;
 }
 
+const std::string *value_of(const Accessibility &a) {
+  if (a.shared_value)
+    return a.shared_value.get();
+  return a.value ? &*a.value : nullptr;
+}
+
 QString shown_text(const Accessibility &a) {
-  QString v = QString::fromStdString(a.value.value_or(std::string()));
+  const std::string *text = value_of(a);
+  QString v = text ? QString::fromStdString(*text) : QString();
   // A secret field gives its length, never its text.
   return a.masked ? QString(v.size(), QChar(0x2022)) : v;
 }
 
 // The UTF-16 offset of a byte offset into a node's text.
 int utf16_offset(const Accessibility &a, std::size_t byte) {
-  if (!a.value || a.masked)
+  const std::string *text = value_of(a);
+  if (!text || a.masked)
     return 0;
-  const std::string &v = *a.value;
+  const std::string &v = *text;
   return static_cast<int>(
       QString::fromUtf8(v.data(), static_cast<qsizetype>(std::min(byte, v.size()))).size());
 }
@@ -124,6 +137,7 @@ int utf16_offset(const Accessibility &a, std::size_t byte) {
 class NodeAccessible final : public QAccessibleInterface,
                              public QAccessibleActionInterface,
                              public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface,
                              public QAccessibleTableInterface,
                              public QAccessibleTableCellInterface {
 public:
@@ -218,10 +232,12 @@ public:
     st.offscreen = !n->shown;
     if (a.checked) {
       st.checkable = true;
-      st.checked = *a.checked;
+      st.checked = *a.checked && !a.mixed;
+      st.checkStateMixed = a.mixed;
     }
+    // A chosen button among others (a theme, a keymap, a mode) says so as a chosen item does.
     if (a.role == AccessRole::page_tab || a.role == AccessRole::list_item ||
-        a.role == AccessRole::tree_item || a.role == AccessRole::menu_item) {
+        a.role == AccessRole::tree_item || a.role == AccessRole::menu_item || a.selected) {
       st.selectable = true;
       st.selected = a.selected;
     }
@@ -246,6 +262,9 @@ public:
       return static_cast<QAccessibleActionInterface *>(this);
     if (t == QAccessible::TextInterface && n && n->about.value)
       return static_cast<QAccessibleTextInterface *>(this);
+    if (t == QAccessible::EditableTextInterface && n && n->about.value && !n->about.read_only &&
+        input())
+      return static_cast<QAccessibleEditableTextInterface *>(this);
     if (t == QAccessible::TableInterface && n && n->about.role == AccessRole::table)
       return static_cast<QAccessibleTableInterface *>(this);
     if (t == QAccessible::TableCellInterface && n && n->about.cell)
@@ -275,7 +294,25 @@ public:
     else if (name == setFocusAction() && s->callbacks->access_focus)
       s->callbacks->access_focus(at);
   }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+  QStringList keyBindingsForAction(const QString &name) const override {
+    const AccessNode *n = look();
+    if (!n || n->about.shortcut.empty() || (name != pressAction() && name != toggleAction()))
+      return {};
+    return {QString::fromStdString(n->about.shortcut)};
+  }
+
+  // Editing by a reader, dictation or voice control: the text goes in as typed text does,
+  // through the focused input.
+  void deleteText(int start, int end) override { replaceText(start, end, {}); }
+  void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString &text) override {
+    InputHandler *h = input();
+    if (!h || !h->accepts_text())
+      return;
+    const auto a = static_cast<size_t>(std::max(0, std::min(start, end)));
+    const auto b = static_cast<size_t>(std::max(0, std::max(start, end)));
+    h->commit_text(Utf16Range{a, b}, text.toStdString());
+  }
 
   // Text: the field's text from the tree, its caret and selection from the focused input.
   void selection(int i, int *start, int *end) const override {
@@ -310,7 +347,7 @@ public:
     const AccessNode *n = look();
     if (!n)
       return {};
-    const QString all = shown_text(n->about);
+    const QString all = whole_text(n->about);
     start = std::clamp(start, 0, static_cast<int>(all.size()));
     end = end < 0 ? static_cast<int>(all.size())
                   : std::clamp(end, start, static_cast<int>(all.size()));
@@ -318,7 +355,7 @@ public:
   }
   int characterCount() const override {
     const AccessNode *n = look();
-    return n ? static_cast<int>(shown_text(n->about).size()) : 0;
+    return n ? static_cast<int>(whole_text(n->about).size()) : 0;
   }
   QRect characterRect(int offset) const override {
     auto s = state_.lock();
@@ -422,6 +459,16 @@ public:
   }
 
 private:
+  // A long shared text is converted once, not on every question a reader asks of it.
+  QString whole_text(const Accessibility &a) const {
+    if (!a.shared_value || a.masked)
+      return shown_text(a);
+    if (converted_of_ != a.shared_value) {
+      converted_of_ = a.shared_value;
+      converted_ = QString::fromStdString(*a.shared_value);
+    }
+    return converted_;
+  }
   const AccessNode *look() const {
     auto s = state_.lock();
     return s ? s->node(key_) : nullptr;
@@ -466,6 +513,8 @@ private:
 
   std::weak_ptr<QtAccess::State> state_;
   std::uint64_t key_;
+  mutable std::shared_ptr<const std::string> converted_of_;
+  mutable QString converted_;
 };
 
 // The window: its title, and the described elements drawn at its top level.
@@ -589,35 +638,41 @@ void QtAccess::on_active_changed(QWindow &window, std::function<void(bool)> chan
 
 void QtAccess::update(const AccessTree &next) {
   State &s = *state_;
+  std::unordered_map<std::uint64_t, std::uint32_t> next_index;
+  next_index.reserve(next.nodes.size());
+  for (std::uint32_t i = 0; i < next.nodes.size(); ++i)
+    next_index.emplace(next.nodes[i].key, i);
+  // Interfaces of elements no longer drawn go. The topmost of those is told gone first, while
+  // the tree it was in still stands: the bridge asks it for its parent.
+  const bool telling = QAccessible::isActive();
+  std::vector<QAccessible::Id> gone;
+  for (auto it = s.ids.begin(); it != s.ids.end();) {
+    if (next_index.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    std::uint32_t at = 0;
+    if (telling && s.node(it->first, &at)) {
+      const std::uint32_t parent = s.tree.nodes[at].parent;
+      if (parent != ~0u && next_index.contains(s.tree.nodes[parent].key))
+        if (QAccessibleInterface *i = QAccessible::accessibleInterface(it->second))
+          send(QAccessibleEvent(i, QAccessible::ObjectDestroyed));
+    }
+    gone.push_back(it->second);
+    it = s.ids.erase(it);
+  }
+  for (const QAccessible::Id id : gone)
+    QAccessible::deleteAccessibleInterface(id);
+
   AccessTree before = std::move(s.tree);
   std::unordered_map<std::uint64_t, std::uint32_t> before_index = std::move(s.index);
   s.tree = next;
-  s.index.clear();
+  s.index = std::move(next_index);
   s.roots.clear();
   s.children.assign(s.tree.nodes.size(), {});
   for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
     const AccessNode &n = s.tree.nodes[i];
-    s.index.emplace(n.key, i);
     (n.parent == ~0u ? s.roots : s.children[n.parent]).push_back(i);
-  }
-  // Interfaces of elements no longer drawn go; the topmost of those that went is announced
-  // while its parent is still there to be told.
-  const bool telling = QAccessible::isActive();
-  for (auto it = s.ids.begin(); it != s.ids.end();) {
-    if (s.index.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    if (telling)
-      if (QAccessibleInterface *gone = QAccessible::accessibleInterface(it->second)) {
-        const auto was = before_index.find(it->first);
-        const std::uint32_t parent =
-            was == before_index.end() ? ~0u : before.nodes[was->second].parent;
-        if (parent != ~0u && s.index.contains(before.nodes[parent].key))
-          send(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
-      }
-    QAccessible::deleteAccessibleInterface(it->second);
-    it = s.ids.erase(it);
   }
   if (!telling)
     return;
@@ -652,9 +707,15 @@ void QtAccess::update(const AccessTree &next) {
     // being (Qt's bridge tells a selection as the item's selected state).
     if (!o.about.selected && n.about.selected)
       send(QAccessibleEvent(s.iface(i), QAccessible::SelectionAdd));
-    if (!n.about.value && o.about.name != n.about.name)
+    // A new name or description is told where a reader is, or where it is news (a status, a
+    // notice); elsewhere it is read when reached: a tab renamed as its URL is typed, a row's
+    // age ticking.
+    const AccessRole r = n.about.role;
+    const bool told = s.tree.focused == i || r == AccessRole::status_bar ||
+                      r == AccessRole::alert || r == AccessRole::dialog;
+    if (told && !n.about.value && o.about.name != n.about.name)
       send(QAccessibleEvent(s.iface(i), QAccessible::NameChanged));
-    if (o.about.description != n.about.description)
+    if (told && o.about.description != n.about.description)
       send(QAccessibleEvent(s.iface(i), QAccessible::DescriptionChanged));
     // What is typed is spoken from the focused field; a field it changes beside (a URL's query
     // row) is read as it is when asked.
@@ -707,11 +768,21 @@ void QtAccess::update(const AccessTree &next) {
     auto sel = h ? h->utf16_selection(true) : std::nullopt;
     if (sel && s.tree.nodes[i].about.value) {
       const int caret = static_cast<int>(sel->reversed ? sel->range.start : sel->range.end);
-      const bool moved = s.caret_key == s.tree.nodes[i].key && s.caret != caret;
+      const bool same = s.caret_key == s.tree.nodes[i].key;
+      const bool moved = same && s.caret != caret;
+      const std::pair range{sel->range.start, sel->range.end};
+      // Shift and the arrows grow or shrink the selection: told with the caret's move.
+      const bool reselected =
+          same && range != s.selection &&
+          (range.first != range.second || s.selection.first != s.selection.second);
       s.caret_key = s.tree.nodes[i].key;
       if (moved)
         send(QAccessibleTextCursorEvent(s.iface(i), caret));
+      if (reselected)
+        send(QAccessibleTextSelectionEvent(s.iface(i), static_cast<int>(range.first),
+                                           static_cast<int>(range.second)));
       s.caret = caret;
+      s.selection = range;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "gui/window/focus_handle.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,10 @@ enum class AccessRole : std::uint8_t {
   // A grid read by rows and columns (a response's headers); its cells are its descendants.
   table,
   table_cell,
+  // Drawn text a reader is told as it reads (a field's label, a hint, an empty state); a
+  // heading names the part below it.
+  label,
+  heading,
 };
 
 // The description an element carries for readers.
@@ -44,11 +49,15 @@ struct Accessibility {
   // What the name does not say ("unsaved" on a tab with unsaved edits).
   std::string description = {};
   std::optional<bool> checked = {};  // a check box's mark
+  bool mixed = false;                // a check box marked for some of what it stands for
   std::optional<bool> expanded = {}; // a folder row or a menu's trigger
   bool selected = false;             // the active tab, the open request's row
   bool disabled = false;
   // A text field's text, its editing and lines.
   std::optional<std::string> value = {};
+  // A long text (a response body) shared rather than copied each frame: read in place of
+  // `value`, which is then given empty.
+  std::shared_ptr<const std::string> shared_value = {};
   bool multi_line = false;
   bool read_only = false;
   bool masked = false; // a secret: the text is not given
@@ -58,6 +67,10 @@ struct Accessibility {
   // A table's column headers; a cell's row and column in its table.
   std::vector<std::string> columns = {};
   std::optional<std::pair<std::uint32_t, std::uint32_t>> cell = {};
+  // The keymap action a press does ("selvor::SendRequest"): the window tells its keys, as a
+  // person reads them ("F5"), in `shortcut`.
+  std::string action = {};
+  std::string shortcut = {};
 };
 
 // One described element as the last frame drew it.

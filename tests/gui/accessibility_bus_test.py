@@ -33,6 +33,8 @@ APP_NAME = "dev.selvor.Selvor-Dev"
 # The Basic password of the request the test adds: never to be read in clear from the tree.
 SECRET = "hunter2-sekrit"
 URL_PLACEHOLDER = "https://api.example.com/v1/resource - or paste a curl command"
+# The URL field is named by its label; its placeholder is its description.
+URL_NAME = "URL"
 
 
 def free_port():
@@ -295,10 +297,12 @@ def run(session):
         items = [n for n in walk(tree) if n is not tree and n.getLocalizedRoleName() == "tree item"]
         names = [(n.name, n.description) for n in items]
         check(("window-checks", "") in names, f"no collection row among {names}")
-        # A row's description is the request's name, then its file's age when the sidebar shows it.
-        check(any(n.startswith("/anything/health") and d.split(" · ")[0] == "Liveness"
+        # A row is named by its method and request; its description is the endpoint, then its
+        # file's age when the sidebar shows it.
+        check(any(n == "GET Liveness" and d.split(" · ")[0].startswith("/anything/health")
                   for n, d in names) and
-              any(n == "/anything/notes" and d.split(" · ")[0] == "Post note" for n, d in names),
+              any(n == "POST Post note" and d.split(" · ")[0] == "/anything/notes"
+                  for n, d in names),
               f"the request rows are {names}")
         header = next(n for n in items if n.name == "window-checks")
         check({"expandable", "expanded"} <= states(header),
@@ -339,14 +343,13 @@ def run(session):
     case("the sidebar's sections are a tab list", sidebar_sections)
 
     def open_request():
-        row = find(session, lambda n: n.name.startswith("/anything/health")
-                   and n.description.split(" · ")[0] == "Liveness",
-                   "no /health row")
+        row = find(session, lambda n: n.name == "GET Liveness", "no /health row")
         row.queryAction().doAction(0)
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
                      and text_of(n) == session.url,
                      "the URL field never showed the opened request's URL")
         check("editable" in states(field), f"the URL field has {sorted(states(field))}")
+        check(field.description == URL_PLACEHOLDER, f"the URL field says {field.description!r}")
         tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and "selected" in states(n)
                    and n.parent is not None
                    and role(n.parent) == pyatspi.ROLE_PAGE_TAB_LIST
@@ -387,13 +390,17 @@ def run(session):
                                            "object:text-changed", "object:text-caret-moved",
                                            "object:state-changed:showing",
                                            "object:state-changed", "object:selection-changed",
-                                           "object:property-change:accessible-name")
+                                           "object:property-change:accessible-name",
+                                           "object:text-selection-changed",
+                                           "object:children-changed")
 
     def send():
         button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
                       "no Send button")
         action = button.queryAction()
         check(action.getName(0).lower() == "press", f"Send's action is {action.getName(0)!r}")
+        # The press tells the keys that do it, from the keymap.
+        check(action.getKeyBinding(0) == "F5", f"Send's keys are {action.getKeyBinding(0)!r}")
         events.clear()
         action.doAction(0)
         find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
@@ -466,12 +473,12 @@ def run(session):
         return [(e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
 
     def focus_by_tab():
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER,
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME,
                      "no URL field")
         session.x.click(*middle(field))
         focused = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and "focused" in states(n),
                        "a click on the URL field focused no text field")
-        check(focused.name == URL_PLACEHOLDER, f"a click on the URL field focused {describe(focused)}")
+        check(focused.name == URL_NAME, f"a click on the URL field focused {describe(focused)}")
         seen = []
         for _ in range(2):
             events.clear()
@@ -481,13 +488,13 @@ def run(session):
             check(len(moved) == 1, f"one Tab raised the focus events {moved}")
             seen.append(moved[0])
         # Past the URL the keyboard reaches the Send button, then the next control.
-        check(seen[0] == "Send" and seen[1] not in ("Send", URL_PLACEHOLDER),
+        check(seen[0] == "Send" and seen[1] not in ("Send", URL_NAME),
               f"Tab from the URL field went to {seen}")
         events.clear()
         for _ in range(2):
             session.x.key("Tab", shift=True)
             pump(1.0)
-        check(focused_texts()[-1:] == [URL_PLACEHOLDER],
+        check(focused_texts()[-1:] == [URL_NAME],
               f"Shift+Tab twice came back to {focused_texts()}")
 
     case("focus events as Tab moves through the request page", focus_by_tab)
@@ -503,12 +510,12 @@ def run(session):
         check([(e[3], e[4]) for e in inserts] ==
               [(len(session.url), "a"), (len(session.url) + 1, "b"), (len(session.url) + 2, "c")],
               f"typing 'abc' raised {inserts}")
-        check(all(e[1] == pyatspi.ROLE_TEXT and e[2] == URL_PLACEHOLDER for e in inserts),
+        check(all(e[1] == pyatspi.ROLE_TEXT and e[2] == URL_NAME for e in inserts),
               f"the inserts came from {inserts}")
         # A typed letter is its insert alone: no caret move is announced beside it.
         moves = [e for e in events if e[0] == "object:text-caret-moved"]
         check(moves == [], f"typed letters also moved the caret as {moves}")
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
                      and text_of(n) == session.url + "abc", "the URL field lacks the typed word")
         t = field.queryText()
         check(t.caretOffset == len(session.url) + 3, f"the caret is at {t.caretOffset}")
@@ -517,6 +524,12 @@ def run(session):
         pump(0.5)
         moves = [e[3] for e in events if e[0] == "object:text-caret-moved"]
         check(moves == [len(session.url) + 2], f"Left moved the caret as {moves}")
+        # Shift and an arrow select: the selection's change is told with the caret's.
+        events.clear()
+        session.x.key("Left", shift=True)
+        pump(0.5)
+        selected = [e for e in events if e[0] == "object:text-selection-changed"]
+        check(len(selected) == 1, f"Shift+Left told the selection as {selected}")
         session.x.key("End")
         pump(0.5)
         events.clear()
@@ -546,7 +559,7 @@ def run(session):
     case("a status notice is announced once", notice)
 
     def body_lines():
-        row = find(session, lambda n: n.name == "/anything/notes", "no /anything/notes row")
+        row = find(session, lambda n: n.name == "POST Post note", "no /anything/notes row")
         row.queryAction().doAction(0)
         body_tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
                         and n.parent is not None and n.parent.name == "Request",
@@ -599,8 +612,7 @@ def run(session):
 
 
     def guarded():
-        row = find(session, lambda n: n.description.split(" · ")[0] == "Guarded"
-                   or n.name.endswith("Guarded"), "no Guarded row")
+        row = find(session, lambda n: n.name == "GET Guarded", "no Guarded row")
         row.queryAction().doAction(0)
         auth = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth"
                     and n.parent is not None and n.parent.name == "Request",
@@ -660,10 +672,26 @@ def run(session):
 
     def ctrl_l():
         got, now = focus_events(lambda: session.x.key("l", ctrl=True), "after Ctrl+L")
-        check(got == [(pyatspi.ROLE_TEXT, URL_PLACEHOLDER)] and now.startswith("text"),
+        check(got == [(pyatspi.ROLE_TEXT, URL_NAME)] and now.startswith("text"),
               f"Ctrl+L told the focus as {got}, and {now} holds it")
 
     case("Ctrl+L tells the focus once, at the URL field", ctrl_l)
+
+    def dictated():
+        # Dictation and voice control type through the field's editable text, as keys do.
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+                     and "focused" in states(n), "the URL field is not focused")
+        before = text_of(field)
+        editable = field.queryEditableText()
+        editable.insertText(len(before), "/said", len("/said"))
+        find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+             and text_of(n) == before + "/said", "the inserted text never reached the field")
+        editable.deleteText(len(before), len(before) + len("/said"))
+        find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+             and text_of(n) == before, "the deleted text stayed in the field")
+
+    case("a field takes text from a reader's editable-text interface", dictated)
+
 
     def enter_on_row():
         session.x.key("Escape")
@@ -684,7 +712,7 @@ def run(session):
                 break
         check(target is not None, f"Tab never reached a row of the sidebar's tree: {seen}")
         for _ in range(10):
-            if target.startswith("/anything/health"):
+            if target == "GET Liveness":
                 break
             events.clear()
             session.x.key("Down")
@@ -692,13 +720,34 @@ def run(session):
             moved = [e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
             check(len(moved) == 1, f"Down told the focus as {moved}")
             target = moved[0]
-        check(target.startswith("/anything/health"), f"the rows walked ended at {target!r}")
+        check(target == "GET Liveness", f"the rows walked ended at {target!r}")
         got, now = focus_events(lambda: session.x.key("Return"), "after Enter on a row")
         # The request opens with its URL field focused: the keys go there, and the reader is told.
-        check(got == [(pyatspi.ROLE_TEXT, URL_PLACEHOLDER)] and now.startswith("text"),
+        check(got == [(pyatspi.ROLE_TEXT, URL_NAME)] and now.startswith("text"),
               f"Enter on the row told the focus as {got}, and {now} holds it")
 
     case("Enter on a tree row tells the focus once", enter_on_row)
+
+    def expand_told():
+        row = find(session, lambda n: n.name == "window-checks"
+                   and n.getLocalizedRoleName() == "tree item", "no collection row")
+        events.clear()
+        row.queryAction().doAction(0)
+        find(session, lambda n: n.name == "window-checks" and "expanded" not in states(n)
+             and n.getLocalizedRoleName() == "tree item", "the row's action did not collapse it")
+        pump(0.5)
+        gone = [e for e in events if e[0].startswith("object:children-changed:remove")]
+        check(gone, f"collapsing the row told {sorted({e[0] for e in events})}")
+        events.clear()
+        find(session, lambda n: n.name == "window-checks"
+             and n.getLocalizedRoleName() == "tree item",
+             "no collection row").queryAction().doAction(0)
+        find(session, lambda n: n.name == "GET Liveness", "expanding again showed no rows")
+        pump(0.5)
+        added = [e for e in events if e[0].startswith("object:children-changed:add")]
+        check(added, f"expanding the row told {sorted({e[0] for e in events})}")
+
+    case("a row's expanding and collapsing is told, and the rows that come", expand_told)
     return failures
 
 

@@ -122,6 +122,12 @@ struct PanelsState {
   bool response_body_pressed = false;
   std::optional<gui::Instant> response_copied_at;
   gui::ScrollHandle response_rows_scroll;
+  // The shown text as a reader was last given it, for the response and version it was read of.
+  struct ReaderText {
+    const void *of = nullptr;
+    std::uint64_t version = 0;
+    std::shared_ptr<const std::string> text;
+  } reader_text;
   // The body holds the keys once pressed or reached by Tab: they scroll it.
   gui::FocusHandle response_body_focus = gui::FocusHandle::create();
   // The grab offset of a drag on the body's scrollbar thumb.

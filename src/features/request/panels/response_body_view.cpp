@@ -49,6 +49,7 @@ gui::AnyElement no_response(const ShellColors &c) {
           .font_family("Inter")
           .text_size(13)
           .text_color(c.text_placeholder)
+          .accessible({.role = gui::AccessRole::label})
           .child(gui::text("Send a request to see the response here")));
 }
 
@@ -321,44 +322,44 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
           .size_full();
   // To a reader the body is a read-only text it reads by line and word; the keyboard reaches it
   // and scrolls it.
-  auto surface =
-      gui::div()
-          .id("response-body-surface")
-          .accessible({.role = gui::AccessRole::text_field,
-                       .name = "Response body",
-                       .value = window.accessibility_on() ? std::optional(std::string(in.text))
-                                                          : std::nullopt,
-                       .multi_line = true,
-                       .read_only = true,
-                       .text_selection = in.selection})
-          .track_focus(panels.response_body_focus)
-          .on_key_down([scroll](const gui::KeyDownEvent &e, gui::Window &w) {
-            const auto delta = scroll_key_delta(e.keystroke, scroll);
-            if (!delta)
-              return;
-            gui::ScrollHandle(scroll).scroll_by({0, *delta});
-            w.stop_propagation();
-            w.refresh();
-          })
-          .relative()
-          .grow()
-          .min_h(0)
-          .cursor(gui::CursorStyle::ibeam)
-          .on_hover([quiet = in.quiet](bool entered, gui::Window &w) {
-            quiet([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-              if (panels::fade_response_scrollbar(a, entered, w.now()))
-                x.notify();
-            });
-            w.refresh();
-          })
-          .child(std::move(rows))
-          .child(gui::div()
-                     .absolute()
-                     .top(0)
-                     .right(-8)
-                     .w(14)
-                     .h(gui::layout::Length::percent(100))
-                     .child(body_scrollbar(panels, in, c)));
+  auto surface = gui::div()
+                     .id("response-body-surface")
+                     .accessible({.role = gui::AccessRole::text_field,
+                                  .name = "Response body",
+                                  .value = window.accessibility_on() ? std::optional(std::string())
+                                                                     : std::nullopt,
+                                  .shared_value = in.text,
+                                  .multi_line = true,
+                                  .read_only = true,
+                                  .text_selection = in.selection})
+                     .track_focus(panels.response_body_focus)
+                     .on_key_down([scroll](const gui::KeyDownEvent &e, gui::Window &w) {
+                       const auto delta = scroll_key_delta(e.keystroke, scroll);
+                       if (!delta)
+                         return;
+                       gui::ScrollHandle(scroll).scroll_by({0, *delta});
+                       w.stop_propagation();
+                       w.refresh();
+                     })
+                     .relative()
+                     .grow()
+                     .min_h(0)
+                     .cursor(gui::CursorStyle::ibeam)
+                     .on_hover([quiet = in.quiet](bool entered, gui::Window &w) {
+                       quiet([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                         if (panels::fade_response_scrollbar(a, entered, w.now()))
+                           x.notify();
+                       });
+                       w.refresh();
+                     })
+                     .child(std::move(rows))
+                     .child(gui::div()
+                                .absolute()
+                                .top(0)
+                                .right(-8)
+                                .w(14)
+                                .h(gui::layout::Length::percent(100))
+                                .child(body_scrollbar(panels, in, c)));
   root.relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
   // Over the rows' corner, below the search bar when it is open: never over its counter.

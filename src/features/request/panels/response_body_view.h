@@ -56,8 +56,9 @@ struct ResponseBodyInputs {
   std::function<std::optional<float>()> scrollbar_drag;
   // Changes the app without a redraw of its own: the listener notifies when something changed.
   shell::ViewUpdate quiet;
-  // For a reader: the shown text and the selection in it as (anchor, head).
-  std::string_view text;
+  // For a reader: the shown text, once it has all arrived, and the selection in it as (anchor,
+  // head).
+  std::shared_ptr<const std::string> text;
   std::optional<std::pair<std::size_t, std::size_t>> selection;
 };
 

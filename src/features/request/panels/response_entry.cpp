@@ -94,8 +94,17 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
   }
   in.matches = panels::response_search_matches(app);
   in.visible = panels::visible_response_rows(app);
-  if (window.accessibility_on()) {
-    in.text = panels::active_shown_text(app);
+  if (window.accessibility_on() && !in.loading) {
+    // Given once per response: the tree a reader is given is kept each frame.
+    auto &kept = app.panels.reader_text;
+    if (kept.of != r || kept.version != r->version || !kept.text) {
+      // A formatted display is shared as it is; a body shown as it came is copied.
+      const bool whole = r->display && !panels::active_shown_text(app).empty();
+      kept = {r, r->version,
+              whole ? r->display
+                    : std::make_shared<const std::string>(panels::active_shown_text(app))};
+    }
+    in.text = kept.text;
     in.selection = panels::active_response_selection(app);
   }
   in.has_text = shown_response_size(*r) > 0;

@@ -355,6 +355,7 @@ gui::Div list_panel(const char *id) {
 
 gui::AnyElement empty_state(const char *text, const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .flex_col()
       .grow()
       .items_center()
@@ -383,6 +384,7 @@ gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
                      .text_size(12)
                      .text_color(c.text)
                      .child(gui::div()
+                                .accessible({.role = gui::AccessRole::heading})
                                 .text_size(11)
                                 .font_weight(gui::FontWeight::semibold)
                                 .text_color(c.text_muted)
