@@ -523,9 +523,9 @@ void Div::paint(Window &window) {
   }
   if (node)
     window.end_dispatch_node();
-  // The keyboard's ring, inside the control so that no clip of a list cuts it; a text field
-  // draws its own focused frame.
-  if (ringed_ && access_->role != AccessRole::text_field) {
+  // The keyboard's ring, inside the control so that no clip of a list cuts it; a field one
+  // types into draws its own focused frame.
+  if (ringed_ && (access_->role != AccessRole::text_field || access_->read_only)) {
     QuadPrimitive ring;
     ring.bounds = bounds_;
     ring.border_widths = {2, 2, 2, 2};

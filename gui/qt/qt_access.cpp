@@ -111,25 +111,24 @@ QAccessible::Role qt_role(AccessRole r) {
   return QAccessible::Client;
 }
 
-const std::string *value_of(const Accessibility &a) {
-  if (a.shared_value)
-    return a.shared_value.get();
-  return a.value ? &*a.value : nullptr;
+std::string_view value_of(const Accessibility &a) {
+  if (a.long_value)
+    return (*a.long_value)();
+  return a.value ? std::string_view(*a.value) : std::string_view();
 }
 
 QString shown_text(const Accessibility &a) {
-  const std::string *text = value_of(a);
-  QString v = text ? QString::fromStdString(*text) : QString();
+  const std::string_view text = value_of(a);
+  QString v = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   // A secret field gives its length, never its text.
   return a.masked ? QString(v.size(), QChar(0x2022)) : v;
 }
 
 // The UTF-16 offset of a byte offset into a node's text.
 int utf16_offset(const Accessibility &a, std::size_t byte) {
-  const std::string *text = value_of(a);
-  if (!text || a.masked)
+  if (a.masked)
     return 0;
-  const std::string &v = *text;
+  const std::string_view v = value_of(a);
   return static_cast<int>(
       QString::fromUtf8(v.data(), static_cast<qsizetype>(std::min(byte, v.size()))).size());
 }
@@ -461,11 +460,11 @@ public:
 private:
   // A long shared text is converted once, not on every question a reader asks of it.
   QString whole_text(const Accessibility &a) const {
-    if (!a.shared_value || a.masked)
+    if (!a.long_value || a.masked)
       return shown_text(a);
-    if (converted_of_ != a.shared_value) {
-      converted_of_ = a.shared_value;
-      converted_ = QString::fromStdString(*a.shared_value);
+    if (converted_of_ != a.long_value) {
+      converted_of_ = a.long_value;
+      converted_ = shown_text(a);
     }
     return converted_;
   }
@@ -513,7 +512,7 @@ private:
 
   std::weak_ptr<QtAccess::State> state_;
   std::uint64_t key_;
-  mutable std::shared_ptr<const std::string> converted_of_;
+  mutable std::shared_ptr<const std::function<std::string_view()>> converted_of_;
   mutable QString converted_;
 };
 

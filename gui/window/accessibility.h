@@ -4,9 +4,11 @@
 #include "gui/window/focus_handle.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,9 +57,10 @@ struct Accessibility {
   bool disabled = false;
   // A text field's text, its editing and lines.
   std::optional<std::string> value = {};
-  // A long text (a response body) shared rather than copied each frame: read in place of
-  // `value`, which is then given empty.
-  std::shared_ptr<const std::string> shared_value = {};
+  // A long text (a response body) read only when a reader asks for it, never copied into a
+  // frame: read in place of `value`, which is then given empty. The same object while the
+  // text is the same.
+  std::shared_ptr<const std::function<std::string_view()>> long_value = {};
   bool multi_line = false;
   bool read_only = false;
   bool masked = false; // a secret: the text is not given

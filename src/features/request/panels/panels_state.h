@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,7 +127,7 @@ struct PanelsState {
   struct ReaderText {
     const void *of = nullptr;
     std::uint64_t version = 0;
-    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const std::function<std::string_view()>> text;
   } reader_text;
   // The body holds the keys once pressed or reached by Tab: they scroll it.
   gui::FocusHandle response_body_focus = gui::FocusHandle::create();

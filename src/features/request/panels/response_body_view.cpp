@@ -328,7 +328,7 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
                                   .name = "Response body",
                                   .value = window.accessibility_on() ? std::optional(std::string())
                                                                      : std::nullopt,
-                                  .shared_value = in.text,
+                                  .long_value = in.text,
                                   .multi_line = true,
                                   .read_only = true,
                                   .text_selection = in.selection})

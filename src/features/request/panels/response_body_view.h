@@ -58,7 +58,7 @@ struct ResponseBodyInputs {
   shell::ViewUpdate quiet;
   // For a reader: the shown text, once it has all arrived, and the selection in it as (anchor,
   // head).
-  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const std::function<std::string_view()>> text;
   std::optional<std::pair<std::size_t, std::size_t>> selection;
 };
 
