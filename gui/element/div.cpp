@@ -33,6 +33,34 @@ Div &&Div::on_mouse_move(Listener<MouseMoveEvent> fn) {
   mouse_move_.push_back({std::nullopt, DispatchPhase::bubble, std::move(fn)});
   return std::move(*this);
 }
+void Div::reveal_ring(const Bounds &b, Window &window) {
+  // Along each scrolling axis, the least move that shows the control whole; one larger than
+  // the box stays where it is.
+  const auto shift = [](float lo, float size, float view_lo, float view_size) {
+    if (size > view_size)
+      return 0.f;
+    if (lo < view_lo)
+      return view_lo - lo;
+    if (lo + size > view_lo + view_size)
+      return view_lo + view_size - lo - size;
+    return 0.f;
+  };
+  Point off = scroll_offset_;
+  if (style_.layout.overflow_x == layout::Overflow::scroll)
+    off.x += shift(b.origin.x, b.size.width, bounds_.origin.x, bounds_.size.width);
+  if (style_.layout.overflow_y == layout::Overflow::scroll)
+    off.y += shift(b.origin.y, b.size.height, bounds_.origin.y, bounds_.size.height);
+  if (off.x == scroll_offset_.x && off.y == scroll_offset_.y)
+    return;
+  if (scroll_handle_)
+    scroll_handle_->set_offset(off);
+  else if (state_)
+    state_->scroll_offset = off;
+  else
+    return;
+  window.refresh();
+}
+
 Div &&Div::on_scroll_wheel(Listener<ScrollWheelEvent> fn) {
   scroll_wheel_.push_back(std::move(fn));
   return std::move(*this);
@@ -243,11 +271,15 @@ void Div::prepaint(Point parent_origin, Window &window) {
   if (text)
     window.push_text_style(style_.text);
   Point child_origin = bounds_.origin + scroll_offset_;
+  const bool reveal_before = window.ring_to_reveal();
   for (size_t i = 0; i < children_.size(); ++i) {
     window.push_child_index(i);
     children_[i]->prepaint(child_origin, window);
     window.pop_element_id();
   }
+  // The ring moved to a control inside this scrolling box: the box scrolls it into view.
+  if (scrolls() && !reveal_before && window.ring_to_reveal())
+    reveal_ring(*window.take_ring_to_reveal(), window);
   if (text)
     window.pop_text_style();
   if (clip)
@@ -499,9 +531,9 @@ void Div::paint(Window &window) {
   }
   if (node)
     window.end_dispatch_node();
-  // The keyboard's ring, inside the control so that no clip of a list cuts it; a text field
-  // draws its own focused frame.
-  if (ringed_ && access_->role != AccessRole::text_field) {
+  // The keyboard's ring, inside the control so that no clip of a list cuts it; a field one
+  // types into draws its own focused frame.
+  if (ringed_ && (access_->role != AccessRole::text_field || access_->read_only)) {
     QuadPrimitive ring;
     ring.bounds = bounds_;
     ring.border_widths = {2, 2, 2, 2};

@@ -142,6 +142,7 @@ private:
   };
   bool interactive() const;
   bool scrolls() const { return style_.layout.is_scroll_container(); }
+  void reveal_ring(const Bounds &ringed, Window &window);
   const Style &effective_style(Window &window, Style &scratch);
   void register_listeners(Window &window);
 

@@ -26,6 +26,7 @@ struct QtAccess::State {
   // The caret of the focused field as last reported.
   std::uint64_t caret_key = 0;
   int caret = -1;
+  std::pair<std::size_t, std::size_t> selection; // its selection then, empty at the caret
 
   const AccessNode *node(std::uint64_t key, std::uint32_t *at = nullptr) const {
     auto it = index.find(key);
@@ -96,21 +97,48 @@ QAccessible::Role qt_role(AccessRole r) {
     return QAccessible::AlertMessage;
   case AccessRole::region:
     return QAccessible::Grouping;
+  case AccessRole::table:
+    return QAccessible::Table;
+  case AccessRole::table_cell:
+    return QAccessible::Cell;
+  case AccessRole::label:
+    return QAccessible::StaticText;
+  case AccessRole::heading:
+    return QAccessible::Heading;
   case AccessRole::none:
     break;
   }
   return QAccessible::Client;
 }
 
+std::string_view value_of(const Accessibility &a) {
+  if (a.long_value)
+    return (*a.long_value)();
+  return a.value ? std::string_view(*a.value) : std::string_view();
+}
+
 QString shown_text(const Accessibility &a) {
-  QString v = QString::fromStdString(a.value.value_or(std::string()));
+  const std::string_view text = value_of(a);
+  QString v = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   // A secret field gives its length, never its text.
   return a.masked ? QString(v.size(), QChar(0x2022)) : v;
 }
 
+// The UTF-16 offset of a byte offset into a node's text.
+int utf16_offset(const Accessibility &a, std::size_t byte) {
+  if (a.masked)
+    return 0;
+  const std::string_view v = value_of(a);
+  return static_cast<int>(
+      QString::fromUtf8(v.data(), static_cast<qsizetype>(std::min(byte, v.size()))).size());
+}
+
 class NodeAccessible final : public QAccessibleInterface,
                              public QAccessibleActionInterface,
-                             public QAccessibleTextInterface {
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface,
+                             public QAccessibleTableInterface,
+                             public QAccessibleTableCellInterface {
 public:
   NodeAccessible(std::weak_ptr<QtAccess::State> state, std::uint64_t key)
       : state_(std::move(state)), key_(key) {}
@@ -203,10 +231,12 @@ public:
     st.offscreen = !n->shown;
     if (a.checked) {
       st.checkable = true;
-      st.checked = *a.checked;
+      st.checked = *a.checked && !a.mixed;
+      st.checkStateMixed = a.mixed;
     }
+    // A chosen button among others (a theme, a keymap, a mode) says so as a chosen item does.
     if (a.role == AccessRole::page_tab || a.role == AccessRole::list_item ||
-        a.role == AccessRole::tree_item || a.role == AccessRole::menu_item) {
+        a.role == AccessRole::tree_item || a.role == AccessRole::menu_item || a.selected) {
       st.selectable = true;
       st.selected = a.selected;
     }
@@ -231,6 +261,13 @@ public:
       return static_cast<QAccessibleActionInterface *>(this);
     if (t == QAccessible::TextInterface && n && n->about.value)
       return static_cast<QAccessibleTextInterface *>(this);
+    if (t == QAccessible::EditableTextInterface && n && n->about.value && !n->about.read_only &&
+        input())
+      return static_cast<QAccessibleEditableTextInterface *>(this);
+    if (t == QAccessible::TableInterface && n && n->about.role == AccessRole::table)
+      return static_cast<QAccessibleTableInterface *>(this);
+    if (t == QAccessible::TableCellInterface && n && n->about.cell)
+      return static_cast<QAccessibleTableCellInterface *>(this);
     return nullptr;
   }
 
@@ -256,7 +293,25 @@ public:
     else if (name == setFocusAction() && s->callbacks->access_focus)
       s->callbacks->access_focus(at);
   }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+  QStringList keyBindingsForAction(const QString &name) const override {
+    const AccessNode *n = look();
+    if (!n || n->about.shortcut.empty() || (name != pressAction() && name != toggleAction()))
+      return {};
+    return {QString::fromStdString(n->about.shortcut)};
+  }
+
+  // Editing by a reader, dictation or voice control: the text goes in as typed text does,
+  // through the focused input.
+  void deleteText(int start, int end) override { replaceText(start, end, {}); }
+  void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString &text) override {
+    InputHandler *h = input();
+    if (!h || !h->accepts_text())
+      return;
+    const auto a = static_cast<size_t>(std::max(0, std::min(start, end)));
+    const auto b = static_cast<size_t>(std::max(0, std::max(start, end)));
+    h->commit_text(Utf16Range{a, b}, text.toStdString());
+  }
 
   // Text: the field's text from the tree, its caret and selection from the focused input.
   void selection(int i, int *start, int *end) const override {
@@ -291,7 +346,7 @@ public:
     const AccessNode *n = look();
     if (!n)
       return {};
-    const QString all = shown_text(n->about);
+    const QString all = whole_text(n->about);
     start = std::clamp(start, 0, static_cast<int>(all.size()));
     end = end < 0 ? static_cast<int>(all.size())
                   : std::clamp(end, start, static_cast<int>(all.size()));
@@ -299,7 +354,7 @@ public:
   }
   int characterCount() const override {
     const AccessNode *n = look();
-    return n ? static_cast<int>(shown_text(n->about).size()) : 0;
+    return n ? static_cast<int>(whole_text(n->about).size()) : 0;
   }
   QRect characterRect(int offset) const override {
     auto s = state_.lock();
@@ -325,7 +380,94 @@ public:
     return {};
   }
 
+  // Table: its cells by row and column, its columns named by their headers.
+  QAccessibleInterface *caption() const override { return nullptr; }
+  QAccessibleInterface *summary() const override { return nullptr; }
+  QAccessibleInterface *cellAt(int row, int column) const override {
+    auto s = state_.lock();
+    if (!s)
+      return nullptr;
+    for (const std::uint32_t i : cells())
+      if (*s->tree.nodes[i].about.cell ==
+          std::pair{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)})
+        return s->iface(i);
+    return nullptr;
+  }
+  int selectedCellCount() const override { return 0; }
+  QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+  QString columnDescription(int column) const override {
+    const AccessNode *n = look();
+    if (!n || column < 0 || column >= static_cast<int>(n->about.columns.size()))
+      return {};
+    return QString::fromStdString(n->about.columns[static_cast<size_t>(column)]);
+  }
+  QString rowDescription(int) const override { return {}; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return 0; }
+  int columnCount() const override {
+    const AccessNode *n = look();
+    int count = n ? static_cast<int>(n->about.columns.size()) : 0;
+    auto s = state_.lock();
+    for (const std::uint32_t i : cells())
+      count = std::max(count, static_cast<int>(s->tree.nodes[i].about.cell->second) + 1);
+    return count;
+  }
+  int rowCount() const override {
+    auto s = state_.lock();
+    int count = 0;
+    for (const std::uint32_t i : cells())
+      count = std::max(count, static_cast<int>(s->tree.nodes[i].about.cell->first) + 1);
+    return count;
+  }
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override { return {}; }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int) const override { return false; }
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent *) override {}
+
+  // Cell: where it lies in its table.
+  bool isSelected() const override {
+    const AccessNode *n = look();
+    return n && n->about.selected;
+  }
+  QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override {
+    const AccessNode *n = look();
+    return n && n->about.cell ? static_cast<int>(n->about.cell->second) : -1;
+  }
+  int rowIndex() const override {
+    const AccessNode *n = look();
+    return n && n->about.cell ? static_cast<int>(n->about.cell->first) : -1;
+  }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface *table() const override {
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at))
+      return nullptr;
+    for (std::uint32_t p = s->tree.nodes[at].parent; p != ~0u; p = s->tree.nodes[p].parent)
+      if (s->tree.nodes[p].about.role == AccessRole::table)
+        return s->iface(p);
+    return nullptr;
+  }
+
 private:
+  // A long shared text is converted once, not on every question a reader asks of it.
+  QString whole_text(const Accessibility &a) const {
+    if (!a.long_value || a.masked)
+      return shown_text(a);
+    if (converted_of_ != a.long_value) {
+      converted_of_ = a.long_value;
+      converted_ = shown_text(a);
+    }
+    return converted_;
+  }
   const AccessNode *look() const {
     auto s = state_.lock();
     return s ? s->node(key_) : nullptr;
@@ -336,12 +478,42 @@ private:
     return s && s->node(key_, &at) ? s->input_of(at) : nullptr;
   }
   std::optional<Utf16Selection> selected() const {
-    InputHandler *h = input();
-    return h ? h->utf16_selection(true) : std::nullopt;
+    if (InputHandler *h = input())
+      return h->utf16_selection(true);
+    const AccessNode *n = look();
+    if (!n || !n->about.text_selection)
+      return std::nullopt;
+    const auto [anchor, head] = *n->about.text_selection;
+    const auto a = static_cast<size_t>(utf16_offset(n->about, anchor));
+    const auto b = static_cast<size_t>(utf16_offset(n->about, head));
+    return Utf16Selection{{std::min(a, b), std::max(a, b)}, b < a};
+  }
+  // The cells of this table, by row then column: those whose nearest table is this one.
+  std::vector<std::uint32_t> cells() const {
+    std::vector<std::uint32_t> out;
+    auto s = state_.lock();
+    std::uint32_t at = 0;
+    if (!s || !s->node(key_, &at))
+      return out;
+    std::vector<std::uint32_t> walk = s->children[at];
+    while (!walk.empty()) {
+      const std::uint32_t i = walk.back();
+      walk.pop_back();
+      const Accessibility &a = s->tree.nodes[i].about;
+      if (a.role == AccessRole::table)
+        continue;
+      if (a.cell)
+        out.push_back(i);
+      walk.insert(walk.end(), s->children[i].begin(), s->children[i].end());
+    }
+    std::ranges::sort(out, {}, [&](std::uint32_t i) { return *s->tree.nodes[i].about.cell; });
+    return out;
   }
 
   std::weak_ptr<QtAccess::State> state_;
   std::uint64_t key_;
+  mutable std::shared_ptr<const std::function<std::string_view()>> converted_of_;
+  mutable QString converted_;
 };
 
 // The window: its title, and the described elements drawn at its top level.
@@ -465,27 +637,43 @@ void QtAccess::on_active_changed(QWindow &window, std::function<void(bool)> chan
 
 void QtAccess::update(const AccessTree &next) {
   State &s = *state_;
+  std::unordered_map<std::uint64_t, std::uint32_t> next_index;
+  next_index.reserve(next.nodes.size());
+  for (std::uint32_t i = 0; i < next.nodes.size(); ++i)
+    next_index.emplace(next.nodes[i].key, i);
+  // Interfaces of elements no longer drawn go. The topmost of those is told gone first, while
+  // the tree it was in still stands: the bridge asks it for its parent.
+  const bool telling = QAccessible::isActive();
+  std::vector<QAccessible::Id> gone;
+  for (auto it = s.ids.begin(); it != s.ids.end();) {
+    if (next_index.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    std::uint32_t at = 0;
+    if (telling && s.node(it->first, &at)) {
+      const std::uint32_t parent = s.tree.nodes[at].parent;
+      if (parent != ~0u && next_index.contains(s.tree.nodes[parent].key))
+        if (QAccessibleInterface *i = QAccessible::accessibleInterface(it->second))
+          send(QAccessibleEvent(i, QAccessible::ObjectDestroyed));
+    }
+    gone.push_back(it->second);
+    it = s.ids.erase(it);
+  }
+  for (const QAccessible::Id id : gone)
+    QAccessible::deleteAccessibleInterface(id);
+
   AccessTree before = std::move(s.tree);
   std::unordered_map<std::uint64_t, std::uint32_t> before_index = std::move(s.index);
   s.tree = next;
-  s.index.clear();
+  s.index = std::move(next_index);
   s.roots.clear();
   s.children.assign(s.tree.nodes.size(), {});
   for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
     const AccessNode &n = s.tree.nodes[i];
-    s.index.emplace(n.key, i);
     (n.parent == ~0u ? s.roots : s.children[n.parent]).push_back(i);
   }
-  // Interfaces of elements no longer drawn go.
-  for (auto it = s.ids.begin(); it != s.ids.end();) {
-    if (s.index.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    QAccessible::deleteAccessibleInterface(it->second);
-    it = s.ids.erase(it);
-  }
-  if (!QAccessible::isActive())
+  if (!telling)
     return;
 
   // One event per change, found against the frame before.
@@ -493,11 +681,14 @@ void QtAccess::update(const AccessTree &next) {
     const AccessNode &n = s.tree.nodes[i];
     auto was = before_index.find(n.key);
     if (was == before_index.end()) {
-      // A dialog or a notice that appears is announced; other new elements are found by
-      // walking.
+      // A dialog or a notice that appears is shown to the reader; another part that appears
+      // under a part that was there is announced to its parent.
       if (n.about.role == AccessRole::dialog || n.about.role == AccessRole::alert) {
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectShow));
+      } else if (!before.nodes.empty() && n.parent != ~0u &&
+                 before_index.contains(s.tree.nodes[n.parent].key)) {
+        send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
       }
       continue;
     }
@@ -515,9 +706,15 @@ void QtAccess::update(const AccessTree &next) {
     // being (Qt's bridge tells a selection as the item's selected state).
     if (!o.about.selected && n.about.selected)
       send(QAccessibleEvent(s.iface(i), QAccessible::SelectionAdd));
-    if (!n.about.value && o.about.name != n.about.name)
+    // A new name or description is told where a reader is, or where it is news (a status, a
+    // notice); elsewhere it is read when reached: a tab renamed as its URL is typed, a row's
+    // age ticking.
+    const AccessRole r = n.about.role;
+    const bool told = s.tree.focused == i || r == AccessRole::status_bar ||
+                      r == AccessRole::alert || r == AccessRole::dialog;
+    if (told && !n.about.value && o.about.name != n.about.name)
       send(QAccessibleEvent(s.iface(i), QAccessible::NameChanged));
-    if (o.about.description != n.about.description)
+    if (told && o.about.description != n.about.description)
       send(QAccessibleEvent(s.iface(i), QAccessible::DescriptionChanged));
     // What is typed is spoken from the focused field; a field it changes beside (a URL's query
     // row) is read as it is when asked.
@@ -541,6 +738,17 @@ void QtAccess::update(const AccessTree &next) {
       s.caret_key = n.key;
       s.caret = at + static_cast<int>(added.size());
     }
+    // A text without an input (the response body) tells its caret and selection as they move.
+    if (s.tree.focused == i && !n.about.masked && n.about.text_selection &&
+        o.about.text_selection != n.about.text_selection) {
+      const auto [anchor, head] = *n.about.text_selection;
+      send(QAccessibleTextCursorEvent(s.iface(i), utf16_offset(n.about, head)));
+      if (anchor != head || (o.about.text_selection &&
+                             o.about.text_selection->first != o.about.text_selection->second)) {
+        const int a = utf16_offset(n.about, anchor), b = utf16_offset(n.about, head);
+        send(QAccessibleTextSelectionEvent(s.iface(i), std::min(a, b), std::max(a, b)));
+      }
+    }
   }
 
   const auto focused_key = [](const AccessTree &t) -> std::optional<std::uint64_t> {
@@ -559,11 +767,21 @@ void QtAccess::update(const AccessTree &next) {
     auto sel = h ? h->utf16_selection(true) : std::nullopt;
     if (sel && s.tree.nodes[i].about.value) {
       const int caret = static_cast<int>(sel->reversed ? sel->range.start : sel->range.end);
-      const bool moved = s.caret_key == s.tree.nodes[i].key && s.caret != caret;
+      const bool same = s.caret_key == s.tree.nodes[i].key;
+      const bool moved = same && s.caret != caret;
+      const std::pair range{sel->range.start, sel->range.end};
+      // Shift and the arrows grow or shrink the selection: told with the caret's move.
+      const bool reselected =
+          same && range != s.selection &&
+          (range.first != range.second || s.selection.first != s.selection.second);
       s.caret_key = s.tree.nodes[i].key;
       if (moved)
         send(QAccessibleTextCursorEvent(s.iface(i), caret));
+      if (reselected)
+        send(QAccessibleTextSelectionEvent(s.iface(i), static_cast<int>(range.first),
+                                           static_cast<int>(range.second)));
       s.caret = caret;
+      s.selection = range;
     }
   }
 }

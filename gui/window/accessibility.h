@@ -4,8 +4,12 @@
 #include "gui/window/focus_handle.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -30,6 +34,13 @@ enum class AccessRole : std::uint8_t {
   alert,
   // A part of the window with a name that groups controls (the sidebar, a response).
   region,
+  // A grid read by rows and columns (a response's headers); its cells are its descendants.
+  table,
+  table_cell,
+  // Drawn text a reader is told as it reads (a field's label, a hint, an empty state); a
+  // heading names the part below it.
+  label,
+  heading,
 };
 
 // The description an element carries for readers.
@@ -40,14 +51,29 @@ struct Accessibility {
   // What the name does not say ("unsaved" on a tab with unsaved edits).
   std::string description = {};
   std::optional<bool> checked = {};  // a check box's mark
+  bool mixed = false;                // a check box marked for some of what it stands for
   std::optional<bool> expanded = {}; // a folder row or a menu's trigger
   bool selected = false;             // the active tab, the open request's row
   bool disabled = false;
   // A text field's text, its editing and lines.
   std::optional<std::string> value = {};
+  // A long text (a response body) read only when a reader asks for it, never copied into a
+  // frame: read in place of `value`, which is then given empty. The same object while the
+  // text is the same.
+  std::shared_ptr<const std::function<std::string_view()>> long_value = {};
   bool multi_line = false;
   bool read_only = false;
   bool masked = false; // a secret: the text is not given
+  // A text shown without an input of its own (a response body): its selection as (anchor,
+  // head) byte offsets into `value`; equal, the caret.
+  std::optional<std::pair<std::size_t, std::size_t>> text_selection = {};
+  // A table's column headers; a cell's row and column in its table.
+  std::vector<std::string> columns = {};
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> cell = {};
+  // The keymap action a press does ("selvor::SendRequest"): the window tells its keys, as a
+  // person reads them ("F5"), in `shortcut`.
+  std::string action = {};
+  std::string shortcut = {};
 };
 
 // One described element as the last frame drew it.

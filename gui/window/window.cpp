@@ -165,6 +165,9 @@ void Window::draw() {
   stops_.clear();
   stop_keys_.clear();
   ring_access_.reset();
+  ring_reveal_.reset();
+  if (!ring_)
+    ring_revealed_.reset();
   stop_layers_.clear();
   stop_layer_count_ = 0;
   stop_groups_.clear();
@@ -267,6 +270,21 @@ void Window::draw() {
     platform_->invalidate_input_handler();
 
   finish_frame();
+  // The control that held the ring went (a dialog or a menu closed): the ring goes back to the
+  // one it left for it.
+  const auto has_stop = [&](std::uint64_t key) {
+    return std::ranges::any_of(stops_, [&](const KeyboardStop &s) { return s.key == key; });
+  };
+  if (ring_ && !has_stop(*ring_))
+    while (!ring_returns_.empty()) {
+      const std::uint64_t back = ring_returns_.back();
+      ring_returns_.pop_back();
+      if (has_stop(back)) {
+        ring_ = back;
+        refresh();
+        break;
+      }
+    }
   if (access_on_) {
     for (std::uint32_t i = 0; i < access_.nodes.size(); ++i) {
       const auto &n = access_.nodes[i];
@@ -276,11 +294,14 @@ void Window::draw() {
         access_.input_owner = i;
     }
     // A control under the keyboard's ring holds the focus for a reader (a field holds it
-    // through its input).
-    if (ring_access_ && !access_.nodes[*ring_access_].focus) {
-      access_.nodes[*ring_access_].focused = true;
+    // through its input), unless an input took the focus since (Ctrl+L, a request opened from
+    // its row): the keys go there, and one object is focused at a time.
+    const bool field_focused =
+        access_.focused && access_.nodes[*access_.focused].about.role == AccessRole::text_field;
+    if (ring_access_ && !access_.nodes[*ring_access_].focus && !field_focused)
       access_.focused = *ring_access_;
-    }
+    for (std::uint32_t i = 0; i < access_.nodes.size(); ++i)
+      access_.nodes[i].focused = access_.focused == i;
     platform_->accessibility_changed(access_);
   }
   platform_->present(scene_);
@@ -520,6 +541,10 @@ bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
       (about.role == AccessRole::page_tab || about.role == AccessRole::tree_item))
     stop.group = stop_groups_.back();
   const bool ringed = ring_ == stop.key;
+  if (ringed && ring_revealed_ != ring_) {
+    ring_revealed_ = ring_;
+    ring_reveal_ = bounds;
+  }
   if (ringed && described && !open_access_.empty())
     ring_access_ = open_access_.back();
   // A control clipped away (a row scrolled out of the list) is not reached.
@@ -541,10 +566,16 @@ std::optional<std::size_t> Window::keyboard_stop() const {
 }
 
 void Window::set_keyboard_stop(std::optional<std::size_t> stop) {
-  if (stop && *stop < stops_.size())
+  if (stop && *stop < stops_.size()) {
+    // Into a dialog or a menu: the control left behind takes the ring back when it closes.
+    const auto from = keyboard_stop();
+    const std::uint32_t below = from ? stops_[*from].layer : 0;
+    if (from && stops_[*stop].layer > below && ring_returns_.size() < 16)
+      ring_returns_.push_back(stops_[*from].key);
     ring_ = stops_[*stop].key;
-  else
+  } else {
     ring_.reset();
+  }
   if (!drawing_)
     refresh();
 }
@@ -581,13 +612,28 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
 
 void Window::end_access(const std::function<AnyElement(Window &)> *tooltip) {
   AccessNode &n = access_.nodes[open_access_.back()];
+  // The keys bound to the action last, the binding that wins.
+  if (!n.about.action.empty() && n.about.shortcut.empty()) {
+    const auto bindings = app_.keymap().bindings();
+    for (std::size_t i = bindings.size(); i-- > 0;) {
+      if (app_.keymap().is_disabled(i) || bindings[i].action().name() != n.about.action)
+        continue;
+      for (const Keystroke &k : bindings[i].keystrokes()) {
+        std::string caps;
+        for (const std::string &cap : k.key_caps())
+          caps += (caps.empty() ? "" : "+") + cap;
+        n.about.shortcut += (n.about.shortcut.empty() ? "" : " ") + caps;
+      }
+      break;
+    }
+  }
   const std::size_t begin = access_text_begin_.back();
   // A control is named by all it draws; a dialog by its title, its first text; other
   // containers (lists, menus, trees) only by a name given.
   const AccessRole role = n.about.role;
   const bool container = role == AccessRole::menu || role == AccessRole::list ||
                          role == AccessRole::tree || role == AccessRole::page_tab_list ||
-                         role == AccessRole::region;
+                         role == AccessRole::region || role == AccessRole::table;
   if (n.about.name.empty() && !n.about.value && !container) {
     n.about.name = role == AccessRole::dialog
                        ? access_texts_.substr(begin, access_first_end_.back() - begin)
@@ -610,7 +656,17 @@ bool Window::press_access(std::uint32_t node) {
   if (node >= access_.nodes.size() || access_.nodes[node].about.disabled ||
       !pressable(access_.nodes[node].about.role))
     return false;
-  return click_middle(access_.nodes[node].visible, access_hitboxes_[node]);
+  // A reader's press leaves the keyboard where the reader is: Tab goes on from the control.
+  const HitboxId hitbox = access_hitboxes_[node];
+  for (std::size_t i = 0; i < stops_.size(); ++i)
+    if (hitbox != no_hitbox && stops_[i].hitbox == hitbox) {
+      set_keyboard_stop(i);
+      break;
+    }
+  pressing_stop_ = true;
+  const bool pressed = click_middle(access_.nodes[node].visible, hitbox);
+  pressing_stop_ = false;
+  return pressed;
 }
 
 bool Window::click_middle(const Bounds &b, HitboxId own) {
@@ -846,6 +902,7 @@ bool Window::dispatch(const PlatformInput &input) {
           // The pointer takes over from the keyboard: its ring goes.
           if (!pressing_stop_ && ring_) {
             ring_.reset();
+            ring_returns_.clear();
             refresh();
           }
           update_hover(ev.position);

@@ -214,6 +214,10 @@ public:
   // press of the mouse hides it too.
   void set_keyboard_stop(std::optional<std::size_t> stop);
   bool keyboard_ring_shown() const { return ring_.has_value(); }
+  // The bounds of the control the ring moved to, once, for the scrolling box around it to
+  // bring it into view (a tab half cut off by a narrow strip).
+  bool ring_to_reveal() const { return ring_reveal_.has_value(); }
+  std::optional<Bounds> take_ring_to_reveal() { return std::exchange(ring_reveal_, std::nullopt); }
   // A press of the stop: a click at the middle of what is shown of it.
   bool press_keyboard_stop(std::size_t stop);
   void set_focus_ring_color(Hsla colour) { ring_colour_ = colour; }
@@ -308,6 +312,9 @@ private:
   Scene scene_;
   std::unordered_set<EntityId> dependencies_;
   bool frame_requested_ = false;
+  std::optional<Bounds> ring_reveal_;
+  std::vector<std::uint64_t> ring_returns_; // the rings left for a dialog or menu, innermost last
+  std::optional<std::uint64_t> ring_revealed_;
   bool animation_only_ = false; // the frame asked for is only an animation's
   bool drawing_ = false;
   uint64_t frame_count_ = 0;

@@ -22,7 +22,10 @@ gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const TriStateCol
                   .flex_none()
                   .color(disabled ? c.mark_disabled : c.mark));
   return gui::div()
-      .accessible({.role = gui::AccessRole::check_box, .checked = state != 0, .disabled = disabled})
+      .accessible({.role = gui::AccessRole::check_box,
+                   .checked = state != 0,
+                   .mixed = state == 1,
+                   .disabled = disabled})
       .group("tri-state-checkbox")
       .size(20)
       .flex_none()

@@ -69,6 +69,11 @@ void set_default_field_theme(const FieldTheme &theme) { default_theme = theme; }
 
 gui::Div single_line_field(const FieldViewArgs &args) {
   const FieldTheme &t = args.theme ? *args.theme : default_theme;
+  if (args.input && args.input->read().label != args.label)
+    (void)args.input->update([&](TextInput &in, TextInput::Cx &cx) {
+      in.label = args.label;
+      cx.notify();
+    });
   // The editors of several lines: bodies, scripts, the code panel, commit and feedback messages.
   bool multi = field_kind_row(args.field.kind).mode == InputMode::full;
   auto frame = gui::div()

@@ -32,6 +32,8 @@ struct FieldViewArgs {
   // A single click in a multi-line editor other than the code panel, with the offset it put
   // the caret at: an unresolved placeholder there can be offered as a new variable.
   std::function<void(const FieldId &, size_t offset)> clicked_at;
+  // What a reader calls the field (the label drawn beside it); its placeholder without one.
+  std::string label;
 };
 
 // The colours of fields drawn without a theme of their own: those of the theme in use, which

@@ -138,6 +138,8 @@ public:
   std::string indent_unit = "  ";
   std::optional<std::string> comment_prefix;
   std::string placeholder;
+  // What a reader calls the field, the placeholder told after it; the placeholder without one.
+  std::string label;
   std::map<uint8_t, std::vector<StyledRange>> highlights;
   // The key of the syntax layer's last computation, kept for the view that sets it.
   std::optional<std::pair<uint64_t, uint64_t>> syntax_layer_key;

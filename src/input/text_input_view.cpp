@@ -28,7 +28,8 @@ gui::AnyElement TextInput::render(gui::Window &window, Cx &cx) {
   // The text is copied for a reader only while one listens: a body can be large. Described
   // always, the field is a stop for the keyboard.
   container.accessible({.role = gui::AccessRole::text_field,
-                        .name = placeholder,
+                        .name = label.empty() ? placeholder : label,
+                        .description = label.empty() ? std::string() : placeholder,
                         .value = window.accessibility_on() ? std::optional(text) : std::nullopt,
                         .multi_line = mode != InputMode::single_line,
                         .read_only = read_only,

@@ -385,6 +385,8 @@ gui::AnyElement keymap_choices(const SelvorApp &app, const ShellColors &c, const
     keymaps.child(choice_button(gui::ElementId("base_keymap_selection", i), icons[i], labels[i],
                                 app.settings.keymap_preset == preset, i == 0,
                                 i + 1 == labels.size(), c)
+                      // Apart from the import source of the same name.
+                      .access_name(std::string(labels[i]) + " keymap")
                       .on_click(on_click(weak, [preset](SelvorApp &a) {
                         shell::choose_keymap_preset(a, preset);
                       })));

@@ -30,7 +30,11 @@ from gi.repository import GLib  # noqa: E402
 pyatspi = None
 
 APP_NAME = "dev.selvor.Selvor-Dev"
+# The Basic password of the request the test adds: never to be read in clear from the tree.
+SECRET = "hunter2-sekrit"
 URL_PLACEHOLDER = "https://api.example.com/v1/resource - or paste a curl command"
+# The URL field is named by its label; its placeholder is its description.
+URL_NAME = "URL"
 
 
 def free_port():
@@ -72,15 +76,16 @@ class XTest:
         if not self.d:
             raise RuntimeError("no X display " + display)
 
-    def key(self, name, shift=False):
+    def key(self, name, shift=False, ctrl=False):
         code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(name.encode()))
-        shift_code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(b"Shift_L"))
-        if shift:
-            self.t.XTestFakeKeyEvent(self.d, shift_code, 1, 0)
+        held = [m for m, on in (("Control_L", ctrl), ("Shift_L", shift)) if on]
+        held = [self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(m.encode())) for m in held]
+        for m in held:
+            self.t.XTestFakeKeyEvent(self.d, m, 1, 0)
         self.t.XTestFakeKeyEvent(self.d, code, 1, 0)
         self.t.XTestFakeKeyEvent(self.d, code, 0, 0)
-        if shift:
-            self.t.XTestFakeKeyEvent(self.d, shift_code, 0, 0)
+        for m in reversed(held):
+            self.t.XTestFakeKeyEvent(self.d, m, 0, 0)
         self.x.XFlush(self.d)
 
     def click(self, x, y):
@@ -147,6 +152,29 @@ class Session:
                                      f"http://127.0.0.1:{self.port}/anything/")
                         .replace('/health"', '/health?kind=ping"'))
         self.url = f"http://127.0.0.1:{self.port}/anything/health?kind=ping"
+        # A request with a Basic password, and a test whose result the response lists.
+        with open(os.path.join(collection, "secret.yml"), "w") as f:
+            f.write(f"""info:
+  name: Guarded
+  type: http
+  seq: 3
+
+http:
+  method: GET
+  url: "http://127.0.0.1:{self.port}/anything/guarded"
+  auth:
+    type: basic
+    username: reader
+    password: "{SECRET}"
+
+runtime:
+  scripts:
+    - type: tests
+      code: |-
+        test("status is 200", function () {{
+          expect(res.getStatus()).to.eql(200);
+        }});
+""")
         scenario = os.path.join(tmp, "scenario.json")
         with open(scenario, "w") as f:
             json.dump({"size": "1040x720", "steps": [
@@ -257,8 +285,8 @@ def run(session):
             fn()
             print(f"ok   {name}")
         except Exception as e:  # a failed check, or the bus answering with an error
-            failures.append(f"{name}: {e}")
-            print(f"FAIL {name}: {e}")
+            failures.append(f"{name}: {e!r}")
+            print(f"FAIL {name}: {e!r}")
 
     find(session, lambda n: role(n) == pyatspi.ROLE_ALERT and n.name == "Opened linked collection",
          "the status notice of the opened collection never reached the bus", 60)
@@ -269,10 +297,12 @@ def run(session):
         items = [n for n in walk(tree) if n is not tree and n.getLocalizedRoleName() == "tree item"]
         names = [(n.name, n.description) for n in items]
         check(("window-checks", "") in names, f"no collection row among {names}")
-        # A row's description is the request's name, then its file's age when the sidebar shows it.
-        check(any(n.startswith("/anything/health") and d.split(" · ")[0] == "Liveness"
+        # A row is named by its method and request; its description is the endpoint, then its
+        # file's age when the sidebar shows it.
+        check(any(n == "GET Liveness" and d.split(" · ")[0].startswith("/anything/health")
                   for n, d in names) and
-              any(n == "/anything/notes" and d.split(" · ")[0] == "Post note" for n, d in names),
+              any(n == "POST Post note" and d.split(" · ")[0] == "/anything/notes"
+                  for n, d in names),
               f"the request rows are {names}")
         header = next(n for n in items if n.name == "window-checks")
         check({"expandable", "expanded"} <= states(header),
@@ -313,14 +343,13 @@ def run(session):
     case("the sidebar's sections are a tab list", sidebar_sections)
 
     def open_request():
-        row = find(session, lambda n: n.name.startswith("/anything/health")
-                   and n.description.split(" · ")[0] == "Liveness",
-                   "no /health row")
+        row = find(session, lambda n: n.name == "GET Liveness", "no /health row")
         row.queryAction().doAction(0)
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
                      and text_of(n) == session.url,
                      "the URL field never showed the opened request's URL")
         check("editable" in states(field), f"the URL field has {sorted(states(field))}")
+        check(field.description == URL_PLACEHOLDER, f"the URL field says {field.description!r}")
         tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and "selected" in states(n)
                    and n.parent is not None
                    and role(n.parent) == pyatspi.ROLE_PAGE_TAB_LIST
@@ -361,13 +390,17 @@ def run(session):
                                            "object:text-changed", "object:text-caret-moved",
                                            "object:state-changed:showing",
                                            "object:state-changed", "object:selection-changed",
-                                           "object:property-change:accessible-name")
+                                           "object:property-change:accessible-name",
+                                           "object:text-selection-changed",
+                                           "object:children-changed")
 
     def send():
         button = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
                       "no Send button")
         action = button.queryAction()
         check(action.getName(0).lower() == "press", f"Send's action is {action.getName(0)!r}")
+        # The press tells the keys that do it, from the keymap.
+        check(action.getKeyBinding(0) == "F5", f"Send's keys are {action.getKeyBinding(0)!r}")
         events.clear()
         action.doAction(0)
         find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
@@ -390,16 +423,62 @@ def run(session):
 
     case("Send's action sends the request to httpbin", send)
 
+    def body_text():
+        # The response's body is a read-only text of many lines, read by line and by word.
+        body = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == "Response body"
+                    and '"url"' in text_of(n), "the response body gives no text to a reader")
+        st = states(body)
+        check({"multi line", "read only", "focusable"} <= st and "editable" not in st,
+              f"the response body has {sorted(st)}")
+        text = body.queryText()
+        whole = text_of(body)
+        url_at = whole.index('"url"')
+        line, start, _ = text.getTextAtOffset(url_at, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check(line.strip() == f'"url": "{session.url}"' and whole[start:].startswith(line),
+              f"the line of the URL is {line!r}")
+        word, _, _ = text.getTextAtOffset(url_at + 1, pyatspi.TEXT_BOUNDARY_WORD_START)
+        check(word.strip().strip('"') == "url", f"the word there is {word!r}")
+
+    case("the response body is read through its text interface", body_text)
+
+    def headers_table():
+        tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Headers"
+                   and n.parent is not None and n.parent.name == "Response",
+                   "the response has no Headers tab")
+        tab.queryAction().doAction(0)
+        table = find(session, lambda n: role(n) == pyatspi.ROLE_TABLE
+                     and n.name == "Response headers", "the response's headers are no table")
+        t = table.queryTable()
+        rows = t.nRows
+        check(rows >= 3 and t.nColumns == 2, f"the headers table is {rows} by {t.nColumns}")
+        check([t.getColumnDescription(i) for i in range(2)] == ["Name", "Value"],
+              f"its columns are {[t.getColumnDescription(i) for i in range(2)]}")
+        names = [t.getAccessibleAt(r, 0).name.lower() for r in range(rows)]
+        check("content-type" in names, f"the header names are {names}")
+        at = names.index("content-type")
+        value = t.getAccessibleAt(at, 1)
+        check(value.name == "application/json", f"content-type reads {value.name!r}")
+        # A reader says where a cell is from the table: "row 3 of 7".
+        index = value.getIndexInParent()
+        place = (t.getRowAtIndex(index), t.getColumnAtIndex(index))
+        check(place == (at, 1) and t.getIndexAt(at, 1) == index,
+              f"content-type's value says it is at {place}")
+        find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
+             and n.parent is not None and n.parent.name == "Response",
+             "the response has no Body tab").queryAction().doAction(0)
+
+    case("the response's headers are a table of rows and columns", headers_table)
+
     def focused_texts():
         return [(e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
 
     def focus_by_tab():
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER,
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME,
                      "no URL field")
         session.x.click(*middle(field))
         focused = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and "focused" in states(n),
                        "a click on the URL field focused no text field")
-        check(focused.name == URL_PLACEHOLDER, f"a click on the URL field focused {describe(focused)}")
+        check(focused.name == URL_NAME, f"a click on the URL field focused {describe(focused)}")
         seen = []
         for _ in range(2):
             events.clear()
@@ -409,13 +488,13 @@ def run(session):
             check(len(moved) == 1, f"one Tab raised the focus events {moved}")
             seen.append(moved[0])
         # Past the URL the keyboard reaches the Send button, then the next control.
-        check(seen[0] == "Send" and seen[1] not in ("Send", URL_PLACEHOLDER),
+        check(seen[0] == "Send" and seen[1] not in ("Send", URL_NAME),
               f"Tab from the URL field went to {seen}")
         events.clear()
         for _ in range(2):
             session.x.key("Tab", shift=True)
             pump(1.0)
-        check(focused_texts()[-1:] == [URL_PLACEHOLDER],
+        check(focused_texts()[-1:] == [URL_NAME],
               f"Shift+Tab twice came back to {focused_texts()}")
 
     case("focus events as Tab moves through the request page", focus_by_tab)
@@ -431,12 +510,12 @@ def run(session):
         check([(e[3], e[4]) for e in inserts] ==
               [(len(session.url), "a"), (len(session.url) + 1, "b"), (len(session.url) + 2, "c")],
               f"typing 'abc' raised {inserts}")
-        check(all(e[1] == pyatspi.ROLE_TEXT and e[2] == URL_PLACEHOLDER for e in inserts),
+        check(all(e[1] == pyatspi.ROLE_TEXT and e[2] == URL_NAME for e in inserts),
               f"the inserts came from {inserts}")
         # A typed letter is its insert alone: no caret move is announced beside it.
         moves = [e for e in events if e[0] == "object:text-caret-moved"]
         check(moves == [], f"typed letters also moved the caret as {moves}")
-        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_PLACEHOLDER
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
                      and text_of(n) == session.url + "abc", "the URL field lacks the typed word")
         t = field.queryText()
         check(t.caretOffset == len(session.url) + 3, f"the caret is at {t.caretOffset}")
@@ -445,6 +524,12 @@ def run(session):
         pump(0.5)
         moves = [e[3] for e in events if e[0] == "object:text-caret-moved"]
         check(moves == [len(session.url) + 2], f"Left moved the caret as {moves}")
+        # Shift and an arrow select: the selection's change is told with the caret's.
+        events.clear()
+        session.x.key("Left", shift=True)
+        pump(0.5)
+        selected = [e for e in events if e[0] == "object:text-selection-changed"]
+        check(len(selected) == 1, f"Shift+Left told the selection as {selected}")
         session.x.key("End")
         pump(0.5)
         events.clear()
@@ -474,7 +559,7 @@ def run(session):
     case("a status notice is announced once", notice)
 
     def body_lines():
-        row = find(session, lambda n: n.name == "/anything/notes", "no /anything/notes row")
+        row = find(session, lambda n: n.name == "POST Post note", "no /anything/notes row")
         row.queryAction().doAction(0)
         body_tab = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Body"
                         and n.parent is not None and n.parent.name == "Request",
@@ -524,6 +609,145 @@ def run(session):
                      10, "OK left the dialog open")
 
     case("a modal is a dialog", modal)
+
+
+    def guarded():
+        row = find(session, lambda n: n.name == "GET Guarded", "no Guarded row")
+        row.queryAction().doAction(0)
+        auth = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth"
+                    and n.parent is not None and n.parent.name == "Request",
+                    "the request page has no Auth tab")
+        auth.queryAction().doAction(0)
+        password = find(session, lambda n: role(n) == pyatspi.ROLE_PASSWORD_TEXT,
+                        "the Basic password is no password text")
+        check(text_of(password) == "\u2022" * len(SECRET),
+              f"the password field reads {text_of(password)!r}")
+
+        def leaks():
+            out = []
+            for n in nodes(application()):
+                said = [n.name or "", n.description or ""]
+                try:
+                    said.append(text_of(n))
+                except NotImplementedError:
+                    pass
+                if any(SECRET in x for x in said):
+                    out.append(describe(n))
+            return out
+
+        check(leaks() == [], f"the password is read in clear from {leaks()}")
+        # Focused, it is still a password.
+        session.x.click(*middle(password))
+        focused = find(session, lambda n: role(n) == pyatspi.ROLE_PASSWORD_TEXT
+                       and "focused" in states(n), "a click did not focus the password field")
+        check(SECRET not in text_of(focused), "the focused password field reads in clear")
+        check(leaks() == [], f"focused, the password is read in clear from {leaks()}")
+        session.x.key("Escape")
+        send = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Send",
+                    "no Send button")
+        send.queryAction().doAction(0)
+        tests = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name.startswith("Tests")
+                     and n.parent is not None and n.parent.name == "Response",
+                     "the response has no Tests tab", 30)
+        find(session, lambda n: role(n) == pyatspi.ROLE_STATUS_BAR and n.name == "200 OK",
+             "the guarded request got no answer", 30)
+        tests.queryAction().doAction(0)
+        results = find(session, lambda n: role(n) == pyatspi.ROLE_LIST and n.name == "Test results",
+                       "the tests' results are no list")
+        items = [(i.name, i.description) for i in walk(results) if role(i) == pyatspi.ROLE_LIST_ITEM]
+        check(items == [("status is 200", "Passed")], f"the results read {items}")
+        check(leaks() == [], f"sent, the password is read in clear from {leaks()}")
+
+    case("a password is never read in clear; a test's result is a list item", guarded)
+
+    def focus_events(action, why):
+        events.clear()
+        action()
+        pump(1.5)
+        got = [(e[1], e[2]) for e in events
+               if e[0] == "object:state-changed:focused" and e[3] == 1]
+        focused = [describe(n) for n in nodes(application()) if "focused" in states(n)]
+        check(len(focused) == 1, f"{why}: {focused} are focused at once")
+        return got, focused[0]
+
+    def ctrl_l():
+        got, now = focus_events(lambda: session.x.key("l", ctrl=True), "after Ctrl+L")
+        check(got == [(pyatspi.ROLE_TEXT, URL_NAME)] and now.startswith("text"),
+              f"Ctrl+L told the focus as {got}, and {now} holds it")
+
+    case("Ctrl+L tells the focus once, at the URL field", ctrl_l)
+
+    def dictated():
+        # Dictation and voice control type through the field's editable text, as keys do.
+        field = find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+                     and "focused" in states(n), "the URL field is not focused")
+        before = text_of(field)
+        editable = field.queryEditableText()
+        editable.insertText(len(before), "/said", len("/said"))
+        find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+             and text_of(n) == before + "/said", "the inserted text never reached the field")
+        editable.deleteText(len(before), len(before) + len("/said"))
+        find(session, lambda n: role(n) == pyatspi.ROLE_TEXT and n.name == URL_NAME
+             and text_of(n) == before, "the deleted text stayed in the field")
+
+    case("a field takes text from a reader's editable-text interface", dictated)
+
+
+    def enter_on_row():
+        session.x.key("Escape")
+        target = None
+        seen = []
+        for _ in range(60):
+            events.clear()
+            session.x.key("Tab")
+            pump(0.4)
+            seen.append([e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1])
+            try:
+                rows = [n for n in nodes(application()) if "focused" in states(n)
+                        and n.getLocalizedRoleName() == "tree item"]
+            except (GLib.Error, AttributeError):  # the tree changed while it was walked
+                rows = []
+            if rows:
+                target = rows[0].name
+                break
+        check(target is not None, f"Tab never reached a row of the sidebar's tree: {seen}")
+        for _ in range(10):
+            if target == "GET Liveness":
+                break
+            events.clear()
+            session.x.key("Down")
+            pump(0.4)
+            moved = [e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
+            check(len(moved) == 1, f"Down told the focus as {moved}")
+            target = moved[0]
+        check(target == "GET Liveness", f"the rows walked ended at {target!r}")
+        got, now = focus_events(lambda: session.x.key("Return"), "after Enter on a row")
+        # The request opens with its URL field focused: the keys go there, and the reader is told.
+        check(got == [(pyatspi.ROLE_TEXT, URL_NAME)] and now.startswith("text"),
+              f"Enter on the row told the focus as {got}, and {now} holds it")
+
+    case("Enter on a tree row tells the focus once", enter_on_row)
+
+    def expand_told():
+        row = find(session, lambda n: n.name == "window-checks"
+                   and n.getLocalizedRoleName() == "tree item", "no collection row")
+        events.clear()
+        row.queryAction().doAction(0)
+        find(session, lambda n: n.name == "window-checks" and "expanded" not in states(n)
+             and n.getLocalizedRoleName() == "tree item", "the row's action did not collapse it")
+        pump(0.5)
+        gone = [e for e in events if e[0].startswith("object:children-changed:remove")]
+        check(gone, f"collapsing the row told {sorted({e[0] for e in events})}")
+        events.clear()
+        find(session, lambda n: n.name == "window-checks"
+             and n.getLocalizedRoleName() == "tree item",
+             "no collection row").queryAction().doAction(0)
+        find(session, lambda n: n.name == "GET Liveness", "expanding again showed no rows")
+        pump(0.5)
+        added = [e for e in events if e[0].startswith("object:children-changed:add")]
+        check(added, f"expanding the row told {sorted({e[0] for e in events})}")
+
+    case("a row's expanding and collapsing is told, and the rows that come", expand_told)
     keyboard_cases(session, case)
     return failures
 

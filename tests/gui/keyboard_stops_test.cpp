@@ -162,6 +162,59 @@ TEST_F(KeyboardStops, TheRingIsDrawnOnTheStopUntilThePointerPresses) {
   EXPECT_EQ(w.window().keyboard_stop(), std::nullopt);
 }
 
+// Closing a dialog the keyboard went into gives the ring back to the control it left.
+TEST_F(KeyboardStops, ClosingADialogGivesTheRingBackToTheControlItLeft) {
+  const auto index = [&](const std::string &name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < w.window().keyboard_stops().size(); ++i)
+      if (name_of(i) == name)
+        return i;
+    return std::nullopt;
+  };
+  w.window().set_keyboard_stop(index("box"));
+  dialog = true;
+  w.window().refresh();
+  w.draw();
+  w.window().set_keyboard_stop(index("ok"));
+  w.draw();
+  EXPECT_EQ(name_of(w.window().keyboard_stop()), "ok");
+  dialog = false;
+  w.window().refresh();
+  w.draw();
+  w.draw();
+  EXPECT_EQ(name_of(w.window().keyboard_stop()), "box");
+}
+
+// A control the ring moves to, half cut off by the strip it scrolls in, is scrolled into view
+// once; the strip then scrolls as it is told.
+TEST(KeyboardRing, AControlHalfCutOffIsScrolledIntoViewWhenTheRingReachesIt) {
+  TestApp t;
+  int presses = 0;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    auto strip = div().id("strip").w(150).h(20).flex_row().overflow_x_scroll();
+    for (const char *id : {"one", "two", "three"})
+      strip.child(control(id, AccessRole::page_tab, presses).flex_none());
+    return div().id("root").size_full().child(std::move(strip));
+  });
+  TestWindow w = t.open(view, {400, 300});
+  const Bounds strip = *w.find("strip");
+  const auto inside = [&](const char *id) {
+    const Bounds b = *w.find(id);
+    return b.origin.x >= strip.origin.x - 0.5f &&
+           b.origin.x + b.size.width <= strip.origin.x + strip.size.width + 0.5f;
+  };
+  ASSERT_FALSE(inside("three"));
+  w.window().set_keyboard_stop(2);
+  w.draw();
+  w.draw();
+  EXPECT_TRUE(inside("three"));
+  EXPECT_FALSE(inside("one"));
+  // Once: scrolled back by hand, the strip stays where it is put while the ring stays.
+  w.scroll(strip.origin + Point{10, 10}, {40, 0});
+  w.draw();
+  w.draw();
+  EXPECT_TRUE(inside("one"));
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 // history's rows are the items of a list.
 #include "app/selvor_app.h"
 #include "features/environments/env_editing.h"
+#include "features/environments/environment_actions.h"
 #include "features/runner/runner_tabs.h"
 #include "gui/window/accessibility.h"
 #include "gui/window/window.h"
@@ -202,6 +203,53 @@ TEST(ReaderNames, ARowsCheckBoxIsNamedByItsRowAndAnEyeByWhatItDoes) {
     SCOPED_TRACE(c.rows);
     ReaderWindow f;
     c.show(f.w.app(), shell::active_request_tab_mut(f.w.app().shell)->request);
+    const gui::AccessTree &tree = f.tree();
+    expect_every_control_named(f, tree);
+    for (const auto &[role, name] : c.named) {
+      const bool found = std::ranges::any_of(tree.nodes, [&](const gui::AccessNode &n) {
+        return n.about.role == role && n.about.name == name;
+      });
+      EXPECT_TRUE(found) << name;
+    }
+  }
+}
+
+// The pages and panels beyond the request page name every control too: a switch by its
+// setting, a sign by what it does, a page's dialog by the page, a field by its label, a row by
+// its method and request, and two controls that draw one word by what each is for.
+TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
+  using Named = std::pair<AccessRole, std::string>;
+  struct Case {
+    const char *page;
+    std::function<void(SelvorApp &)> show;
+    std::vector<Named> named;
+  } cases[] = {
+      {"the request page",
+       [](SelvorApp &) {},
+       {{AccessRole::text_field, "URL"},
+        {AccessRole::tree_item, "GET Liveness"},
+        {AccessRole::tree_item, "POST Post note"}}},
+      {"settings",
+       [](SelvorApp &a) { a.shell.overlays.settings_open = true; },
+       {{AccessRole::dialog, "Settings"}, {AccessRole::push_button, "Close Settings"}}},
+      {"an environment",
+       [](SelvorApp &a) {
+         sidebar::create_environment(a, "Staging");
+         sidebar::toggle_environment_panel(a);
+       },
+       {{AccessRole::text_field, "Name"}}},
+      {"the runner",
+       [](SelvorApp &a) { runner::open_runner_tab(a, collections_mut(a)[0].id, std::nullopt); },
+       {{AccessRole::push_button, "Fewer iterations"},
+        {AccessRole::push_button, "More iterations"}}},
+      {"the welcome page",
+       [](SelvorApp &a) { a.settings.onboarding_done = false; },
+       {{AccessRole::push_button, "Postman keymap"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.page);
+    ReaderWindow f;
+    c.show(f.w.app());
     const gui::AccessTree &tree = f.tree();
     expect_every_control_named(f, tree);
     for (const auto &[role, name] : c.named) {

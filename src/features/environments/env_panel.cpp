@@ -237,6 +237,7 @@ gui::AnyElement name_field(const EnvScopePanelInputs &in, const std::string &nam
         [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(name, icx); });
   args.focused = focused;
   args.focus_field = focus_env_field_through(update);
+  args.label = "Name";
   return gui::div()
       .id("env-name-row")
       .flex_row()

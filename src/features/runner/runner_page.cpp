@@ -48,8 +48,10 @@ Counts count_results(const runner::RunnerRun &run) {
   return n;
 }
 
+// `spoken` names to a reader a button whose label is a sign.
 gui::AnyElement toolbar_button(std::string id, std::string label, const ShellColors &c,
-                               const shell::ViewUpdate &update, const PressFn &fn) {
+                               const shell::ViewUpdate &update, const PressFn &fn,
+                               std::string spoken = {}) {
   const components::ButtonLook look{.padding_x = 8,
                                     .padding_y = 2,
                                     .radius = 5,
@@ -57,7 +59,10 @@ gui::AnyElement toolbar_button(std::string id, std::string label, const ShellCol
                                     .text_size = 12,
                                     .hover_fill = c.element_hover,
                                     .hover_text = c.text};
-  return components::button(std::move(id), std::move(label), look)
+  auto b = components::button(std::move(id), std::move(label), look);
+  if (!spoken.empty())
+    b.access_name(std::move(spoken));
+  return std::move(b)
       .on_mouse_down(gui::MouseButton::left, components::stop_press)
       .on_click(
           components::as_click(runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); })));
@@ -171,11 +176,13 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
         .child(gui::text(std::move(text)));
   };
   if (tab.data_rows.empty()) {
-    row.child(toolbar_button("runner-iterations-down", "−", c, update,
-                             [](SelvorApp &a) { runner::step_runner_iterations(a, -1); }));
+    row.child(toolbar_button(
+        "runner-iterations-down", "−", c, update,
+        [](SelvorApp &a) { runner::step_runner_iterations(a, -1); }, "Fewer iterations"));
     row.child(figure(std::to_string(tab.iterations)));
-    row.child(toolbar_button("runner-iterations-up", "+", c, update,
-                             [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
+    row.child(toolbar_button(
+        "runner-iterations-up", "+", c, update,
+        [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }, "More iterations"));
     row.child(divider(c));
     row.child(
         components::button(

@@ -1,5 +1,7 @@
 #include "features/settings/settings_overlay.h"
 
+#include "components/modal_backdrop.h"
+
 #include "features/settings/settings_page_view.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
@@ -10,7 +12,6 @@
 #include "gui/window/window.h"
 #include "input/field_id.h"
 #include "shell/hosted_fields.h"
-#include "shell/modal_layer.h"
 
 #include <algorithm>
 
@@ -147,8 +148,11 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(std::move(column))
           .child(std::move(page));
-  return render_modal_layer("settings-overlay", std::move(win), in.close,
-                            components::BackdropPress::goes_on);
+  // Named as the page, not by its first text (the search field's).
+  return components::modal_backdrop("settings-overlay", in.close,
+                                    components::BackdropPress::goes_on)
+      .access_name("Settings")
+      .child(std::move(win));
 }
 
 } // namespace selvor::ui

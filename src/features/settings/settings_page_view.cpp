@@ -104,6 +104,7 @@ gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &
 gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &update) {
   return components::icon_button("settings-close", "icons/x.svg", c.text_placeholder,
                                  c.element_hover, components::IconButtonSize{24, 14, 6})
+      .access_name("Close Settings")
       .absolute()
       .top(12)
       .right(12)
@@ -153,6 +154,7 @@ gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob
   // The track is the row's id numbered 1, and the switch alone takes the press: the title and
   // the description are text to read.
   auto track = components::switch_track(std::string(row.id) + "-1", knob, c)
+                   .access_name(std::string(row.title))
                    .cursor_pointer()
                    .on_mouse_down(gui::MouseButton::left,
                                   settings_press(update, [&row](SelvorApp &a, gui::Window &w) {

@@ -22,6 +22,7 @@ gui::AnyElement render_switch_setting_row(const std::string &id, std::string lab
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter) {
   auto track = components::switch_track(id, knob, c)
+                   .access_name(label)
                    .cursor_pointer()
                    .on_mouse_down(
                        gui::MouseButton::left,

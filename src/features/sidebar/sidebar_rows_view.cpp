@@ -484,12 +484,20 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   gui::Hsla background =
       selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
   const bool history = args.source.kind == sidebar::RequestSource::Kind::history;
+  // A reader hears the method and the request's name; the endpoint, the last status and the
+  // age follow.
+  const std::string endpoint = row_label(true, item, history).text;
+  std::string said = name ? endpoint : std::string();
+  if (status)
+    said += (said.empty() ? "" : " \u00b7 ") + *status;
+  if (!age.empty())
+    said += (said.empty() ? "" : " \u00b7 ") + age;
   auto row =
       gui::div()
           .id(args.id_prefix + "-" + item.id)
           .accessible({.role = history ? gui::AccessRole::list_item : gui::AccessRole::tree_item,
-                       .name = row_label(by_endpoint, item, history).text,
-                       .description = second,
+                       .name = item.request.method + " " + (name ? *name : endpoint),
+                       .description = std::move(said),
                        .selected = selected})
           .flex_row()
           .items_center()

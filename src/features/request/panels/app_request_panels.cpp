@@ -27,7 +27,9 @@ std::optional<std::size_t> AppRequestPanels::response_offset_at(SelvorApp &app, 
   return response_body_row_metrics(app, at->first, at->second, window.app().text_system());
 }
 
-void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor, gui::Window &) {
+void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor,
+                                                gui::Window &window) {
+  app.panels.response_body_focus.focus(window);
   app.panels.response_selection.reset();
   app.panels.response_drag_anchor = anchor;
   app.panels.response_body_pressed = true;

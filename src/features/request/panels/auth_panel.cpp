@@ -88,6 +88,7 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
   // At least 76 wide and never wrapped: a two-word label beside a one-line field reads as two
   // rows otherwise.
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .min_w(76)
       .flex_none()
       .whitespace_nowrap()
@@ -543,6 +544,7 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
                    .min_w(160)
                    .text_size(11.5f)
                    .text_color(c.text_placeholder)
+                   .accessible({.role = gui::AccessRole::label})
                    .child(gui::text(descriptions[kind_index])));
   auto panel = gui::div()
                    .id("auth-panel")

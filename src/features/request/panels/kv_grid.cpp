@@ -329,6 +329,7 @@ gui::AnyElement render_add_row_button(const char *id, const char *label, AppHand
 
 gui::AnyElement render_panel_hint(std::string_view text, const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .py(10)
       .text_size(13)
       .text_color(c.text_placeholder)

@@ -6,12 +6,14 @@
 #include "gui/element/scroll_handle.h"
 #include "gui/exec/clock.h"
 #include "gui/geometry/geometry.h"
+#include "gui/window/focus_handle.h"
 #include "input/eased_layout.h"
 #include "input/field_id.h"
 #include "shell/animation_state.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,6 +123,14 @@ struct PanelsState {
   bool response_body_pressed = false;
   std::optional<gui::Instant> response_copied_at;
   gui::ScrollHandle response_rows_scroll;
+  // The shown text as a reader was last given it, for the response and version it was read of.
+  struct ReaderText {
+    const void *of = nullptr;
+    std::uint64_t version = 0;
+    std::shared_ptr<const std::function<std::string_view()>> text;
+  } reader_text;
+  // The body holds the keys once pressed or reached by Tab: they scroll it.
+  gui::FocusHandle response_body_focus = gui::FocusHandle::create();
   // The grab offset of a drag on the body's scrollbar thumb.
   std::optional<float> response_scrollbar_drag;
   // The selection drag's auto-scroll.

@@ -58,6 +58,7 @@ gui::AnyElement url_field(const RequestPageInputs &in, const ShellColors &c,
                           const shell::ViewUpdate &update) {
   TemplateFieldOptions options;
   options.layout = TemplateFieldLayout::Standalone;
+  options.label = "URL";
   return render_template_field(in.url_field, update, field(FieldKind::Url), in.url, url_placeholder,
                                options, c)
       .id("url-field")
@@ -76,30 +77,31 @@ gui::AnyElement send_button(bool sending, const ShellColors &c, bool compact,
                             const shell::ViewUpdate &update) {
   gui::Hsla fill = sending ? c.text_placeholder : c.text_accent;
   gui::Hsla pressed = sending ? mix(c.text_placeholder, c.text, 0.14f) : c.border_focused;
-  auto button =
-      gui::div()
-          .id(sending ? "cancel-button" : "send-button")
-          .accessible({.role = gui::AccessRole::push_button, .name = sending ? "Cancel" : "Send"})
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .gap(6)
-          .w(compact ? 34 : 78)
-          .h(30)
-          .flex_none()
-          .rounded(6)
-          .text_size(12.5f)
-          .font_weight(gui::FontWeight::semibold)
-          .cursor_pointer()
-          .bg(fill)
-          .text_color(c.background)
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-          .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-          .on_mouse_down(gui::MouseButton::left,
-                         [update](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           page_update(update, w, panels::send_or_cancel_request);
-                         });
+  auto button = gui::div()
+                    .id(sending ? "cancel-button" : "send-button")
+                    .accessible({.role = gui::AccessRole::push_button,
+                                 .name = sending ? "Cancel" : "Send",
+                                 .action = sending ? "" : "selvor::SendRequest"})
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .gap(6)
+                    .w(compact ? 34 : 78)
+                    .h(30)
+                    .flex_none()
+                    .rounded(6)
+                    .text_size(12.5f)
+                    .font_weight(gui::FontWeight::semibold)
+                    .cursor_pointer()
+                    .bg(fill)
+                    .text_color(c.background)
+                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
+                    .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
+                    .on_mouse_down(gui::MouseButton::left,
+                                   [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                     w.stop_propagation();
+                                     page_update(update, w, panels::send_or_cancel_request);
+                                   });
   if (compact) {
     button.child(gui::svg(sending ? "icons/x.svg" : "icons/send.svg")
                      .size(14)

@@ -485,6 +485,7 @@ gui::AnyElement panel_host(const panels::PanelsState &panels, const RequestViewI
                      .p(16)
                      .text_size(13)
                      .text_color(c.text_placeholder)
+                     .accessible({.role = gui::AccessRole::label})
                      .child(gui::text("GET and HEAD requests don't send a body. Switch the method "
                                       "to enable this tab.")));
     return panel_frame("body-panel").child(in.embedded_panel());

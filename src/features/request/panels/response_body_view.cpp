@@ -49,6 +49,7 @@ gui::AnyElement no_response(const ShellColors &c) {
           .font_family("Inter")
           .text_size(13)
           .text_color(c.text_placeholder)
+          .accessible({.role = gui::AccessRole::label})
           .child(gui::text("Send a request to see the response here")));
 }
 
@@ -167,10 +168,39 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
 }
 
 gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
-  auto root = body_root(c).overflow_scroll();
-  for (const HeaderPair &h : r.headers)
-    root.child(response_header_row(h.name, h.value, c.border_variant, c.info, c.text_muted));
+  auto root = body_root(c).overflow_scroll().accessible(
+      {.role = gui::AccessRole::table, .name = "Response headers", .columns = {"Name", "Value"}});
+  for (std::size_t i = 0; i < r.headers.size(); ++i)
+    root.child(response_header_row(r.headers[i].name, r.headers[i].value, c.border_variant, c.info,
+                                   c.text_muted, static_cast<std::uint32_t>(i)));
   return root;
+}
+
+// The keys that move a read-only text's view: by a line, a page, or to an end.
+std::optional<float> scroll_key_delta(const gui::Keystroke &k, const gui::ScrollHandle &scroll) {
+  const auto &m = k.modifiers;
+  if (m.alt || m.shift || m.platform || m.function)
+    return std::nullopt;
+  const float line = panels::response_row_height;
+  const float page = std::max(line, scroll.viewport().size.height - line);
+  const float all = scroll.max_offset().height + line;
+  if (m.control)
+    return k.key == "home"  ? std::optional(all)
+           : k.key == "end" ? std::optional(-all)
+                            : std::nullopt;
+  if (k.key == "up")
+    return line;
+  if (k.key == "down")
+    return -line;
+  if (k.key == "pageup")
+    return page;
+  if (k.key == "pagedown")
+    return -page;
+  if (k.key == "home")
+    return all;
+  if (k.key == "end")
+    return -all;
+  return std::nullopt;
 }
 
 gui::AnyElement copy_body_button(const panels::PanelsState &panels, bool enabled,
@@ -290,8 +320,27 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
           .item_height(panels::response_row_height)
           .track_scroll(scroll)
           .size_full();
+  // To a reader the body is a read-only text it reads by line and word; the keyboard reaches it
+  // and scrolls it.
   auto surface = gui::div()
                      .id("response-body-surface")
+                     .accessible({.role = gui::AccessRole::text_field,
+                                  .name = "Response body",
+                                  .value = window.accessibility_on() ? std::optional(std::string())
+                                                                     : std::nullopt,
+                                  .long_value = in.text,
+                                  .multi_line = true,
+                                  .read_only = true,
+                                  .text_selection = in.selection})
+                     .track_focus(panels.response_body_focus)
+                     .on_key_down([scroll](const gui::KeyDownEvent &e, gui::Window &w) {
+                       const auto delta = scroll_key_delta(e.keystroke, scroll);
+                       if (!delta)
+                         return;
+                       gui::ScrollHandle(scroll).scroll_by({0, *delta});
+                       w.stop_propagation();
+                       w.refresh();
+                     })
                      .relative()
                      .grow()
                      .min_h(0)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -54,6 +56,10 @@ struct ResponseBodyInputs {
   std::function<std::optional<float>()> scrollbar_drag;
   // Changes the app without a redraw of its own: the listener notifies when something changed.
   shell::ViewUpdate quiet;
+  // For a reader: the shown text, once it has all arrived, and the selection in it as (anchor,
+  // head).
+  std::shared_ptr<const std::function<std::string_view()>> text;
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
 };
 
 // The Body and Headers content of the response view: rows, search bar, copy button, and the

@@ -94,6 +94,20 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
   }
   in.matches = panels::response_search_matches(app);
   in.visible = panels::visible_response_rows(app);
+  if (window.accessibility_on() && !in.loading) {
+    // Read when a reader asks: a text kept as lines is written out whole only then. The same
+    // reading while the response is.
+    auto &kept = app.panels.reader_text;
+    if (kept.of != r || kept.version != r->version || !kept.text)
+      kept = {r, r->version,
+              std::make_shared<const std::function<std::string_view()>>(
+                  [weak = cx.weak_self()]() -> std::string_view {
+                    auto e = weak.upgrade();
+                    return e ? panels::active_shown_text(e->read()) : std::string_view();
+                  })};
+    in.text = kept.text;
+    in.selection = panels::active_response_selection(app);
+  }
   in.has_text = shown_response_size(*r) > 0;
   in.autoscroll = app.panels.response_autoscroll.armed;
   if (app.panels.response_search_open) {

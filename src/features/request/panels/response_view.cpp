@@ -355,6 +355,7 @@ gui::Div list_panel(const char *id) {
 
 gui::AnyElement empty_state(const char *text, const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .flex_col()
       .grow()
       .items_center()
@@ -366,6 +367,8 @@ gui::AnyElement empty_state(const char *text, const ShellColors &c) {
 
 gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
   auto panel = list_panel("response-tests-panel");
+  if (r && !r->test_results.empty())
+    panel.accessible({.role = gui::AccessRole::list, .name = "Test results"});
   if (!r || (r->test_results.empty() && r->console_lines.empty()))
     return panel.child(empty_state("No assertions or tests on this request.", c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)
@@ -381,6 +384,7 @@ gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
                      .text_size(12)
                      .text_color(c.text)
                      .child(gui::div()
+                                .accessible({.role = gui::AccessRole::heading})
                                 .text_size(11)
                                 .font_weight(gui::FontWeight::semibold)
                                 .text_color(c.text_muted)

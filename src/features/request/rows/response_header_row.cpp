@@ -8,7 +8,13 @@
 namespace selvor::ui {
 
 gui::AnyElement response_header_row(std::string_view name, std::string_view value, gui::Hsla border,
-                                    gui::Hsla name_color, gui::Hsla value_color) {
+                                    gui::Hsla name_color, gui::Hsla value_color,
+                                    std::optional<std::uint32_t> row) {
+  const auto cell = [row](std::uint32_t column) {
+    return row ? gui::Accessibility{.role = gui::AccessRole::table_cell,
+                                    .cell = std::pair{*row, column}}
+               : gui::Accessibility{};
+  };
   return gui::div()
       .flex_row()
       .gap(10)
@@ -17,6 +23,7 @@ gui::AnyElement response_header_row(std::string_view name, std::string_view valu
       .border(gui::layout::Edges{0, 0, 1, 0})
       .border_color(border)
       .child(gui::div()
+                 .accessible(cell(0))
                  .w(180)
                  .flex_none()
                  .text_color(name_color)
@@ -26,7 +33,11 @@ gui::AnyElement response_header_row(std::string_view name, std::string_view valu
                  .child(gui::text(std::string(name))))
       // A text squeezed below its words breaks inside them, a letter a line: the value keeps
       // the name's width and the view scrolls sideways instead.
-      .child(gui::div().min_w(180).text_color(value_color).child(gui::text(std::string(value))));
+      .child(gui::div()
+                 .accessible(cell(1))
+                 .min_w(180)
+                 .text_color(value_color)
+                 .child(gui::text(std::string(value))));
 }
 
 } // namespace selvor::ui

@@ -47,8 +47,18 @@ gui::AnyElement response_test_row(std::size_t index, const TestResult &result,
                    .text_size(13)
                    .text_color(c.text)
                    .child(gui::text(result.name)));
+  // Read as the test's name, then how it ended and why.
+  std::string outcome = result.skipped ? "Skipped" : result.passed ? "Passed" : "Failed";
+  if (result.error)
+    outcome += ": " + *result.error;
+  std::string named;
+  for (const auto &v : result.via)
+    named += v + " \u203a ";
   auto row = gui::div()
                  .id(gui::ElementId("response-test-row", index))
+                 .accessible({.role = gui::AccessRole::list_item,
+                              .name = named + result.name,
+                              .description = std::move(outcome)})
                  .flex_col()
                  .gap(4)
                  .py(10)

@@ -143,9 +143,10 @@ gui::Div editing_mode(const TemplateFieldInputs &in, const shell::ViewUpdate &up
   theme.accent = c.text_accent;
   theme.error = c.error;
   (void)input.update([&](TextInput &t, TextInput::Cx &icx) {
-    if (t.masked != masked || t.showing_completions != showing) {
+    if (t.masked != masked || t.showing_completions != showing || t.label != o.label) {
       t.masked = masked;
       t.showing_completions = showing;
+      t.label = o.label;
       icx.notify();
     }
     // An expanded cell shows its whole text, wrapped; the keys stay those of a cell.
@@ -300,10 +301,17 @@ gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewU
   // Focused, the field's input describes itself; drawn, the field is described here.
   auto shown = display_mode(in, update, field, text, placeholder, options, c);
   // Described always, the field is a stop for the keyboard; its text only for a reader.
+  // A secret is a password field to a reader whether or not it is focused: its text is never
+  // given, as it is never drawn.
   const bool reader = gui::readers_listening();
+  const bool labelled = !options.label.empty();
   shown.accessible({.role = gui::AccessRole::text_field,
-                    .name = reader ? std::string(placeholder) : std::string(),
-                    .value = reader ? std::optional(std::string(text)) : std::nullopt});
+                    .name = !reader    ? std::string()
+                            : labelled ? options.label
+                                       : std::string(placeholder),
+                    .description = reader && labelled ? std::string(placeholder) : std::string(),
+                    .value = reader ? std::optional(std::string(text)) : std::nullopt,
+                    .masked = options.secret || always_masked(field.kind)});
   return shown;
 }
 

@@ -36,6 +36,8 @@ struct TemplateFieldOptions {
   std::optional<gui::Hsla> text_color = std::nullopt;
   // A cell inside a box that shows the focus with its own border draws no ring of its own.
   bool focus_ring = true;
+  // What a reader calls the field, its placeholder then told after; the placeholder without one.
+  std::string label = {};
 };
 
 // What a template field reads of the window besides its own text, gathered by the caller.
