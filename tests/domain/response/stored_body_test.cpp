@@ -41,7 +41,7 @@ TEST(StoredBody, DeflateRoundTripsInMemoryAndInFiles) {
   EXPECT_LT(compressed.size(), text.size() / 10);
   EXPECT_EQ(inflate_body(compressed), text);
 
-  const auto folder = std::filesystem::path(testing::TempDir()) / "stored-body-test";
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "stored-body-test";
   std::filesystem::create_directories(folder);
   const auto spilled = spill_body_to_file(compressed, folder);
   ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(spilled->content));
