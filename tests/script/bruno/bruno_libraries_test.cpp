@@ -219,11 +219,29 @@ test("as values", function () {
   expect(typeof faker.number.int).to.equal("function");
   expect(require('@faker-js/faker').faker.number.int({ min: 7, max: 7 })).to.equal(7);
 });
+test("future", function () {
+  const year = 365 * 24 * 3600 * 1000;
+  const before = Date.now();
+  const d = faker.date.future();
+  expect(d instanceof Date).to.equal(true);
+  expect(d.getTime()).to.be.within(before + 1000, Date.now() + year);
+  const ref = new Date("2020-01-01T00:00:00Z");
+  expect(faker.date.future({ years: 2, refDate: ref }).getTime())
+    .to.be.within(ref.getTime() + 1000, ref.getTime() + 2 * year);
+  expect(faker.date.future({ years: 1, refDate: "2020-01-01T00:00:00Z" }).toISOString().split("T")[0])
+    .to.match(/^20(20|21)-\d\d-\d\d$/);
+  expect(faker.date.future({ years: 0.001, refDate: 0 }).getTime()).to.be.within(1000, year / 1000);
+  expect(faker.date.future(5).getTime()).to.be.below(Date.now() + year + 1000);
+});
+test("future of no years", function () { faker.date.future({ years: 0 }); });
+test("future of no date", function () { faker.date.future({ refDate: "nope" }); });
 test("not carried", function () { faker.date.past(); });
 )"),
             (std::vector<std::string>{
+                "FAIL future of no years: Years must be greater than 0.",
+                "FAIL future of no date: Invalid refDate date: nope",
                 "FAIL not carried: faker.date.past is not supported in Selvor's scripts",
-                "PASS words", "PASS int", "PASS texts", "PASS as values"}));
+                "PASS words", "PASS int", "PASS texts", "PASS as values", "PASS future"}));
   const auto newman = run_script("const { faker } = require('@faker-js/faker');", ScriptKind::tests,
                                  nullptr, std::nullopt, ScriptSyntax::postman);
   EXPECT_NE(first_error(newman), "");
