@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace selvor::script::schema {
 
@@ -962,7 +963,7 @@ struct StrictTypes {
           named += (named.empty() ? "" : ",") + c;
         for (const std::string &t : types)
           if (!includes_type(context, t))
-            warn(at, "type \"" + t + "\" not allowed by context \"" + named + "\"");
+            warn(at, fmt::format("type \"{}\" not allowed by context \"{}\"", t, named));
         std::vector<std::string> narrowed;
         for (const std::string &c : context)
           if (includes_type(types, c))
