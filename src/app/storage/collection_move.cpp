@@ -4,6 +4,7 @@
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
+#include "features/import/import_insert.h"
 
 #include <algorithm>
 #include <map>
@@ -14,30 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whole UTF-8 characters of `text` up to `limit` bytes.
-std::string_view whole_characters(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit)
-    return text;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
-  return text.substr(0, end);
-}
-
+// A moved collection's folder is named as an imported one is.
 std::string file_safe_name(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) {
-    const bool forbidden =
-        c < 0x20 || c == 0x7F ||
-        std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos;
-    out += forbidden ? '-' : static_cast<char>(c);
-  }
-  const auto first = out.find_first_not_of(" \t\n\v\f\r-");
-  out = first == std::string::npos ? std::string() : out.substr(first);
-  out = std::string(whole_characters(out, 200));
-  while (!out.empty() &&
-         std::string_view(" \t\n\v\f\r.").find(out.back()) != std::string_view::npos)
-    out.pop_back();
+  std::string out = selvor::sanitize_file_name(name);
   return out.empty() ? std::string("collection") : out;
 }
 

@@ -1,5 +1,7 @@
 #include "core/storage/linked_poll.h"
 
+#include "core/storage/own_write_marks.h"
+
 #include "platform/thread_name.h"
 
 #include <algorithm>
@@ -66,7 +68,7 @@ LinkedFolderPoll::FolderState LinkedFolderPoll::walk(const fs::path &folder) {
       it.disable_recursion_pending();
       continue;
     }
-    if (!fs::is_regular_file(status) || it->path().extension() != ".yml")
+    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
       continue;
     Seen seen;
     seen.time = it->last_write_time(entry_ec);

@@ -18,10 +18,14 @@ using native_flags::V;
 
 std::atomic<std::uint32_t> date_serial{0};
 
+void mark_date(Dynamic &d) {
+  d.set_tag(js_date_tag | static_cast<std::int32_t>(date_serial.fetch_add(1) & 0xffffu));
+}
+
 NativeResult f_date_object(const CallContext &, CallArgs a) {
   Dynamic d = read_through(*a[0]).clone();
   if (d.is_int() || d.is_float())
-    d.set_tag(js_date_tag | static_cast<std::int32_t>(date_serial.fetch_add(1) & 0xffffu));
+    mark_date(d);
   return d;
 }
 
@@ -45,6 +49,12 @@ bool is_js_moment(const Dynamic &value) noexcept {
 Dynamic js_moment(std::int64_t ms) {
   Dynamic d = Dynamic::from_int(ms);
   d.set_tag(js_moment_tag);
+  return d;
+}
+
+Dynamic js_date(std::int64_t ms) {
+  Dynamic d = Dynamic::from_int(ms);
+  mark_date(d);
   return d;
 }
 

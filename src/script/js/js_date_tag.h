@@ -24,6 +24,8 @@ bool is_js_date(const scrivel::Dynamic &v) noexcept;
 inline constexpr std::int32_t js_moment_tag = 0x4d6f0000;
 bool is_js_moment(const scrivel::Dynamic &v) noexcept;
 scrivel::Dynamic js_moment(std::int64_t ms);
+// A new Date object of these UTC milliseconds.
+scrivel::Dynamic js_date(std::int64_t ms);
 // Whether two Dates are the same object.
 bool same_js_date(const scrivel::Dynamic &a, const scrivel::Dynamic &b) noexcept;
 

@@ -650,13 +650,16 @@ bool names_local_time(std::string_view text) {
   return colon == std::string_view::npos || t.find_first_of("+-", colon) == std::string_view::npos;
 }
 
-// A date text as Date reads it: local unless it names its zone.
+} // namespace
+
 std::int64_t js_date_of_text(std::string_view text) {
   const std::int64_t t = dates::parse_date_text(text, true);
-  if (t == invalid_instant || !names_local_time(text))
+  if (t == dates::invalid_instant || !names_local_time(text))
     return t;
   return dates::instant_of_local(t);
 }
+
+namespace {
 
 // parse_date: NaN for a text it cannot read.
 NativeResult f_parse_date(const CallContext &, CallArgs a) {

@@ -5,11 +5,15 @@
 
 #include "domain/dynamic/dynamic_variables.h"
 #include "domain/dynamic/random_source.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/moment/date_model.h"
+#include "script/moment/moment_api.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
+#include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace selvor::script::node {
 
@@ -196,6 +201,43 @@ NativeResult datatype_boolean(const CallContext &, const Array &) {
   return Dynamic::from_bool(unit_draw() < 0.5);
 }
 
+// A date option as faker reads it (new Date(value)): milliseconds, a Date or a date text; none
+// when it names no date.
+std::optional<double> date_option(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return 0;
+  if (v.is_int() || v.is_float()) {
+    const double ms = js_number_of(v);
+    return std::abs(ms) <= static_cast<double>(dates::max_time) ? std::optional(std::trunc(ms))
+                                                                : std::nullopt;
+  }
+  const std::int64_t t = js_date_of_text(script_value_to_text(v));
+  return t == dates::invalid_instant ? std::nullopt : std::optional(static_cast<double>(t));
+}
+
+// faker.date.future({ years, refDate }): a moment from a second after refDate (now when not
+// given) to `years` (1 when not given) of 365 days after it.
+NativeResult date_future(const CallContext &, const Array &args) {
+  const Dynamic &o = arg(args, 0);
+  const double years = number_option(o, "years", 1);
+  if (years <= 0)
+    return std::unexpected(js_error("Error: Years must be greater than 0."));
+  double from = static_cast<double>(dates::now_ms());
+  if (const Dynamic *ref = option(o, "refDate"); ref && !read_through(*ref).is_unit()) {
+    const std::optional<double> given = date_option(*ref);
+    if (!given)
+      return std::unexpected(
+          js_error("Error: Invalid refDate date: " + script_value_to_text(read_through(*ref))));
+    from = *given;
+  }
+  const double to = from + years * 365 * 24 * 3600 * 1000;
+  if (!(std::abs(to) <= static_cast<double>(dates::max_time)))
+    return std::unexpected(
+        js_error("Error: Invalid to date: " + js_string_of(js_number_value(to))));
+  return js_date(static_cast<std::int64_t>(int_between(from + 1000, to)));
+}
+
 struct Namespace {
   std::string_view name;
   std::initializer_list<Member> members;
@@ -269,6 +311,7 @@ const Namespace namespaces[] = {
     {"image", {{"avatar", "$randomAvatarImage"}, {"avatarGitHub", {}, avatar_github}}},
     {"helpers", {{"arrayElement", {}, array_element}}},
     {"datatype", {{"boolean", {}, datatype_boolean}}},
+    {"date", {{"future", {}, date_future}}},
     {"color", {{"human", "$randomColor"}}},
     {"finance",
      {{"currencyCode", "$randomCurrencyCode"},

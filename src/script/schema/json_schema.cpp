@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace selvor::script::schema {
 
@@ -850,6 +851,196 @@ std::optional<Dynamic> coerce_scalar(const Dynamic &v, std::string_view type) {
   return std::nullopt;
 }
 
+// ajv 8's keywords that apply to data of some types, in the order its strict mode checks them.
+constexpr std::pair<std::string_view, std::string_view> typed_keywords[] = {
+    {"maximum", "number"},
+    {"minimum", "number"},
+    {"exclusiveMaximum", "number"},
+    {"exclusiveMinimum", "number"},
+    {"multipleOf", "number"},
+    {"maxLength", "string"},
+    {"minLength", "string"},
+    {"pattern", "string"},
+    {"maxProperties", "object"},
+    {"minProperties", "object"},
+    {"required", "object"},
+    {"maxItems", "array"},
+    {"minItems", "array"},
+    {"uniqueItems", "array"},
+    {"propertyNames", "object"},
+    {"additionalProperties", "object"},
+    {"dependencies", "object"},
+    {"properties", "object"},
+    {"patternProperties", "object"},
+    {"additionalItems", "array"},
+    {"items", "array"},
+    {"contains", "array"},
+    {"format", "number,string"},
+};
+
+// ajv 8's other rules (a reference beside one of them is not all of its schema).
+constexpr std::string_view untyped_rules[] = {"$comment", "id",   "type",  "nullable", "const",
+                                              "enum",     "not",  "anyOf", "oneOf",    "allOf",
+                                              "if",       "then", "else"};
+
+bool includes_type(const std::vector<std::string> &types, std::string_view t) {
+  return std::ranges::find(types, t) != types.end() ||
+         (t == "integer" && std::ranges::find(types, "number") != types.end());
+}
+
+// ajv 8's strictTypes checks as it compiles a schema: the data types a schema names, and those
+// its context (the same data, through allOf and the like) already named, against each other
+// and against the keywords it uses. Each part is checked as ajv compiles it: a schema before
+// its parts, a reference where it stands.
+struct StrictTypes {
+  Validator refs;
+  std::string base;
+  std::vector<std::string> lines;
+  std::vector<const Dynamic *> compiled;
+  int depth = 0;
+
+  void warn(const std::string &at, const std::string &message) {
+    lines.push_back("strict mode: " + message + " at \"" + base + at + "\" (strictTypes)");
+  }
+
+  const Dynamic *given(const ScriptMap &m, std::string_view key) {
+    const Dynamic *v = member(m, key);
+    return v && !v->is_unit() ? v : nullptr;
+  }
+
+  void reference(std::string_view ref) {
+    Path target;
+    const Dynamic *to = ref.starts_with('#') ? refs.resolve(ref, target) : nullptr;
+    if (!to)
+      return;
+    // A schema holding no reference is compiled in place, each time; another once, on its own.
+    if (!contains_ref(*to)) {
+      visit(*to, std::string(ref), {});
+    } else if (std::ranges::find(compiled, to) == compiled.end()) {
+      compiled.push_back(to);
+      visit(*to, "#", {});
+    }
+  }
+
+  void visit(const Dynamic &schema, const std::string &at, std::vector<std::string> context) {
+    const ScriptMap *m = object_of(schema);
+    if (!m || depth >= most_levels)
+      return;
+    ++depth;
+    check(*m, at, std::move(context));
+    --depth;
+  }
+
+  void check(const ScriptMap &m, const std::string &at, std::vector<std::string> context) {
+    const Dynamic *ref = given(m, "$ref");
+    // A reference beside no other rule is all ajv compiles of the schema.
+    const bool only_ref =
+        ref && std::ranges::none_of(m.entries(), [&](const auto &e) {
+          const std::string_view k = e.key.view();
+          return std::ranges::find(untyped_rules, k) != std::end(untyped_rules) ||
+                 std::ranges::any_of(typed_keywords, [&](const auto &t) { return t.first == k; });
+        });
+    if (only_ref) {
+      if (string_of(*ref))
+        reference(string_of(*ref)->view());
+      return;
+    }
+    std::vector<std::string> types;
+    if (const Dynamic *t = given(m, "type")) {
+      if (const ImmutableString *one = string_of(*t))
+        types.push_back(one->str());
+      else if (t->is(Kind::array))
+        for (const Dynamic &n : t->as_array())
+          if (const ImmutableString *name = string_of(read_through(n)))
+            types.push_back(name->str());
+    }
+    if (!types.empty()) {
+      if (context.empty()) {
+        context = types;
+      } else {
+        std::string named;
+        for (const std::string &c : context)
+          named += (named.empty() ? "" : ",") + c;
+        for (const std::string &t : types)
+          if (!includes_type(context, t))
+            warn(at, fmt::format("type \"{}\" not allowed by context \"{}\"", t, named));
+        std::vector<std::string> narrowed;
+        for (const std::string &c : context)
+          if (includes_type(types, c))
+            narrowed.push_back(c);
+          else if (c == "number" && std::ranges::find(types, "integer") != types.end())
+            narrowed.push_back("integer");
+        context = std::move(narrowed);
+      }
+    }
+    if (types.size() > 1 && !(types.size() == 2 && std::ranges::find(types, "null") != types.end()))
+      warn(at, "use allowUnionTypes to allow union type keyword");
+    for (const auto &[keyword, wanted] : typed_keywords) {
+      if (!given(m, keyword))
+        continue;
+      bool applies = false;
+      for (std::size_t from = 0; from <= wanted.size();) {
+        const std::size_t comma = std::min(wanted.find(',', from), wanted.size());
+        const std::string_view t = wanted.substr(from, comma - from);
+        applies = applies || std::ranges::find(context, t) != context.end() ||
+                  (t == "number" && std::ranges::find(context, "integer") != context.end());
+        from = comma + 1;
+      }
+      if (!applies)
+        warn(at, "missing type \"" + std::string(wanted) + "\" for keyword \"" +
+                     std::string(keyword) + "\"");
+    }
+    parts(m, at, context);
+  }
+
+  // The parts of a schema, in the order ajv compiles them: the reference and the parts on the
+  // same data first (which keep the context), then those of items and of properties.
+  void parts(const ScriptMap &m, const std::string &at, const std::vector<std::string> &context) {
+    if (const Dynamic *ref = given(m, "$ref"); ref && string_of(*ref))
+      reference(string_of(*ref)->view());
+    const auto each = [&](std::string_view key, const std::vector<std::string> &ctx) {
+      if (const Dynamic *list = given(m, key); list && list->is(Kind::array)) {
+        std::size_t i = 0;
+        for (const Dynamic &element : list->as_array())
+          visit(element, at + "/" + std::string(key) + "/" + std::to_string(i++), ctx);
+      }
+    };
+    const auto one = [&](std::string_view key, const std::vector<std::string> &ctx) {
+      if (const Dynamic *v = given(m, key))
+        visit(*v, at + "/" + std::string(key), ctx);
+    };
+    const auto named = [&](std::string_view key, bool same_data) {
+      if (const Dynamic *v = given(m, key); v && object_of(*v))
+        for (const auto &e : object_of(*v)->entries())
+          if (!same_data || object_of(e.value))
+            visit(e.value, at + "/" + std::string(key) + "/" + e.key.str(),
+                  same_data ? context : std::vector<std::string>{});
+    };
+    one("not", context);
+    each("anyOf", context);
+    each("oneOf", context);
+    each("allOf", context);
+    if (given(m, "if")) {
+      one("if", context);
+      one("then", context);
+      one("else", context);
+    }
+    const Dynamic *items = given(m, "items");
+    if (items && items->is(Kind::array))
+      one("additionalItems", {});
+    if (items && items->is(Kind::array))
+      each("items", {});
+    else
+      one("items", {});
+    one("contains", {});
+    one("propertyNames", {"string"});
+    one("additionalProperties", {});
+    named("dependencies", true);
+    named("properties", false);
+    named("patternProperties", false);
+  }
+};
+
 } // namespace
 
 std::optional<std::string> schema_check(const Dynamic &schema_value, bool strict,
@@ -941,6 +1132,19 @@ Dynamic schema_coerce_types(const Dynamic &value_in, const Dynamic &schema_value
     if (auto converted = coerce_scalar(value, n))
       return std::move(*converted);
   return value.clone();
+}
+
+std::vector<std::string> ajv_strict_type_warnings(const Dynamic &schema) {
+  StrictTypes check{Validator{schema, {}, {}}, {}, {}, {}, 0};
+  if (const ScriptMap *m = object_of(schema))
+    if (const Dynamic *id = member(*m, "$id"); id && string_of(*id)) {
+      check.base = string_of(*id)->str();
+      if (check.base.ends_with('#'))
+        check.base.pop_back();
+    }
+  check.compiled.push_back(&read_through(schema));
+  check.visit(schema, "#", {});
+  return std::move(check.lines);
 }
 
 } // namespace selvor::script::schema

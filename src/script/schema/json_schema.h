@@ -58,6 +58,9 @@ Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &sc
 // is invalid: must be object,boolean"), and with `strict` any keyword it does not know.
 std::optional<std::string> schema_check(const scrivel::Dynamic &schema, bool strict,
                                         const std::string &path = "");
+// The warnings ajv 8's strict mode logs as it compiles the schema (its strictTypes checks), in
+// its order and words.
+std::vector<std::string> ajv_strict_type_warnings(const scrivel::Dynamic &schema);
 // The value with its scalars turned into the types the schema names, as ajv's coerceTypes.
 scrivel::Dynamic schema_coerce_types(const scrivel::Dynamic &value, const scrivel::Dynamic &schema);
 

@@ -9,6 +9,7 @@
 #include "scrivel/types/script_map.h"
 
 #include <algorithm>
+#include <set>
 
 // The schema functions of the script host: validate, and the last validation's errors.
 namespace selvor::script::schema {
@@ -34,6 +35,8 @@ struct LastErrors {
   // data), which a function compile gave does not set.
   std::vector<SchemaError> instance_errors;
   bool instance_all_errors = true;
+  // The texts of the schemas ajv compiled.
+  std::set<std::string, std::less<>> compiled;
 };
 thread_local LastErrors last;
 
@@ -45,6 +48,7 @@ std::vector<SchemaError> &last_errors(const CallContext &ctx) {
     last.run = run;
     last.errors.clear();
     last.instance_errors.clear();
+    last.compiled.clear();
   }
   return last.errors;
 }
@@ -192,6 +196,17 @@ NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
     if (auto format = first_format(*a[0]))
       return std::unexpected(js_error("Error: unknown format \"" + format->first +
                                       "\" ignored in schema at path \"#" + format->second + "\""));
+  // The runner's ajv 8 is in strict mode, whose type checks its logger writes as warnings on
+  // the console; a schema it has compiled is not compiled again.
+  if (syntax == ScriptSyntax::bruno) {
+    last_errors(ctx);
+    if (last.compiled.insert(script_value_to_text(*a[0])).second)
+      if (auto &context = run_handles(ctx).context)
+        context->with([&](RunState &s) {
+          for (std::string &line : ajv_strict_type_warnings(*a[0]))
+            s.console_lines.push_back("[WARN] " + std::move(line));
+        });
+  }
   // newman's ajv 6 checks the formats it knows, as the system's own check does not.
   Validation v = validate(listed_form(*a[1]), *a[0], syntax == ScriptSyntax::postman);
   // ajv refuses to compile such a schema: the script sees its error.

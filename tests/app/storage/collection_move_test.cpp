@@ -17,11 +17,19 @@ TEST(UniqueCollectionFolder, TakesTheFileSafeNameAndCountsPastFoldersInUse) {
     std::string folder;
   };
   const std::vector<Case> cases{
-      {"Orders", "Orders"},       {"a/b:c*d?e\"f<g>h|i\\j", "a-b-c-d-e-f-g-h-i-j"},
-      {"  --Leading", "Leading"}, {"Trailing. . ", "Trailing"},
-      {"???", "collection"},      {"..", "collection"},
-      {"", "collection"},         {"tab\there", "tab-here"},
+      {"Orders", "Orders"},
+      {"a/b:c*d?e\"f<g>h|i\\j", "a-b-c-d-e-f-g-h-i-j"},
+      {"  --Leading", "Leading"},
+      {"Trailing. . ", "Trailing"},
+      {"???", "collection"},
+      {"..", "collection"},
+      {"", "collection"},
+      {"tab\there", "tab-here"},
       {"Тест", "Тест"},
+      // Zero-width spaces and byte order marks go, as in an imported collection's folder.
+      {"Or\u200Bders", "Orders"},
+      {"\uFEFFOrders\u200B", "Orders"},
+      {"\u200B", "collection"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(unique_collection_folder(dir.path(), "linked-collections", c.name, {}),

@@ -69,6 +69,9 @@ TEST(LinkedFolderPoll, ReportsChangedAddedAndRemovedDocumentsAfterTheFirstWalk) 
   put(a / "notes.txt", "not a document\n");
   put(a / ".git" / "HEAD.yml", "ignored\n");
   put(b / "sub" / "pong.yml", "url: two\n");
+  // An environment file is read whatever the case of its extension.
+  put(a / "environments" / "Dev.YML", "variables: []\n");
+  put(a / "environments" / "Dev.yaml", "not read\n");
   Reports reports;
   LinkedFolderPoll poll(reports.callback(), 20ms, 20ms);
   poll.set_folders({a, b}, false);
@@ -80,8 +83,10 @@ TEST(LinkedFolderPoll, ReportsChangedAddedAndRemovedDocumentsAfterTheFirstWalk) 
   put(a / "notes.txt", "still not a document, longer\n");
   put(a / ".git" / "HEAD.yml", "ignored, longer\n");
   put(b / "sub" / "pong.yml", "url: two, longer\n");
+  put(a / "environments" / "Dev.YML", "variables: [{name: a}]\n");
+  put(a / "environments" / "Dev.yaml", "not read, longer\n");
   const std::set<fs::path> expected{a / "ping.yml", a / "new.yml", a / "gone.yml",
-                                    b / "sub" / "pong.yml"};
+                                    b / "sub" / "pong.yml", a / "environments" / "Dev.YML"};
   EXPECT_EQ(reports.take(expected), expected);
 
   // Nothing changed since: whole walks report nothing but the probe.

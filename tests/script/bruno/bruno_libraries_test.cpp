@@ -145,6 +145,84 @@ test("format met", function () { expect({ e: "a@b.co" }).to.jsonSchema({ propert
                 "PASS strict off", "PASS coerced", "PASS format met"}));
 }
 
+// The runner's ajv 8 is in strict mode: compiling a schema logs its strictTypes warnings, in
+// ajv's order and words (as ajv 8.21 wrote them for these schemas), once for a schema.
+TEST(BrunoLibraries, AjvStrictTypesWarnOnTheConsole) {
+  const struct {
+    const char *schema;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {R"({ type: "array", properties: { items: { type: "string" } } })",
+       {R"(missing type "object" for keyword "properties" at "#")"}},
+      {R"({ type: "object", required: ["a"], properties: { a: { type: "integer", minimum: 1 } } })",
+       {}},
+      {R"({ properties: { a: {} }, required: ["a"], minimum: 1, items: {}, maxLength: 3 })",
+       {R"(missing type "number" for keyword "minimum" at "#")",
+        R"(missing type "string" for keyword "maxLength" at "#")",
+        R"(missing type "object" for keyword "required" at "#")",
+        R"(missing type "object" for keyword "properties" at "#")",
+        R"(missing type "array" for keyword "items" at "#")"}},
+      {R"({ allOf: [{ minimum: 1 }], items: { minimum: 1 }, properties: { a: { minimum: 1 } },
+            additionalProperties: { minimum: 1 }, anyOf: [{ minimum: 1 }], not: { minimum: 1 },
+            propertyNames: { minimum: 1 }, contains: { minimum: 1 } })",
+       {R"(missing type "object" for keyword "propertyNames" at "#")",
+        R"(missing type "object" for keyword "additionalProperties" at "#")",
+        R"(missing type "object" for keyword "properties" at "#")",
+        R"(missing type "array" for keyword "items" at "#")",
+        R"(missing type "array" for keyword "contains" at "#")",
+        R"(missing type "number" for keyword "minimum" at "#/not")",
+        R"(missing type "number" for keyword "minimum" at "#/anyOf/0")",
+        R"(missing type "number" for keyword "minimum" at "#/allOf/0")",
+        R"(missing type "number" for keyword "minimum" at "#/items")",
+        R"(missing type "number" for keyword "minimum" at "#/contains")",
+        R"(missing type "number" for keyword "minimum" at "#/propertyNames")",
+        R"(missing type "number" for keyword "minimum" at "#/additionalProperties")",
+        R"(missing type "number" for keyword "minimum" at "#/properties/a")"}},
+      {R"({ type: ["string", "number"], minLength: 1 })",
+       {R"(use allowUnionTypes to allow union type keyword at "#")"}},
+      {R"({ type: ["object", "null"], properties: {} })", {}},
+      {R"({ type: "object", allOf: [{ properties: {} }, { type: "string" }] })",
+       {R"(type "string" not allowed by context "object" at "#/allOf/1")"}},
+      {R"({ type: "number", allOf: [{ type: "integer", anyOf: [{ type: "number" }] }] })",
+       {R"(type "number" not allowed by context "integer" at "#/allOf/0/anyOf/0")"}},
+      {R"({ type: "object", definitions: { x: { properties: {} }, y: { properties: {} } },
+            properties: { a: { $ref: "#/definitions/x" }, b: { $ref: "#/definitions/x" } } })",
+       {R"(missing type "object" for keyword "properties" at "#/definitions/x")",
+        R"(missing type "object" for keyword "properties" at "#/definitions/x")"}},
+      {R"({ type: "object", definitions: { x: { properties: { c: { $ref: "#/definitions/y" } } },
+            y: { minimum: 1 } }, properties: { a: { $ref: "#/definitions/x" },
+            b: { $ref: "#/definitions/x" } } })",
+       {R"(missing type "object" for keyword "properties" at "#")",
+        R"(missing type "number" for keyword "minimum" at "#/definitions/y")"}},
+      {R"({ $id: "http://e/x", properties: {} })",
+       {R"(missing type "object" for keyword "properties" at "http://e/x#")"}},
+      {R"({ if: { properties: {} }, then: { required: [] }, else: { minimum: 1 } })",
+       {R"(missing type "object" for keyword "properties" at "#/if")",
+        R"(missing type "object" for keyword "required" at "#/then")",
+        R"(missing type "number" for keyword "minimum" at "#/else")"}},
+  };
+  for (const auto &c : cases) {
+    // Compiled, validated twice and validated again through ajv.validate: one compile.
+    const auto run = run_script("const Ajv = require('ajv');\nconst ajv = new Ajv();\n"
+                                "const schema = " +
+                                    std::string(c.schema) +
+                                    ";\nconst validate = ajv.compile(schema);\nvalidate({});\n"
+                                    "validate([]);\najv.validate(schema, 1);\n",
+                                ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::bruno);
+    EXPECT_EQ(first_error(run), "") << c.schema;
+    std::vector<std::string> expected;
+    for (const std::string &line : c.lines)
+      expected.push_back("[WARN] strict mode: " + line + " (strictTypes)");
+    EXPECT_EQ(run.result.console_lines, expected) << c.schema;
+  }
+  // newman's ajv 6 has no strict mode.
+  const auto newman = run_script("const Ajv = require('ajv');\nnew Ajv().validate({ type: "
+                                 "\"array\", properties: {} }, []);",
+                                 ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(newman), "");
+  EXPECT_EQ(newman.result.console_lines, std::vector<std::string>{});
+}
+
 TEST(BrunoLibraries, XmlCsvAndQueryStrings) {
   EXPECT_EQ(rows(R"(
 const xml2js = require("xml2js");
@@ -219,11 +297,29 @@ test("as values", function () {
   expect(typeof faker.number.int).to.equal("function");
   expect(require('@faker-js/faker').faker.number.int({ min: 7, max: 7 })).to.equal(7);
 });
+test("future", function () {
+  const year = 365 * 24 * 3600 * 1000;
+  const before = Date.now();
+  const d = faker.date.future();
+  expect(d instanceof Date).to.equal(true);
+  expect(d.getTime()).to.be.within(before + 1000, Date.now() + year);
+  const ref = new Date("2020-01-01T00:00:00Z");
+  expect(faker.date.future({ years: 2, refDate: ref }).getTime())
+    .to.be.within(ref.getTime() + 1000, ref.getTime() + 2 * year);
+  expect(faker.date.future({ years: 1, refDate: "2020-01-01T00:00:00Z" }).toISOString().split("T")[0])
+    .to.match(/^20(20|21)-\d\d-\d\d$/);
+  expect(faker.date.future({ years: 0.001, refDate: 0 }).getTime()).to.be.within(1000, year / 1000);
+  expect(faker.date.future(5).getTime()).to.be.below(Date.now() + year + 1000);
+});
+test("future of no years", function () { faker.date.future({ years: 0 }); });
+test("future of no date", function () { faker.date.future({ refDate: "nope" }); });
 test("not carried", function () { faker.date.past(); });
 )"),
             (std::vector<std::string>{
+                "FAIL future of no years: Years must be greater than 0.",
+                "FAIL future of no date: Invalid refDate date: nope",
                 "FAIL not carried: faker.date.past is not supported in Selvor's scripts",
-                "PASS words", "PASS int", "PASS texts", "PASS as values"}));
+                "PASS words", "PASS int", "PASS texts", "PASS as values", "PASS future"}));
   const auto newman = run_script("const { faker } = require('@faker-js/faker');", ScriptKind::tests,
                                  nullptr, std::nullopt, ScriptSyntax::postman);
   EXPECT_NE(first_error(newman), "");

@@ -92,8 +92,11 @@ newman
     }
     const variables = [];
     summary.environment.values.each((v) => variables.push(typed("environment", v)));
-    (collectionVariables ? collectionVariables.values : summary.collection.variables).each((v) =>
-      variables.push(typed("collection", v)));
+    // A disabled row is no variable (get() does not find it); of a name listed again, the last
+    // row listed wins the comparison, as the last enabled one wins get().
+    (collectionVariables ? collectionVariables.values : summary.collection.variables).each((v) => {
+      if (!v.disabled) variables.push(typed("collection", v));
+    });
     summary.globals.values.each((v) => variables.push(typed("global", v)));
     fs.writeFileSync(out, JSON.stringify({ requests, variables }));
   });

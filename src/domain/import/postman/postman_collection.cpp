@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace selvor::importing {
 namespace {
@@ -142,8 +144,21 @@ std::vector<EnvVar> postman_variables(const JsonValue *rows) {
     return out;
   for (const JsonValue &row : rows->items())
     if (row.is_object())
-      if (auto var = postman_var_row(row))
+      if (auto var = postman_var_row(row)) {
+        // Postman marks a switched-off variable with "disabled", not "enabled".
+        if (json_bool_member(row, "disabled") == true)
+          var->enabled = false;
         out.push_back(std::move(*var));
+      }
+  // A key listed more than once takes its last enabled row, as newman reads the list; the
+  // earlier rows stay, switched off, so that the first enabled row is that one.
+  std::unordered_map<std::string_view, std::size_t> last_enabled;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].enabled)
+      last_enabled[out[i].key] = i;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].enabled && last_enabled[out[i].key] != i)
+      out[i].enabled = false;
   return out;
 }
 

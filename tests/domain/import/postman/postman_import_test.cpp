@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -414,6 +415,50 @@ TEST(PostmanCollection, WalkNamesIdsAndReport) {
   EXPECT_EQ(result.script_tallies,
             (std::vector<ScriptTranslationTally>{{"C", 1, 0}, {"C / A", 1, 0}}));
   EXPECT_EQ(import_result_title(result), "C");
+}
+
+// Which row of a key the lists read, as newman 6.2.2 reads them: Postman's "disabled" switches a
+// row off, and of a key listed more than once the last enabled row is the value.
+TEST(PostmanCollection, RepeatedAndDisabledVariables) {
+  struct Case {
+    const char *rows;
+    std::optional<std::string> value; // of the key a; none when no row of it is enabled
+  };
+  const Case cases[] = {
+      {R"([{"key":"a","value":"1","disabled":true}])", std::nullopt},
+      {R"([{"key":"a","value":"1","disabled":false}])", "1"},
+      {R"([{"key":"a","value":"1","disabled":true},{"key":"a","value":"2"}])", "2"},
+      {R"([{"key":"a","value":"1"},{"key":"a","value":"2"}])", "2"},
+      {R"([{"key":"a","value":"1"},{"key":"a","value":"2","disabled":true}])", "1"},
+      {R"([{"key":"a","value":"1"},{"key":"b","value":"x"},{"key":"a","value":"3"},)"
+       R"({"key":"a","value":"4","disabled":true}])",
+       "3"},
+      {R"([{"key":"a","value":"1","disabled":true},{"key":"a","value":"2","disabled":true}])",
+       std::nullopt},
+      // The row of the real collection: base_URL four times, three of them disabled.
+      {R"([{"key":"a","value":"http://localhost:3001","disabled":true},{"key":"u","value":"t"},)"
+       R"({"key":"a","value":"","disabled":true},{"key":"a","value":""}])",
+       ""},
+  };
+  const auto first_enabled = [](const std::vector<EnvVar> &vars) -> std::optional<std::string> {
+    for (const EnvVar &v : vars)
+      if (v.enabled && v.key == "a")
+        return v.value;
+    return std::nullopt;
+  };
+  for (const Case &c : cases) {
+    const ImportResult collection = collection_of(
+        std::string(R"({"info":{"name":"C"},"item":[],)") + R"("variable":)" + c.rows + "}");
+    ASSERT_EQ(collection.collections.size(), 1u) << c.rows;
+    const std::vector<EnvVar> &vars = collection.collections[0].variables;
+    EXPECT_EQ(first_enabled(vars), c.value) << c.rows;
+    // Every row is kept, the shadowed ones switched off.
+    EXPECT_EQ(vars.size(), postman_json(c.rows).items().size()) << c.rows;
+    const ImportAnswer env =
+        import_postman_environment(postman_json(std::string(R"({"values":)") + c.rows + "}"));
+    ASSERT_TRUE(env && env->environments.size() == 1u) << c.rows;
+    EXPECT_EQ(first_enabled(env->environments[0].variables), c.value) << c.rows;
+  }
 }
 
 TEST(PostmanCollection, InheritedAuthAndSettings) {
