@@ -711,6 +711,14 @@ def run(session):
                 target = rows[0].name
                 break
         check(target is not None, f"Tab never reached a row of the sidebar's tree: {seen}")
+        # The tree is one stop, entered at its chosen row: Home goes to its first.
+        if target != "GET Liveness":
+            events.clear()
+            session.x.key("Home")
+            pump(0.4)
+            moved = [e[2] for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
+            check(len(moved) <= 1, f"Home told the focus as {moved}")
+            target = moved[0] if moved else target
         for _ in range(10):
             if target == "GET Liveness":
                 break
@@ -792,8 +800,7 @@ def keyboard_cases(session, case):
     meets them and a reader hears them."""
 
     def menus_by_keys():
-        row = find(session, lambda n: n.name.startswith("/anything/health")
-                   and n.description.split(" · ")[0] == "Liveness", "no /health row")
+        row = find(session, lambda n: n.name == "GET Liveness", "no Liveness row")
         row.queryAction().doAction(0)
         find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "GET",
              "the opened request's method button does not read GET")

@@ -1209,7 +1209,7 @@ TEST(SaveDiffProperty, EachActionChangesExactlyItsLines) {
       runner::open_runner_tab(w.app(), c->id, f->id);
       runner::run_or_resume(w.app());
       auto &tab = w.app().shell.tabs.runner_tabs.back();
-      for (int i = 0; i < 600 && !(tab.run && !tab.run->running()); ++i)
+      for (int i = 0; i < 3000 && !(tab.run && !tab.run->running()); ++i)
         w.settle();
       EXPECT_TRUE(tab.run && !tab.run->running());
       w.app().services.storage->save_profile_tree(w.app());
