@@ -952,6 +952,18 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
            lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
   }
+  // The SDK's forEachHeader hands the callback the request, which may read the variable that
+  // holds it (req === r): the call runs on a second name for it, which leaves that one free.
+  if (ctx.postman_mode && callee.kind == JsKind::MemberExpression && c.receiver.empty() &&
+      !c.spread && !callee.has(js::flag::computed) && callee.b != kNoNode &&
+      one_of(ctx.node(callee.b).text, {"forEachHeader", "forEachParent"}) && callee.a != kNoNode &&
+      ctx.node(callee.a).kind == JsKind::Identifier && local(ctx, ctx.node(callee.a).text)) {
+    CallParts bound = c;
+    bound.receiver = temp_name(ctx, "__held");
+    if (auto text = method_call(ctx, bound))
+      return "({ let " + bound.receiver + " = " + lower_expression(ctx, callee.a) + "; " + *text +
+             " })";
+  }
   // The same check on a call's result (res.json().forEach), bound once: node names the call
   // ("res.json(...).forEach is not a function").
   if (callee.kind == JsKind::MemberExpression && c.receiver.empty() && !c.spread &&

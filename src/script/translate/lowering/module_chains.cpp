@@ -747,6 +747,36 @@ std::optional<std::string> apply_chain_tail(std::string text,
   return text;
 }
 
+std::string lodash_object_value() {
+  std::string out = "#{ ";
+  auto add = [&](std::string_view name) {
+    out += chain_quoted(name) + ": (|__rest_args| lodash_call(" + chain_quoted(name) +
+           ", __rest_args)), ";
+  };
+  for (std::string_view name : kLodashNames)
+    add(name);
+  for (std::string_view name : kLodashMoreNames)
+    add(name);
+  for (std::string_view name : {"keys", "join", "isNumber", "isPlainObject", "toArray"})
+    add(name);
+  // The functions whose chains lower to other calls: as those calls, of their arguments.
+  static constexpr std::pair<std::string_view, std::size_t> lowered_otherwise[] = {
+      {"size", 1},      {"isNil", 1},    {"isNull", 1},   {"isArray", 1},    {"isString", 1},
+      {"isBoolean", 1}, {"isObject", 1}, {"identity", 1}, {"isUndefined", 1}};
+  for (const auto &[name, arity] : lowered_otherwise) {
+    std::vector<std::string> params;
+    std::string list;
+    for (std::size_t i = 0; i < arity; ++i) {
+      params.push_back("__p" + std::to_string(i));
+      list += (i == 0 ? "" : ", ") + params.back();
+    }
+    if (auto call = lodash({{false, "_", {}}, {true, std::string(name), params}}))
+      out += chain_quoted(name) + ": (|" + list + "| " + *call + "), ";
+  }
+  out.resize(out.size() - 2);
+  return out + " }";
+}
+
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain) {
   if (chain.empty() || chain[0].call)
     return std::nullopt;
