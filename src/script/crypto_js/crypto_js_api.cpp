@@ -175,6 +175,7 @@ struct CryptoJsCalls {
   decltype(&::EVP_sha256) sha256;
   decltype(&::EVP_sha384) sha384;
   decltype(&::EVP_sha512) sha512;
+  decltype(&::EVP_ripemd160) ripemd160;
   decltype(&::EVP_MD_CTX_new) md_ctx_new;
   decltype(&::EVP_MD_CTX_free) md_ctx_free;
   decltype(&::EVP_MD_CTX_copy_ex) md_ctx_copy_ex;
@@ -205,6 +206,7 @@ const CryptoJsCalls &evp_calls() {
     crypto::bind_crypto_call(c.sha256, "EVP_sha256");
     crypto::bind_crypto_call(c.sha384, "EVP_sha384");
     crypto::bind_crypto_call(c.sha512, "EVP_sha512");
+    crypto::bind_crypto_call(c.ripemd160, "EVP_ripemd160");
     crypto::bind_crypto_call(c.md_ctx_new, "EVP_MD_CTX_new");
     crypto::bind_crypto_call(c.md_ctx_free, "EVP_MD_CTX_free");
     crypto::bind_crypto_call(c.md_ctx_copy_ex, "EVP_MD_CTX_copy_ex");
@@ -242,6 +244,8 @@ const EVP_MD *digest_named(std::string_view name) {
     return evp_calls().sha384();
   if (name == "SHA512")
     return evp_calls().sha512();
+  if (name == "RIPEMD160")
+    return evp_calls().ripemd160();
   return nullptr;
 }
 
@@ -408,6 +412,50 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
   out.resize(length);
   return word_array(std::move(out));
 }
+// CryptoJS's EvpKDF (OpenSSL's EVP_BytesToKey): MD5 of the previous block, the password and
+// the salt, each block hashed again for the further rounds, until the key is long enough.
+NativeResult f_evp_kdf(const CallContext &ctx, CallArgs a) {
+  const Bytes password = word_array_bytes(*a[0]);
+  const Bytes salt = word_array_bytes(*a[1]);
+  const scrivel::ScriptMap *m = options_map(*a[2]);
+  auto number_option = [&](std::string_view key, double fallback) {
+    const Dynamic *v = option(m, key);
+    if (!v || !(v->is_int() || v->is_float()))
+      return fallback;
+    const double x = v->is_int() ? static_cast<double>(v->as_int()) : v->as_float();
+    return std::isfinite(x) ? x : fallback;
+  };
+  const double words = std::max(number_option("keySize", 4), 0.0);
+  const double iterations = std::max(std::ceil(number_option("iterations", 1)), 1.0);
+  if (words > max_key_words)
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  if (iterations > max_iterations)
+    return std::unexpected(js_error("RangeError: EvpKDF iterations above 100000000"));
+  const Dynamic *hasher = option(m, "hasher");
+  const std::string name = hasher ? script_value_to_text(*hasher) : "MD5";
+  const EVP_MD *md = digest_named(name);
+  if (!md)
+    return std::unexpected(fail(fmt::format("CryptoJS.{} is not supported", name)));
+  const auto length = static_cast<std::size_t>(std::ceil(words * 4));
+  Bytes out;
+  Bytes block;
+  while (out.size() < length) {
+    Bytes input = block;
+    input.insert(input.end(), password.begin(), password.end());
+    input.insert(input.end(), salt.begin(), salt.end());
+    block = digest(md, input);
+    for (double j = 1; j < iterations; ++j) {
+      if (std::fmod(j, 4096) == 0)
+        if (auto stop = stop_reason(ctx))
+          return std::unexpected(fail(*stop));
+      block = digest(md, block);
+    }
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  out.resize(length);
+  return word_array(std::move(out));
+}
+
 NativeResult f_pbkdf2(const CallContext &ctx, CallArgs a) { return pbkdf2(ctx, a, pbkdf2_current); }
 NativeResult f_pbkdf2_legacy(const CallContext &ctx, CallArgs a) {
   return pbkdf2(ctx, a, pbkdf2_legacy);
@@ -832,6 +880,7 @@ const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"crypto_hash", f_hash, P, 2, {S, A}, W},
     {"crypto_hmac", f_hmac, P, 3, {S, A, A}, W},
     {"crypto_pbkdf2", f_pbkdf2, V, 3, {A, A, A}, W},
+    {"crypto_evp_kdf", f_evp_kdf, V, 3, {A, A, A}, W},
     {"crypto_pbkdf2_legacy", f_pbkdf2_legacy, V, 3, {A, A, A}, W},
     {"crypto_parse", f_parse, P, 2, {S, A}, W},
     {"crypto_stringify", f_stringify, P, 2, {S, A}, S},

@@ -409,8 +409,7 @@ std::optional<std::string> crypto(const Segments &chain) {
     return std::nullopt;
   const ChainSegment &first = chain[1];
   // The library's digests, derivation and ciphers that the emulation has no code for.
-  if (one_of_names(first.name,
-                   {"SHA3", "RIPEMD160", "EvpKDF", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
+  if (one_of_names(first.name, {"SHA3", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
     return unsupported_member("CryptoJS." + first.name);
   std::string text;
   std::size_t next = 2;
@@ -421,8 +420,10 @@ std::optional<std::string> crypto(const Segments &chain) {
              arg(first, 1, "\"\"") + ")";
     else if (n == "PBKDF2" && first.args.size() >= 2)
       text = "crypto_pbkdf2(" + first.args[0] + ", " + first.args[1] + ", " + arg(first, 2) + ")";
+    else if (n == "EvpKDF" && first.args.size() >= 2)
+      text = "crypto_evp_kdf(" + first.args[0] + ", " + first.args[1] + ", " + arg(first, 2) + ")";
     else if (n == "MD5" || n == "SHA1" || n == "SHA224" || n == "SHA256" || n == "SHA384" ||
-             n == "SHA512")
+             n == "SHA512" || n == "RIPEMD160")
       text = "crypto_hash(" + chain_quoted(n) + ", " + first.args[0] + ")";
     else
       return std::nullopt;
