@@ -19,6 +19,7 @@
 #include <openssl/evp.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -637,7 +638,50 @@ Bytes bytes_to_key(const Bytes &pass, const Bytes &salt, std::size_t length) {
   return out;
 }
 
+// RC4's keystream over the data, after `drop` words of it (RC4Drop) are thrown away. An empty
+// key reads as the byte 0, as CryptoJS's index of it does.
+Bytes rc4(const Bytes &key, const Bytes &data, std::size_t drop_words) {
+  std::array<std::uint8_t, 256> s{};
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::uint8_t>(i);
+  std::uint8_t j = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    j = static_cast<std::uint8_t>(j + s[i] + (key.empty() ? 0 : key[i % key.size()]));
+    std::swap(s[i], s[j]);
+  }
+  std::uint8_t x = 0, y = 0;
+  auto next = [&] {
+    x = static_cast<std::uint8_t>(x + 1);
+    y = static_cast<std::uint8_t>(y + s[x]);
+    std::swap(s[x], s[y]);
+    return s[static_cast<std::uint8_t>(s[x] + s[y])];
+  };
+  for (std::size_t d = 0; d < drop_words * 4; ++d)
+    next();
+  Bytes out(data.size());
+  for (std::size_t k = 0; k < data.size(); ++k)
+    out[k] = data[k] ^ next();
+  return out;
+}
+
+bool is_stream_cipher(std::string_view algorithm) {
+  return algorithm == "RC4" || algorithm == "RC4Drop";
+}
+
+// RC4Drop's `drop` option, in words: 192 by default.
+std::size_t rc4_drop(std::string_view algorithm, const scrivel::ScriptMap *m) {
+  if (algorithm != "RC4Drop")
+    return 0;
+  const Dynamic *v = option(m, "drop");
+  if (!v || !(v->is_int() || v->is_float()))
+    return 192;
+  const double d = v->is_int() ? static_cast<double>(v->as_int()) : v->as_float();
+  return std::isfinite(d) && d > 0 ? static_cast<std::size_t>(std::min(std::ceil(d), 1e6)) : 0;
+}
+
 std::pair<std::size_t, std::size_t> passphrase_sizes(std::string_view algorithm) {
+  if (is_stream_cipher(algorithm))
+    return {32, 0};
   if (algorithm == "TripleDES")
     return {24, 8};
   if (algorithm == "DES")
@@ -672,6 +716,11 @@ NativeResult f_encrypt(const CallContext &, CallArgs a) {
     p.key = word_array_bytes(*a[2]);
     if (const Dynamic *iv = option(m, "iv"))
       p.iv = word_array_bytes(*iv);
+  }
+  if (is_stream_cipher(algorithm)) {
+    p.mode = p.padding = "";
+    p.ciphertext = rc4(p.key, word_array_bytes(*a[1]), rc4_drop(algorithm, m));
+    return Dynamic::from_host(std::make_unique<CipherParams>(std::move(p)));
   }
   auto cipher = BlockCipher::make(algorithm, p.key);
   if (!cipher)
@@ -728,6 +777,8 @@ NativeResult f_decrypt(const CallContext &, CallArgs a) {
     if (const Dynamic *o = option(m, "iv"))
       iv = word_array_bytes(*o);
   }
+  if (is_stream_cipher(algorithm))
+    return word_array(rc4(key, ciphertext, rc4_drop(algorithm, m)));
   auto cipher = BlockCipher::make(algorithm, key);
   if (!cipher)
     return std::unexpected(fail(cipher.error().message));

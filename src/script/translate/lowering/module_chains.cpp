@@ -409,7 +409,7 @@ std::optional<std::string> crypto(const Segments &chain) {
     return std::nullopt;
   const ChainSegment &first = chain[1];
   // The library's digests, derivation and ciphers that the emulation has no code for.
-  if (one_of_names(first.name, {"SHA3", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
+  if (one_of_names(first.name, {"SHA3", "Rabbit", "RabbitLegacy"}))
     return unsupported_member("CryptoJS." + first.name);
   std::string text;
   std::size_t next = 2;
@@ -430,8 +430,9 @@ std::optional<std::string> crypto(const Segments &chain) {
   } else if (!first.call && chain.size() >= 3) {
     const std::string &p = first.name;
     const ChainSegment &second = chain[2];
-    if ((p == "AES" || p == "DES" || p == "TripleDES") && second.call &&
-        (second.name == "encrypt" || second.name == "decrypt") && second.args.size() >= 2) {
+    if ((p == "AES" || p == "DES" || p == "TripleDES" || p == "RC4" || p == "RC4Drop") &&
+        second.call && (second.name == "encrypt" || second.name == "decrypt") &&
+        second.args.size() >= 2) {
       text = "crypto_" + second.name + "(" + chain_quoted(p) + ", " + second.args[0] + ", " +
              second.args[1] + ", " + arg(second, 2) + ")";
       next = 3;
