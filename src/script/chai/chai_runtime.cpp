@@ -1148,8 +1148,9 @@ template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallAr
   const std::string what = with_prop ? "." + prop : js_string_of(initial);
   bool outcome;
   if (kind == "change") {
-    // Objects are values here: a changed object is one that no longer equals its old self.
-    outcome = !chai_deep_equal(initial, final_value);
+    // Compared as chai 4.5 compares them (===): another object that holds the same is a
+    // change; an object the host built as a plain value is the same while it holds the same.
+    outcome = !js_strict_equal(initial, final_value);
   } else {
     const double i = numeric_value(initial), f = numeric_value(final_value);
     outcome = kind == "increase" ? f > i : f < i;

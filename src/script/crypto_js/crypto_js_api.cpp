@@ -19,6 +19,7 @@
 #include <openssl/evp.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -175,6 +176,7 @@ struct CryptoJsCalls {
   decltype(&::EVP_sha256) sha256;
   decltype(&::EVP_sha384) sha384;
   decltype(&::EVP_sha512) sha512;
+  decltype(&::EVP_ripemd160) ripemd160;
   decltype(&::EVP_MD_CTX_new) md_ctx_new;
   decltype(&::EVP_MD_CTX_free) md_ctx_free;
   decltype(&::EVP_MD_CTX_copy_ex) md_ctx_copy_ex;
@@ -205,6 +207,7 @@ const CryptoJsCalls &evp_calls() {
     crypto::bind_crypto_call(c.sha256, "EVP_sha256");
     crypto::bind_crypto_call(c.sha384, "EVP_sha384");
     crypto::bind_crypto_call(c.sha512, "EVP_sha512");
+    crypto::bind_crypto_call(c.ripemd160, "EVP_ripemd160");
     crypto::bind_crypto_call(c.md_ctx_new, "EVP_MD_CTX_new");
     crypto::bind_crypto_call(c.md_ctx_free, "EVP_MD_CTX_free");
     crypto::bind_crypto_call(c.md_ctx_copy_ex, "EVP_MD_CTX_copy_ex");
@@ -242,6 +245,8 @@ const EVP_MD *digest_named(std::string_view name) {
     return evp_calls().sha384();
   if (name == "SHA512")
     return evp_calls().sha512();
+  if (name == "RIPEMD160")
+    return evp_calls().ripemd160();
   return nullptr;
 }
 
@@ -408,6 +413,50 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
   out.resize(length);
   return word_array(std::move(out));
 }
+// CryptoJS's EvpKDF (OpenSSL's EVP_BytesToKey): MD5 of the previous block, the password and
+// the salt, each block hashed again for the further rounds, until the key is long enough.
+NativeResult f_evp_kdf(const CallContext &ctx, CallArgs a) {
+  const Bytes password = word_array_bytes(*a[0]);
+  const Bytes salt = word_array_bytes(*a[1]);
+  const scrivel::ScriptMap *m = options_map(*a[2]);
+  auto number_option = [&](std::string_view key, double fallback) {
+    const Dynamic *v = option(m, key);
+    if (!v || !(v->is_int() || v->is_float()))
+      return fallback;
+    const double x = v->is_int() ? static_cast<double>(v->as_int()) : v->as_float();
+    return std::isfinite(x) ? x : fallback;
+  };
+  const double words = std::max(number_option("keySize", 4), 0.0);
+  const double iterations = std::max(std::ceil(number_option("iterations", 1)), 1.0);
+  if (words > max_key_words)
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  if (iterations > max_iterations)
+    return std::unexpected(js_error("RangeError: EvpKDF iterations above 100000000"));
+  const Dynamic *hasher = option(m, "hasher");
+  const std::string name = hasher ? script_value_to_text(*hasher) : "MD5";
+  const EVP_MD *md = digest_named(name);
+  if (!md)
+    return std::unexpected(fail(fmt::format("CryptoJS.{} is not supported", name)));
+  const auto length = static_cast<std::size_t>(std::ceil(words * 4));
+  Bytes out;
+  Bytes block;
+  while (out.size() < length) {
+    Bytes input = block;
+    input.insert(input.end(), password.begin(), password.end());
+    input.insert(input.end(), salt.begin(), salt.end());
+    block = digest(md, input);
+    for (double j = 1; j < iterations; ++j) {
+      if (std::fmod(j, 4096) == 0)
+        if (auto stop = stop_reason(ctx))
+          return std::unexpected(fail(*stop));
+      block = digest(md, block);
+    }
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  out.resize(length);
+  return word_array(std::move(out));
+}
+
 NativeResult f_pbkdf2(const CallContext &ctx, CallArgs a) { return pbkdf2(ctx, a, pbkdf2_current); }
 NativeResult f_pbkdf2_legacy(const CallContext &ctx, CallArgs a) {
   return pbkdf2(ctx, a, pbkdf2_legacy);
@@ -589,7 +638,50 @@ Bytes bytes_to_key(const Bytes &pass, const Bytes &salt, std::size_t length) {
   return out;
 }
 
+// RC4's keystream over the data, after `drop` words of it (RC4Drop) are thrown away. An empty
+// key reads as the byte 0, as CryptoJS's index of it does.
+Bytes rc4(const Bytes &key, const Bytes &data, std::size_t drop_words) {
+  std::array<std::uint8_t, 256> s{};
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::uint8_t>(i);
+  std::uint8_t j = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    j = static_cast<std::uint8_t>(j + s[i] + (key.empty() ? 0 : key[i % key.size()]));
+    std::swap(s[i], s[j]);
+  }
+  std::uint8_t x = 0, y = 0;
+  auto next = [&] {
+    x = static_cast<std::uint8_t>(x + 1);
+    y = static_cast<std::uint8_t>(y + s[x]);
+    std::swap(s[x], s[y]);
+    return s[static_cast<std::uint8_t>(s[x] + s[y])];
+  };
+  for (std::size_t d = 0; d < drop_words * 4; ++d)
+    next();
+  Bytes out(data.size());
+  for (std::size_t k = 0; k < data.size(); ++k)
+    out[k] = data[k] ^ next();
+  return out;
+}
+
+bool is_stream_cipher(std::string_view algorithm) {
+  return algorithm == "RC4" || algorithm == "RC4Drop";
+}
+
+// RC4Drop's `drop` option, in words: 192 by default.
+std::size_t rc4_drop(std::string_view algorithm, const scrivel::ScriptMap *m) {
+  if (algorithm != "RC4Drop")
+    return 0;
+  const Dynamic *v = option(m, "drop");
+  if (!v || !(v->is_int() || v->is_float()))
+    return 192;
+  const double d = v->is_int() ? static_cast<double>(v->as_int()) : v->as_float();
+  return std::isfinite(d) && d > 0 ? static_cast<std::size_t>(std::min(std::ceil(d), 1e6)) : 0;
+}
+
 std::pair<std::size_t, std::size_t> passphrase_sizes(std::string_view algorithm) {
+  if (is_stream_cipher(algorithm))
+    return {32, 0};
   if (algorithm == "TripleDES")
     return {24, 8};
   if (algorithm == "DES")
@@ -624,6 +716,11 @@ NativeResult f_encrypt(const CallContext &, CallArgs a) {
     p.key = word_array_bytes(*a[2]);
     if (const Dynamic *iv = option(m, "iv"))
       p.iv = word_array_bytes(*iv);
+  }
+  if (is_stream_cipher(algorithm)) {
+    p.mode = p.padding = "";
+    p.ciphertext = rc4(p.key, word_array_bytes(*a[1]), rc4_drop(algorithm, m));
+    return Dynamic::from_host(std::make_unique<CipherParams>(std::move(p)));
   }
   auto cipher = BlockCipher::make(algorithm, p.key);
   if (!cipher)
@@ -680,6 +777,8 @@ NativeResult f_decrypt(const CallContext &, CallArgs a) {
     if (const Dynamic *o = option(m, "iv"))
       iv = word_array_bytes(*o);
   }
+  if (is_stream_cipher(algorithm))
+    return word_array(rc4(key, ciphertext, rc4_drop(algorithm, m)));
   auto cipher = BlockCipher::make(algorithm, key);
   if (!cipher)
     return std::unexpected(fail(cipher.error().message));
@@ -832,6 +931,7 @@ const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"crypto_hash", f_hash, P, 2, {S, A}, W},
     {"crypto_hmac", f_hmac, P, 3, {S, A, A}, W},
     {"crypto_pbkdf2", f_pbkdf2, V, 3, {A, A, A}, W},
+    {"crypto_evp_kdf", f_evp_kdf, V, 3, {A, A, A}, W},
     {"crypto_pbkdf2_legacy", f_pbkdf2_legacy, V, 3, {A, A, A}, W},
     {"crypto_parse", f_parse, P, 2, {S, A}, W},
     {"crypto_stringify", f_stringify, P, 2, {S, A}, S},

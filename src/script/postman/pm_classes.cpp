@@ -1215,8 +1215,16 @@ private:
   // The character where the reader stopped, with its line and column (in characters, from 1).
   // A blank body keeps newman's own words for it.
   static std::string json_error_text(std::string_view body) {
-    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    if (body.empty())
       return "No data, empty input at 1:1";
+    // Blanks alone: newman's reader names the place after the last of them.
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      const std::size_t feed = body.rfind('\n');
+      const std::size_t line =
+          1 + static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+      const std::size_t column = body.size() - (feed == std::string_view::npos ? 0 : feed + 1) + 1;
+      return "No data, only a whitespace at " + std::to_string(line) + ":" + std::to_string(column);
+    }
     auto checked = parse_json(body, JsonSyntax::strict);
     TextPosition at =
         !checked && checked.error().position ? *checked.error().position : TextPosition{1, 1};

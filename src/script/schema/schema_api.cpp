@@ -334,7 +334,7 @@ NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
       errors.push_back(error_to_tv4(*e));
     m.set("errors", Dynamic::from_array(std::move(errors)));
   } else {
-    m.set("error", order.empty() ? Dynamic() : error_to_tv4(*order.front()));
+    m.set("error", order.empty() ? js_null() : error_to_tv4(*order.front()));
   }
   return Dynamic::from_map(std::move(m));
 }

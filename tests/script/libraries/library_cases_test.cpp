@@ -282,10 +282,9 @@ TEST(LibraryMembers, CryptoJs) {
       {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.SHA3("abc").toString());)",
        "fail: TypeError: CryptoJS.SHA3 is not supported in Selvor's scripts", nullptr},
       {R"(const C = require("crypto-js"); out(C.RIPEMD160("").toString());)",
-       "fail: TypeError: CryptoJS.RIPEMD160 is not supported in Selvor's scripts", nullptr},
+       "pass | log: \"9c1185a5c5e9fc54612808977ee8f548b2258d31\"", nullptr},
       {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.HmacRIPEMD160("a", "k").toString());)",
-       "fail: Error: CryptoJS.HmacRIPEMD160 is not supported",
-       "fail: CryptoJS.HmacRIPEMD160 is not supported"},
+       "pass | log: \"f741494a3777f04a59e67fadb8f76036058b6f7c\"", nullptr},
   });
 }
 

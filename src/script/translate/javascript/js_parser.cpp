@@ -247,7 +247,7 @@ private:
     const Ts k = kind_of(n);
     JsNode node;
     if (k == Ts::call_expression) {
-      const TSNode callee = field(n, g_.f_function);
+      TSNode callee = field(n, g_.f_function);
       const TSNode args = field(n, g_.f_arguments);
       if (!ts_node_is_null(args) && kind_of(args) == Ts::template_string) {
         node = base(JsKind::TaggedTemplateExpression, n);
@@ -265,6 +265,10 @@ private:
         return add(std::move(node));
       }
       node = base(JsKind::CallExpression, n);
+      // (f)(x) is f(x): a bare name in parentheses calls the name ((require)("lodash")).
+      if (!ts_node_is_null(callee) && kind_of(callee) == Ts::parenthesized_expression &&
+          ts_node_named_child_count(callee) == 1 && kind_of(first_named(callee)) == Ts::identifier)
+        callee = first_named(callee);
       node.a = link_object(callee, depth);
       std::vector<std::uint32_t> ids;
       if (!ts_node_is_null(args))

@@ -828,6 +828,17 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
   if (c.path.size() == 2 && callee.kind == JsKind::MemberExpression)
     if (auto text = static_object_call(ctx, c))
       return *text;
+  // A Bruno script's own assert is chai's: assert(expression, message) fails with the message
+  // alone, or chai's words for none.
+  // Newman's sandbox has none: a call of the bare name is one of an undeclared global.
+  if (c.path.size() == 1 && c.path[0] == "assert" && callee.kind == JsKind::Identifier &&
+      !c.lowered.empty() && !local(ctx, "assert") && !ctx.aliases.contains("assert") &&
+      !required_library(ctx, id, c.path)) {
+    if (ctx.postman_mode)
+      return "js_call_global(\"assert\", " + lower_argument_array(ctx, ctx.list(n)) + ")";
+    return "assert_that(truthy(" + c.lowered[0] + "), " + arg_or(c, 1, "()") +
+           ", \"Unspecified AssertionError\")";
+  }
   if (!ctx.postman_mode && !c.path.empty() &&
       (c.path[0] == "bru" || c.path[0] == "req" || c.path[0] == "res") && !local(ctx, c.path[0])) {
     // The chain lowers the arguments again: one lowering's findings are kept.
@@ -940,6 +951,18 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     c.general = true;
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
            lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
+  }
+  // The SDK's forEachHeader hands the callback the request, which may read the variable that
+  // holds it (req === r): the call runs on a second name for it, which leaves that one free.
+  if (ctx.postman_mode && callee.kind == JsKind::MemberExpression && c.receiver.empty() &&
+      !c.spread && !callee.has(js::flag::computed) && callee.b != kNoNode &&
+      one_of(ctx.node(callee.b).text, {"forEachHeader", "forEachParent"}) && callee.a != kNoNode &&
+      ctx.node(callee.a).kind == JsKind::Identifier && local(ctx, ctx.node(callee.a).text)) {
+    CallParts bound = c;
+    bound.receiver = temp_name(ctx, "__held");
+    if (auto text = method_call(ctx, bound))
+      return "({ let " + bound.receiver + " = " + lower_expression(ctx, callee.a) + "; " + *text +
+             " })";
   }
   // The same check on a call's result (res.json().forEach), bound once: node names the call
   // ("res.json(...).forEach is not a function").

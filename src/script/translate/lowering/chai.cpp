@@ -140,6 +140,14 @@ void flatten(LoweringContext &ctx, NodeId id, bool patterns, std::vector<ChainSe
       else
         args.push_back(lower(a));
     }
+    // throw("Error"): chai reads a text as the message to find, whatever class it names; the
+    // name Error lowers to that same text, so the text goes in the message's place.
+    const bool throw_word =
+        !callee.empty() && (callee.back().name == "throw" || callee.back().name == "throws" ||
+                            callee.back().name == "Throw");
+    if (throw_word && !args.empty() && n.list_size > 0 &&
+        ctx.node(ctx.list(n)[0]).kind == JsKind::StringLiteral)
+      args = {"()", args[0]};
     if (callee.empty()) {
       out.push_back({true, "call", std::move(args)});
       return;

@@ -28,6 +28,19 @@ std::string chain_read(LoweringContext &ctx, const std::string &object, const Js
   return js_read_text(object, quote_script_string(property_name(property.text)), 0);
 }
 
+// Whether a link of the chain or one before it is optional: the links before the first optional
+// one are plain JavaScript and lower as such (a method call keeps its receiver).
+bool has_optional_link(const LoweringContext &ctx, NodeId id) {
+  for (NodeId at = id; at != kNoNode; at = ctx.node(at).a) {
+    const JsNode &n = ctx.node(at);
+    if (n.kind != JsKind::MemberExpression && n.kind != JsKind::CallExpression)
+      return false;
+    if (n.has(flag::optional))
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // A chain with several optional links as one block that walks the links in turn: its nesting
@@ -40,6 +53,11 @@ std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
                            ctx.node(at).kind == JsKind::CallExpression)) {
     links.push_back(at);
     at = ctx.node(at).a;
+  }
+  // The links before the first optional one lower as plain JavaScript.
+  while (!links.empty() && !ctx.node(links.back()).has(flag::optional)) {
+    at = links.back();
+    links.pop_back();
   }
   const auto optional_links = std::count_if(
       links.begin(), links.end(), [&](NodeId l) { return ctx.node(l).has(flag::optional); });
@@ -101,20 +119,34 @@ std::string lower_chain_element(LoweringContext &ctx, NodeId id) {
     if (p == kNoNode)
       return std::string("()");
     const JsKind k = ctx.node(p).kind;
-    return k == JsKind::MemberExpression || k == JsKind::CallExpression
+    return (k == JsKind::MemberExpression || k == JsKind::CallExpression) &&
+                   has_optional_link(ctx, p)
                ? lower_chain_element(ctx, p)
                : lower_expression(ctx, p);
   };
   if (n.kind == JsKind::CallExpression) {
-    const std::string callee = part(n.a);
     std::string args;
     for (NodeId a : ctx.list(n))
       if (ctx.node(a).kind != JsKind::SpreadElement)
         args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
     if (n.has(flag::optional))
-      return "({ let __f = " + callee + "; if !js_nullish(__f) { js_call(__f, [" + args +
+      return "({ let __f = " + part(n.a) + "; if !js_nullish(__f) { js_call(__f, [" + args +
              "]) } else { () } })";
-    return callee + "(" + args + ")";
+    const JsNode &member = ctx.node(n.a);
+    // A method after an optional link keeps its receiver: a?.b() is undefined where a is.
+    if (member.kind == JsKind::MemberExpression && !member.has(flag::computed) &&
+        member.b != kNoNode && ctx.node(member.b).kind == JsKind::Identifier) {
+      const std::string call =
+          "__o" + member_suffix(property_name(ctx.node(member.b).text)) + "(" + args + ")";
+      const std::string object = part(member.a);
+      return member.has(flag::optional) ? "({ let __o = " + object + "; if !js_nullish(__o) { " +
+                                              call + " } else { () } })"
+                                        : "({ let __o = " + object + "; " + call + " })";
+    }
+    const std::string callee = part(n.a);
+    if (ctx.node(n.a).kind == JsKind::Identifier)
+      return callee + "(" + args + ")";
+    return "js_call(" + callee + ", [" + args + "])";
   }
   if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
     const JsNode &property = ctx.node(n.b);

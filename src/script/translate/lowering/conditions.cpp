@@ -7,6 +7,13 @@ namespace selvor::bruno_script {
 using js::kNoNode;
 
 std::string lower_condition(LoweringContext &ctx, NodeId id) {
+  if (id != kNoNode && ctx.node(id).kind == JsKind::AssignmentExpression) {
+    // if (a = b): the assignment, then its value tested; Scrivel's assignment is a statement.
+    ctx.assignment_as_value = true;
+    const std::string text = lower_expression(ctx, id);
+    ctx.assignment_as_value = false;
+    return "js_truthy(" + text + ")";
+  }
   if (is_boolean_expression(ctx, id))
     return lower_expression(ctx, id);
   const std::string text = lower_expression(ctx, id);

@@ -62,6 +62,7 @@ constexpr std::string_view kFunctions[] = {
     "cookie_upsert_object",
     "crypto_decrypt",
     "crypto_encrypt",
+    "crypto_evp_kdf",
     "crypto_hash",
     "crypto_hmac",
     "crypto_js_library",

@@ -61,6 +61,8 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "console")
       return console_object_value();
+    if (name == "_" && ctx.postman_mode)
+      return mark_legacy_global_use(ctx, name, lodash_object_value());
     if (name == "Symbol")
       return unsupported_member("Symbol");
     // The constructors the scripts call (new Map(), Object.keys) but hold as no value.

@@ -409,8 +409,7 @@ std::optional<std::string> crypto(const Segments &chain) {
     return std::nullopt;
   const ChainSegment &first = chain[1];
   // The library's digests, derivation and ciphers that the emulation has no code for.
-  if (one_of_names(first.name,
-                   {"SHA3", "RIPEMD160", "EvpKDF", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
+  if (one_of_names(first.name, {"SHA3", "Rabbit", "RabbitLegacy"}))
     return unsupported_member("CryptoJS." + first.name);
   std::string text;
   std::size_t next = 2;
@@ -421,16 +420,19 @@ std::optional<std::string> crypto(const Segments &chain) {
              arg(first, 1, "\"\"") + ")";
     else if (n == "PBKDF2" && first.args.size() >= 2)
       text = "crypto_pbkdf2(" + first.args[0] + ", " + first.args[1] + ", " + arg(first, 2) + ")";
+    else if (n == "EvpKDF" && first.args.size() >= 2)
+      text = "crypto_evp_kdf(" + first.args[0] + ", " + first.args[1] + ", " + arg(first, 2) + ")";
     else if (n == "MD5" || n == "SHA1" || n == "SHA224" || n == "SHA256" || n == "SHA384" ||
-             n == "SHA512")
+             n == "SHA512" || n == "RIPEMD160")
       text = "crypto_hash(" + chain_quoted(n) + ", " + first.args[0] + ")";
     else
       return std::nullopt;
   } else if (!first.call && chain.size() >= 3) {
     const std::string &p = first.name;
     const ChainSegment &second = chain[2];
-    if ((p == "AES" || p == "DES" || p == "TripleDES") && second.call &&
-        (second.name == "encrypt" || second.name == "decrypt") && second.args.size() >= 2) {
+    if ((p == "AES" || p == "DES" || p == "TripleDES" || p == "RC4" || p == "RC4Drop") &&
+        second.call && (second.name == "encrypt" || second.name == "decrypt") &&
+        second.args.size() >= 2) {
       text = "crypto_" + second.name + "(" + chain_quoted(p) + ", " + second.args[0] + ", " +
              second.args[1] + ", " + arg(second, 2) + ")";
       next = 3;
@@ -745,6 +747,36 @@ std::optional<std::string> apply_chain_tail(std::string text,
     i = end;
   }
   return text;
+}
+
+std::string lodash_object_value() {
+  std::string out = "#{ ";
+  auto add = [&](std::string_view name) {
+    out += chain_quoted(name) + ": (|__rest_args| lodash_call(" + chain_quoted(name) +
+           ", __rest_args)), ";
+  };
+  for (std::string_view name : kLodashNames)
+    add(name);
+  for (std::string_view name : kLodashMoreNames)
+    add(name);
+  for (std::string_view name : {"keys", "join", "isNumber", "isPlainObject", "toArray"})
+    add(name);
+  // The functions whose chains lower to other calls: as those calls, of their arguments.
+  static constexpr std::pair<std::string_view, std::size_t> lowered_otherwise[] = {
+      {"size", 1},      {"isNil", 1},    {"isNull", 1},   {"isArray", 1},    {"isString", 1},
+      {"isBoolean", 1}, {"isObject", 1}, {"identity", 1}, {"isUndefined", 1}};
+  for (const auto &[name, arity] : lowered_otherwise) {
+    std::vector<std::string> params;
+    std::string list;
+    for (std::size_t i = 0; i < arity; ++i) {
+      params.push_back("__p" + std::to_string(i));
+      list += (i == 0 ? "" : ", ") + params.back();
+    }
+    if (auto call = lodash({{false, "_", {}}, {true, std::string(name), params}}))
+      out += chain_quoted(name) + ": (|" + list + "| " + *call + "), ";
+  }
+  out.resize(out.size() - 2);
+  return out + " }";
 }
 
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain) {

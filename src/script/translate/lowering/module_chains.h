@@ -11,6 +11,8 @@ namespace selvor::bruno_script {
 // A chain on a library (its first segment a library tag such as "_" or "moment") as calls of
 // the runtime's own functions; nothing for a chain this does not translate.
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain);
+// lodash held as a value (const l = _; f(_)): each function the runtime runs by name.
+std::string lodash_object_value();
 
 // The remaining segments applied to a text: members read the JavaScript way (js_read, and
 // js_length for "length", as after a Bruno object's call), a direct call of the text as
