@@ -34,9 +34,18 @@ JsonResult<void> read_into(JsonReader &r, ResponseExample &out) {
                      out.status_text, out.headers, out.body);
 }
 
+// send_get_body only when on: a session written before it had the key reads back the same.
 void write_value(JsonWriter &w, const RequestSettings &s) {
-  write_record(w, settings_struct, s.follow_redirects, s.max_redirects, s.timeout_secs,
-               s.verify_ssl, s.proxy_url, s.encode_url, s.send_get_body);
+  w.begin_object();
+  write_member(w, "follow_redirects", s.follow_redirects);
+  write_member(w, "max_redirects", s.max_redirects);
+  write_member(w, "timeout_secs", s.timeout_secs);
+  write_member(w, "verify_ssl", s.verify_ssl);
+  write_member(w, "proxy_url", s.proxy_url);
+  write_member(w, "encode_url", s.encode_url);
+  if (s.send_get_body)
+    write_member(w, "send_get_body", s.send_get_body);
+  w.end_object();
 }
 
 void write_value(JsonWriter &w, const ResponseExample &e) {
