@@ -213,6 +213,10 @@ public:
   // The first argument held in a cell being written, which a call refuses; none if no such.
   static std::optional<std::size_t> written_argument(std::span<Dynamic *const> args,
                                                      bool first_by_ref);
+  // A property no getter or indexer reads: a host's "get$missing" (receiver, name) answers
+  // it where one is registered, else the missing getter's error.
+  Flow read_missing_property(std::string_view getter, Dynamic &receiver, bool by_ref, Position pos,
+                             Dynamic &out);
   // The failure of getter `name` ("get$...") that no function for the receiver's type answers.
   EvalErrorPtr missing_getter_error(std::string_view name, const Dynamic &receiver,
                                     Position pos) const;

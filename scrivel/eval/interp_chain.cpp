@@ -726,7 +726,7 @@ Flow ChainWalk::get_property(const ChainLink &l, bool by_ref, Dynamic &out) {
     Dynamic *iargv[2] = {cur_, &key};
     Flow g = in_.call_by_name("index$get$", iargv, false, by_ref, false, l.pos, out);
     if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
-      return in_.fail(in_.missing_getter_error(l.getter.view(), *cur_, l.pos));
+      return in_.read_missing_property(l.getter.view(), *cur_, by_ref, l.pos, out);
     return g;
   }
   Flow f = in_.call_by_name(l.getter.view(), gargv, false, by_ref, false, l.pos, out);

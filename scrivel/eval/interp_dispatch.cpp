@@ -160,6 +160,8 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
     if (name == "index$set$" && args.size() == 3)
       return fail(EvalError::with_text(ErrorKind::ErrorIndexingType,
                                        type_of(0) + " [" + type_of(1) + "] = " + type_of(2), pos));
+    if (name.starts_with("get$") && args.size() == 1)
+      return read_missing_property(name, *args[0], first_by_ref, pos, out);
     if (name.starts_with("get$") && !args.empty())
       return fail(missing_getter_error(name, *args[0], pos));
     // A host library may take a write to a property no setter names ("set$missing" with the
@@ -193,6 +195,19 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, call_signature(name, args), pos));
   }
   return run_found_native(*this, *fn, name, args, first_by_ref, pos, out);
+}
+
+Flow Interp::read_missing_property(std::string_view getter, Dynamic &receiver, bool by_ref,
+                                   Position pos, Dynamic &out) {
+  Dynamic property = Dynamic::from_text(std::string(getter.substr(4)));
+  Dynamic *argv[2] = {&receiver, &property};
+  const std::span<Dynamic *const> args(argv, 2);
+  if (auto missing = resolve_native(fn_name_hash({}, "get$missing", 2), args)) {
+    Flow f = run_found_native(*this, *missing, "get$missing", args, by_ref, pos, out);
+    if (f != Flow::error || error->kind != ErrorKind::ErrorIndexingType)
+      return f;
+  }
+  return fail(missing_getter_error(getter, receiver, pos));
 }
 
 EvalErrorPtr Interp::missing_getter_error(std::string_view name, const Dynamic &receiver,

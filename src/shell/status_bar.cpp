@@ -205,7 +205,7 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
   const RequestState &request = shell::active_request_tab(app.shell).request;
   // A mark alone would leave the user guessing: the tooltip says what it means and a press
   // shows the body it speaks of.
-  if (method_may_have_body(request.method) && request_has_body(request))
+  if (method_sends_body(request) && request_has_body(request))
     group.child(
         chip("body-set-chip", c.text_placeholder, 0, c, weak,
              [](SelvorApp &a, auto &, gui::Window &) {

@@ -289,10 +289,9 @@ send_with_auth(const RequestState &request,
   Outgoing out;
   out.method = SELVOR_TRY(outgoing_method(request.method));
 
-  if (out.method != "GET" && out.method != "HEAD") {
+  if (method_sends_body(request)) {
     // A file body with no file would go out empty, as if that were what the user asked for.
-    if (request.body_mode == BodyMode::binary_file && is_blank(request.binary_file) &&
-        method_may_have_body(request.method))
+    if (request.body_mode == BodyMode::binary_file && is_blank(request.binary_file))
       return std::unexpected(Error(std::string(no_body_file_text)));
     auto body = SELVOR_TRY(prepare_request_body(request));
     if (body) {

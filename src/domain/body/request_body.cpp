@@ -167,6 +167,11 @@ bool method_may_have_body(std::string_view method) {
   return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
 }
 
+bool method_sends_body(const RequestState &request) {
+  return method_may_have_body(request.method) ||
+         (request.settings.send_get_body && iequals_ascii(request.method, "GET"));
+}
+
 std::vector<const KeyValue *> enabled_form_params(const RequestState &request) {
   std::vector<const KeyValue *> out;
   for (const auto &row : request.form_params) {
@@ -255,7 +260,7 @@ std::string mime_for_extension(std::string_view file_name) {
 
 std::expected<std::optional<PreparedBody>, Error>
 prepare_request_body(const RequestState &request) {
-  if (!method_may_have_body(request.method) || !request_has_body(request)) {
+  if (!method_sends_body(request) || !request_has_body(request)) {
     return std::optional<PreparedBody>{};
   }
   PreparedBody body;
@@ -300,7 +305,7 @@ prepare_request_body(const RequestState &request) {
 
 std::vector<std::string> request_body_local_paths(const RequestState &request) {
   std::vector<std::string> paths;
-  if (!method_may_have_body(request.method) || !request_has_body(request))
+  if (!method_sends_body(request) || !request_has_body(request))
     return paths;
   if (request.body_mode == BodyMode::binary_file) {
     paths.emplace_back(trim_unicode(request.binary_file));

@@ -24,6 +24,8 @@ struct PreparedBody {
 
 // False exactly for "GET" and "HEAD" in any ASCII case (not trimmed).
 bool method_may_have_body(std::string_view method);
+// Whether the request's body goes out: a GET's too when its settings ask for it.
+bool method_sends_body(const RequestState &request);
 bool request_has_body(const RequestState &request);
 std::vector<const KeyValue *> enabled_form_params(const RequestState &request);
 std::vector<const MultipartParam *> enabled_multipart_params(const RequestState &request);

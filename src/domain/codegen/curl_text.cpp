@@ -94,7 +94,7 @@ std::string request_to_curl(const RequestState &request) {
   const std::vector<KeyValue> headers = effective_headers(request);
   for (const auto &row : headers)
     add(args, "-H", row.key + ": " + row.value);
-  const bool sends_body = method_may_have_body(request.method) && request_has_body(request);
+  const bool sends_body = method_sends_body(request) && request_has_body(request);
   if (sends_body && !has_content_type_header(headers)) {
     if (auto type = body_content_type(request))
       add(args, "-H", "Content-Type: " + *type);

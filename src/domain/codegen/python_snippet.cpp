@@ -37,7 +37,7 @@ std::string request_to_python(const RequestState &request) {
   std::vector<Pair> headers;
   for (const auto &row : effective_headers(request))
     headers.push_back({row.key, row.value});
-  const bool sends_body = method_may_have_body(request.method) && request_has_body(request);
+  const bool sends_body = method_sends_body(request) && request_has_body(request);
   if (sends_body && !has_content_type_header(effective_headers(request)))
     if (auto type = body_content_type(request))
       headers.push_back({"Content-Type", *type});

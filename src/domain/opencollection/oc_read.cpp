@@ -41,7 +41,8 @@ constexpr auto settings_fields = record_fields<OcSettings>(
     field<&OcSettings::timeout, read_any_value>(k("timeout")),
     field<&OcSettings::verify_ssl, read_opt_bool>(k("verifySsl", "verify_ssl")),
     field<&OcSettings::proxy, read_opt_text>(k("proxy")),
-    field<&OcSettings::encode_url, read_opt_bool>(k("encodeUrl", "encode_url")));
+    field<&OcSettings::encode_url, read_opt_bool>(k("encodeUrl", "encode_url")),
+    field<&OcSettings::send_get_body, read_opt_bool>(k("sendGetBody", "send_get_body")));
 
 // ----- auth: always read from the value with its YAML kinds -----
 

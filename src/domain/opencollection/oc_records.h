@@ -47,6 +47,7 @@ struct OcSettings {
   std::optional<bool> verify_ssl;
   std::optional<std::string> proxy;
   std::optional<bool> encode_url;
+  std::optional<bool> send_get_body;
   bool operator==(const OcSettings &) const = default;
 };
 

@@ -36,6 +36,7 @@ RequestSettings settings_from_file(const std::optional<OcSettings> &settings) {
   out.follow_redirects = settings->follow_redirects.value_or(true);
   out.verify_ssl = settings->verify_ssl.value_or(true);
   out.encode_url = settings->encode_url.value_or(true);
+  out.send_get_body = settings->send_get_body.value_or(false);
   out.max_redirects = settings->max_redirects.value_or(10);
   out.proxy_url = settings->proxy.value_or("");
   if (const auto &timeout = settings->timeout;

@@ -468,6 +468,9 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
           now.timeout_secs == defaults.timeout_secs);
       put("verifySsl", YamlNode::bool_value(now.verify_ssl), now.verify_ssl == defaults.verify_ssl);
       put("encodeUrl", YamlNode::bool_value(now.encode_url), now.encode_url == defaults.encode_url);
+      // Written only where asked for: a file of a GET that sends no body stays as it was.
+      if (now.send_get_body || settings.find("sendGetBody"))
+        settings.set("sendGetBody", YamlNode::bool_value(now.send_get_body));
       const std::string proxy(trim_unicode(r.settings.proxy_url));
       set_or_remove_key(settings, "proxy",
                         proxy.empty() ? std::nullopt : std::optional<YamlNode>(text_node(proxy)));

@@ -18,6 +18,8 @@ struct RequestSettings {
   // Machine-local: kept out of shared files.
   std::string proxy_url;
   bool encode_url = true;
+  // A GET or HEAD sends its body too, as a collection that asked for it expects.
+  bool send_get_body = false;
 
   bool operator==(const RequestSettings &) const = default;
 };

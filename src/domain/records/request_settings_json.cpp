@@ -7,7 +7,8 @@ namespace selvor {
 namespace {
 
 constexpr JsonField settings_fields[] = {{"follow_redirects"}, {"max_redirects"}, {"timeout_secs"},
-                                         {"verify_ssl"},       {"proxy_url"},     {"encode_url"}};
+                                         {"verify_ssl"},       {"proxy_url"},     {"encode_url"},
+                                         {"send_get_body"}};
 constexpr JsonStruct settings_struct{"RequestSettings", settings_fields};
 
 constexpr JsonField example_fields[] = {
@@ -24,7 +25,7 @@ template <class T> void write_unless_empty(JsonWriter &w, std::string_view key, 
 
 JsonResult<void> read_into(JsonReader &r, RequestSettings &out) {
   return read_record(r, settings_struct, out.follow_redirects, out.max_redirects, out.timeout_secs,
-                     out.verify_ssl, out.proxy_url, out.encode_url);
+                     out.verify_ssl, out.proxy_url, out.encode_url, out.send_get_body);
 }
 
 JsonResult<void> read_into(JsonReader &r, ResponseExample &out) {
@@ -33,9 +34,18 @@ JsonResult<void> read_into(JsonReader &r, ResponseExample &out) {
                      out.status_text, out.headers, out.body);
 }
 
+// send_get_body only when on: a session written before it had the key reads back the same.
 void write_value(JsonWriter &w, const RequestSettings &s) {
-  write_record(w, settings_struct, s.follow_redirects, s.max_redirects, s.timeout_secs,
-               s.verify_ssl, s.proxy_url, s.encode_url);
+  w.begin_object();
+  write_member(w, "follow_redirects", s.follow_redirects);
+  write_member(w, "max_redirects", s.max_redirects);
+  write_member(w, "timeout_secs", s.timeout_secs);
+  write_member(w, "verify_ssl", s.verify_ssl);
+  write_member(w, "proxy_url", s.proxy_url);
+  write_member(w, "encode_url", s.encode_url);
+  if (s.send_get_body)
+    write_member(w, "send_get_body", s.send_get_body);
+  w.end_object();
 }
 
 void write_value(JsonWriter &w, const ResponseExample &e) {

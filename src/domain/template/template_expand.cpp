@@ -1,6 +1,7 @@
 #include "domain/dynamic/dynamic_variables.h"
 #include "domain/template/template.h"
 #include "domain/text/blank.h"
+#include "domain/url/request_url.h"
 
 #include <utility>
 
@@ -142,6 +143,7 @@ RequestState expand_request_templates(const RequestState &request, const Capture
   }
   expand_rows(out.params, now, context);
   expand_rows(out.path_params, now, context);
+  send_emptied_path_params(out, request.path_params);
   expand_rows(out.headers, now, context);
   expand_rows(out.form_params, now, context);
   for (auto &part : out.multipart_params) {

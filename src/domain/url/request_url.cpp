@@ -389,7 +389,8 @@ std::string url_after_query_rows_edit(const RequestState &request) {
   return out;
 }
 
-std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows) {
+std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows,
+                              bool blank_sent) {
   if (rows.empty())
     return std::string(url);
   const auto cut = url.find_first_of("?#");
@@ -405,7 +406,7 @@ std::string apply_path_params(std::string_view url, const std::vector<KeyValue> 
     const KeyValue *hit = nullptr;
     if (!name.empty()) {
       for (const auto &row : rows) {
-        if (row.enabled && row.key == name && !is_blank(row.value)) {
+        if (row.enabled && row.key == name && (blank_sent || !is_blank(row.value))) {
           hit = &row;
           break;
         }
@@ -419,6 +420,15 @@ std::string apply_path_params(std::string_view url, const std::vector<KeyValue> 
   }
   out += rest;
   return out;
+}
+
+void send_emptied_path_params(RequestState &expanded, const std::vector<KeyValue> &written) {
+  std::vector<KeyValue> emptied;
+  for (std::size_t i = 0; i < expanded.path_params.size() && i < written.size(); ++i)
+    if (!is_blank(written[i].value) && is_blank(expanded.path_params[i].value))
+      emptied.push_back(expanded.path_params[i]);
+  if (!emptied.empty())
+    expanded.url = apply_path_params(expanded.url, emptied, true);
 }
 
 std::string request_send_url(const RequestState &request) {

@@ -57,8 +57,13 @@ std::string request_url_with_script_query(const RequestState &request);
 std::string url_after_query_rows_edit(const RequestState &request);
 // ":name" segments of the path replaced by their rows' values, percent-encoded so that a
 // value cannot add segments, a query or a fragment.
-std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows);
+// blank_sent: a blank value is sent as an empty segment, where by default it keeps ":name".
+std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows,
+                              bool blank_sent = false);
 // The URL that is sent, before any auth query pair.
+// A path row written as a variable that holds nothing sends the empty segment (`written` are
+// the rows before expansion); only a value written empty keeps ":name" in the URL.
+void send_emptied_path_params(RequestState &expanded, const std::vector<KeyValue> &written);
 std::string request_send_url(const RequestState &request);
 // Equal but for URL texts that send the same URL (the query shown or left to the rows, as
 // the full-URL setting has it): that difference is no edit.

@@ -76,7 +76,7 @@ bool file_missing(std::string_view path) {
 // one (no file chosen is not either). `reads` is `p.request` expanded, row for row; the notes
 // name the files as the request writes them.
 void leave_out_missing_files(Prepared &p, RequestState &reads) {
-  if (!method_may_have_body(reads.method))
+  if (!method_sends_body(reads))
     return;
   if (reads.body_mode == BodyMode::binary_file) {
     if (!is_blank(reads.binary_file) && file_missing(reads.binary_file))

@@ -336,6 +336,15 @@ NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_array({});
 }
 
+// Object.keys itself refuses undefined and null, where lodash's keys read them as empty.
+NativeResult f_js_object_keys(const CallContext &ctx, CallArgs a) {
+  if (is_js_nullish(*a[0]))
+    return std::unexpected(js_engine_error(ctx,
+                                           "TypeError: Cannot convert undefined or null to object",
+                                           "TypeError: cannot convert to object"));
+  return f_object_keys(ctx, a);
+}
+
 // lodash's _.size: a Set's or a Map's member count, else how many keys Object.keys lists.
 NativeResult f_size_of(const CallContext &ctx, CallArgs a) {
   if (const Dynamic &v = read_through(*a[0]); is_js_collection(v))
@@ -811,7 +820,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_integrity_set", f_integrity_set, 0, 4, {T::any, T::string, T::any, T::boolean}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
-    {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_object_keys", f_js_object_keys, 0, 1, {T::any}, T::array},
     {"js_for_in_keys", f_for_in_keys, 0, 1, {T::any}, T::array},
     {"js_in", f_in, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"js_size_of", f_size_of, 0, 1, {T::any}, T::integer},

@@ -1028,7 +1028,18 @@ std::vector<std::pair<std::string, Dynamic>> own_properties(const CallContext &c
   return out;
 }
 
+// Object.keys, values and entries take no undefined or null.
+std::optional<scrivel::EvalErrorPtr> refuse_nullish_object(const CallContext &ctx,
+                                                           const Dynamic &v) {
+  if (!is_js_nullish(v))
+    return std::nullopt;
+  return js_engine_error(ctx, "TypeError: Cannot convert undefined or null to object",
+                         "TypeError: cannot convert to object");
+}
+
 NativeResult f_object_values(const CallContext &ctx, CallArgs a) {
+  if (auto e = refuse_nullish_object(ctx, *a[0]))
+    return std::unexpected(std::move(*e));
   Array out;
   for (auto &[key, value] : own_properties(ctx, *a[0]))
     out.push_back(std::move(value));
@@ -1036,6 +1047,8 @@ NativeResult f_object_values(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_object_entries(const CallContext &ctx, CallArgs a) {
+  if (auto e = refuse_nullish_object(ctx, *a[0]))
+    return std::unexpected(std::move(*e));
   Array out;
   for (auto &[key, value] : own_properties(ctx, *a[0])) {
     Array pair;
@@ -1090,6 +1103,27 @@ NativeResult f_primitive_write(const CallContext &ctx, CallArgs a) {
     return std::unexpected(no_setter(a));
   return Dynamic();
 }
+// A member an array does not have, read by its name (`list.users`), is undefined in
+// JavaScript; an index written as text reads the item.
+NativeResult f_array_named_member(const CallContext &ctx, CallArgs a) {
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::scrivel)
+    return std::unexpected(
+        scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorIndexingType, "array [string]"));
+  const scrivel::Array &items = read_through(*a[0]).as_array();
+  const std::string_view key = read_through(*a[1]).as_string().view();
+  if (key == "length")
+    return Dynamic::from_int(static_cast<std::int64_t>(items.size()));
+  if (auto method = uncarried_member(*a[0], key))
+    return std::unexpected(
+        js_error("TypeError: " + *method + " is not supported in Selvor's scripts"));
+  std::size_t i = 0;
+  auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), i);
+  if (!key.empty() && ec == std::errc() && end == key.data() + key.size() &&
+      (key.size() == 1 || key[0] != '0') && i < items.size())
+    return items[i].clone();
+  return Dynamic();
+}
+
 // undefined[k] and undefined[k] = v fail naming the key, as a member read or write does.
 NativeResult f_index_nothing(const CallContext &ctx, CallArgs a) {
   const bool write = a.size() == 3;
@@ -1194,6 +1228,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"set$missing", f_primitive_write, 0, 3, {T::boolean, T::string, T::any}},
     {"set$missing", f_write_to_nothing, 0, 3, {T::unit, T::string, T::any}},
     {"index$get$", f_index_nothing, 0, 2, {T::unit, T::any}},
+    {"get$missing", f_array_named_member, 0, 2, {T::array, T::string}},
     {"index$set$", f_index_nothing, 0, 3, {T::unit, T::any, T::any}},
     {"get$stack", f_error_stack, P, 1, {T::string}},
     {"get$constructor", f_text_constructor, P, 1, {T::string}, T::map},

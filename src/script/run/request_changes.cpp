@@ -2,6 +2,7 @@
 
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/url/request_url.h"
 #include "script/js/js_null.h"
 #include "script/native_flags.h"
 #include "script/run/host_tables.h"
@@ -267,6 +268,7 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
     if (text.find("{{") != std::string::npos)
       text = script_interpolate(text, values);
   };
+  const std::vector<KeyValue> written = request.path_params;
   fill(request.url);
   fill(request.body);
   for (auto *rows : {&request.params, &request.path_params, &request.headers, &request.form_params})
@@ -274,6 +276,7 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
       fill(row.value);
   fill(request.auth.token);
   fill(request.auth.api_key_value);
+  send_emptied_path_params(request, written);
 }
 
 } // namespace selvor::script

@@ -325,9 +325,8 @@ NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
   store(ctx, validate_tv4(ctx, *a[0], *a[1]).errors);
   const auto order = tv4_order(last_errors(ctx));
   const bool ok = order.empty();
+  // tv4's own order, and null for no error, as JSON.stringify shows them.
   ScriptMap m;
-  m.set("valid", Dynamic::from_bool(ok));
-  m.set("missing", Dynamic::from_array(Array()));
   if (read_through(*a[2]).as_bool()) {
     Array errors;
     for (const SchemaError *e : order)
@@ -336,6 +335,8 @@ NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
   } else {
     m.set("error", order.empty() ? js_null() : error_to_tv4(*order.front()));
   }
+  m.set("missing", Dynamic::from_array(Array()));
+  m.set("valid", Dynamic::from_bool(ok));
   return Dynamic::from_map(std::move(m));
 }
 

@@ -1023,6 +1023,12 @@ TEST(RenderRequestFile, AnUnEditedSettingsBlockWithAProxyStaysAsWritten) {
        "  url: http://127.0.0.1:9/notes?p=1\n  params:\n    - name: p\n"
        "      value: \"1\"\n      type: query\n      description: pnote2\n\n"
        "settings:\n  encodeUrl: true\n  timeout: 0\n  proxy: http://127.0.0.1:8888\n"},
+      {"a GET set to send its body", [](RequestState &r) { r.settings.send_get_body = true; },
+       "info:\n  name: r\n  type: http\n  seq: 3\n\nhttp:\n  method: GET\n"
+       "  url: http://127.0.0.1:9/notes?p=1\n  params:\n    - name: p\n"
+       "      value: \"1\"\n      type: query\n      description: pnote\n\n"
+       "settings:\n  encodeUrl: true\n  timeout: 0\n  proxy: http://127.0.0.1:8888\n"
+       "  sendGetBody: true\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -89,6 +89,11 @@ TEST(RequestSettingsJson, DefaultsRangesAndExamples) {
   EXPECT_EQ(*settings, RequestSettings{});
   EXPECT_EQ(compact(*settings), R"({"follow_redirects":true,"max_redirects":10,"timeout_secs":0,)"
                                 R"("verify_ssl":true,"proxy_url":"","encode_url":true})");
+  // A GET that sends its body keeps the flag through the session; off, it writes nothing.
+  auto get_body = read_text<RequestSettings>(R"({"send_get_body":true})");
+  ASSERT_TRUE(get_body);
+  EXPECT_TRUE(get_body->send_get_body);
+  EXPECT_NE(compact(*get_body).find(R"("send_get_body":true)"), std::string::npos);
   expect_errors<RequestSettings>({
       {R"({"max_redirects":-1})", "invalid value: integer `-1`, expected u32"},
       {R"({"max_redirects":4294967296})", "invalid value: integer `4294967296`, expected u32"},

@@ -135,6 +135,8 @@ RequestSettings apply_protocol_profile_behavior(const JsonValue &item,
         std::min<std::uint64_t>(*max, std::numeric_limits<std::uint32_t>::max()));
   if (const auto strict = json_bool_member(*behavior, "strictSSL"))
     out.verify_ssl = *strict;
+  if (const auto keep = json_bool_member(*behavior, "disableBodyPruning"))
+    out.send_get_body = *keep;
   return out;
 }
 

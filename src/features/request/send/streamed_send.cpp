@@ -357,7 +357,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         cx.notify();
         return;
       }
-      // The scripts see the tab's request as it stands now, expanded as the send expanded it.
+      // The scripts of the tab's request as it stands now, on the request as it was sent.
       RequestState current = send.request;
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
@@ -372,10 +372,10 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
                 final_record(head, std::move(received), std::move(ahead), event, &index);
             record.token_failure = std::move(token_failure);
             transport::ExchangeResult result{std::move(record), std::move(cookie_lines), {}};
-            RequestState sent =
-                expand_request_templates(current, CapturedTime::now(),
-                                         store_variable_context(*channel->context.store->snapshot(),
-                                                                channel->context.variables));
+            // The request as it went out: expanding it again would draw new dynamic values.
+            RequestState sent = channel->before.request;
+            sent.runtime = std::move(current.runtime);
+            sent.vars = std::move(current.vars);
             run_post_response_phase(result, sent, channel->before, channel->context);
             return ReadyExchange{ready_response(std::move(result.record), std::move(index)),
                                  std::move(result.cookie_lines)};

@@ -465,7 +465,7 @@ TEST(PostmanCollection, InheritedAuthAndSettings) {
   const ImportResult result = collection_of(R"({"info":{},
     "auth":{"type":"bearer","bearer":[{"key":"token","value":"T"}]},
     "item":[
-      {"name":"keeps","auth":null,"protocolProfileBehavior":{"followRedirects":false,"maxRedirects":3},
+      {"name":"keeps","auth":null,"protocolProfileBehavior":{"followRedirects":false,"maxRedirects":3,"disableBodyPruning":true},
        "item":[{"name":"a","request":{"url":"https://x"}},
                {"name":"b","protocolProfileBehavior":{"followRedirects":true},"request":{"url":"https://x"}}]},
       {"name":"none","auth":{"type":"noauth"},"item":[{"name":"c","request":{"url":"https://x"}}]},
@@ -480,6 +480,11 @@ TEST(PostmanCollection, InheritedAuthAndSettings) {
   EXPECT_FALSE(a.settings.follow_redirects);
   EXPECT_EQ(a.settings.max_redirects, 3u);
   EXPECT_TRUE(request_at(keeps.children, 1).request.settings.follow_redirects);
+  // A GET's body is sent below a level that asks for it, and nowhere else.
+  EXPECT_TRUE(a.settings.send_get_body);
+  EXPECT_TRUE(request_at(keeps.children, 1).request.settings.send_get_body);
+  EXPECT_FALSE(
+      request_at(std::get<FolderNode>(c.items[1]).children, 0).request.settings.send_get_body);
   EXPECT_EQ(request_at(std::get<FolderNode>(c.items[1]).children, 0).request.auth.kind,
             AuthKind::none);
   EXPECT_EQ(request_at(c.items, 2).request.auth.kind, AuthKind::basic);

@@ -230,6 +230,24 @@ TEST_P(SendRoad, ASecretHeaderWithNoValueOnThisMachineIsNotSentEmpty) {
   EXPECT_EQ(tab(id)->request.headers.size(), 3u);
 }
 
+// A dynamic variable is drawn once per send: the URL's query and its row hold the same
+// placeholder, and the tests script reads the value the server received.
+TEST_P(SendRoad, ADynamicVariableHasOneValuePerSend) {
+  auto &t = f.add_tab(url("/get?n={{$randomInt}}"));
+  auto id = t.id;
+  t.request.params = {KeyValue{"n", "{{$randomInt}}", "", true}};
+  t.request.runtime.scripts = {
+      RuntimeScript{ScriptKind::tests,
+                    R"(pm.test("one value", () => pm.expect(pm.request.url.query.get("n")))"
+                    R"(.to.equal(pm.response.json().args.n));)",
+                    ScriptSyntax::postman}};
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &r = *tab(id)->last_response;
+  ASSERT_EQ(r.test_results.size(), 1u);
+  EXPECT_TRUE(r.test_results[0].passed) << r.test_results[0].error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SendRoad, ::testing::ValuesIn(modes),
                          [](const auto &info) { return std::string(info.param.name); });
 
