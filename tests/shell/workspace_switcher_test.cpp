@@ -116,13 +116,27 @@ TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
 // and folders at any depth; a request's id or one of a collection or folder gone is dropped.
 // A project view without a project falls back to the collections, or the history without any.
 TEST(WorkspaceSwitcher, TheLoadedWorkspaceKeepsItsOwnNodesAndAViewItCanShow) {
-  FolderNode inner{.id = "f-inner", .name = "Inner"};
-  inner.children.push_back(RequestItem{.id = "r-deep", .name = "Deep"});
-  FolderNode outer{.id = "f-outer", .name = "Outer"};
+  auto folder = [](std::string id, std::string name) {
+    FolderNode f;
+    f.id = std::move(id);
+    f.name = std::move(name);
+    return f;
+  };
+  auto request = [](std::string id, std::string name) {
+    RequestItem r;
+    r.id = std::move(id);
+    r.name = std::move(name);
+    return r;
+  };
+  FolderNode inner = folder("f-inner", "Inner");
+  inner.children.push_back(request("r-deep", "Deep"));
+  FolderNode outer = folder("f-outer", "Outer");
   outer.children.push_back(std::move(inner));
-  LibraryCollection c{.id = "c1", .name = "Api"};
+  LibraryCollection c;
+  c.id = "c1";
+  c.name = "Api";
   c.items.push_back(std::move(outer));
-  c.items.push_back(RequestItem{.id = "r-top", .name = "Top"});
+  c.items.push_back(request("r-top", "Top"));
   struct Case {
     bool collections;
     std::optional<std::string> project;

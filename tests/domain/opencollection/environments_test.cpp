@@ -47,8 +47,9 @@ TEST(EnvironmentIdsForFiles, EachNameGetsItsOwnIdInAnyOrder) {
     auto ids = k.ids;
     std::reverse(names.begin(), names.end());
     std::reverse(ids.begin(), ids.end());
-    if (names.front() != names.back())
+    if (names.front() != names.back()) {
       EXPECT_EQ(environment_ids_for_files("c", named(names)), ids) << k.names[0];
+    }
   }
   EXPECT_EQ(environment_ids_for_files("", named({"Dev"})), std::vector<std::string>{"oc-env-dev"});
 }

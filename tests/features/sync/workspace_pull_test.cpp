@@ -315,7 +315,9 @@ TEST(PullApply, EachItemThatGaveWayIsNamedWithWhatWasKept) {
   SyncedProfile none, pulled;
   RequestItem favorite = item("http://127.0.0.1:9/me", 200);
   favorite.name = "me";
-  favorite.request.headers.push_back({.key = "Authorization", .value = ""});
+  KeyValue authorization;
+  authorization.key = "Authorization";
+  favorite.request.headers.push_back(authorization);
   pulled.favorites.push_back(favorite);
   const SyncedProfile merged = merge_synced_profiles(none, pulled, none);
   EXPECT_EQ(describe_merge_losses(none, pulled, none, merged),
