@@ -35,8 +35,7 @@ namespace T = scrivel::type_ids;
 using native_flags::V;
 
 void append_change(RunHandles &h, std::uint8_t scope, std::string_view name, const Dynamic &value) {
-  auto [text, type] = h.setup->syntax == ScriptSyntax::postman ? js_value_to_var_text(value)
-                                                               : script_value_to_var_text(value);
+  auto [text, type] = script_value_to_var_text(value);
   VarChange c{std::move(text), std::string(trim_name(name)), false, type, scope};
   h.context->with([&](RunState &s) { s.change_log.push_back(std::move(c)); });
 }
@@ -46,8 +45,7 @@ void append_line(RunHandles &h, std::string line) {
 }
 
 NativeResult set_var(const CallContext &ctx, CallArgs a) {
-  auto &h = run_handles(ctx);
-  locked_var_set(*h.context, arg_text(a, 0), *a[1], h.setup->syntax == ScriptSyntax::postman);
+  locked_var_set(*run_handles(ctx).context, arg_text(a, 0), *a[1]);
   return unit_result();
 }
 
@@ -107,12 +105,12 @@ template <std::uint8_t S> NativeResult tier_clear(const CallContext &ctx, CallAr
 
 template <std::uint8_t S> NativeResult tier_object(const CallContext &ctx, CallArgs) {
   auto &h = run_handles(ctx);
-  return tier_vars_view(*h.context, *h.setup->tiers, S, h.js_reads());
+  return tier_vars_view(*h.context, *h.setup->tiers, S);
 }
 
 template <bool RequestOnly> NativeResult vars_object(const CallContext &ctx, CallArgs) {
   auto &h = run_handles(ctx);
-  return merged_vars_view(*h.context, *h.setup->tiers, RequestOnly, h.js_reads());
+  return merged_vars_view(*h.context, *h.setup->tiers, RequestOnly);
 }
 
 const std::string *data_row_value(const RunHandles &h, std::string_view key) {
@@ -275,10 +273,8 @@ NativeResult bruno_get_var(const CallContext &ctx, CallArgs a) {
   return string_of(expanded) ? std::move(v) : std::move(expanded);
 }
 
-// bru counts a name set to undefined as not there.
 NativeResult bruno_has_var(const CallContext &ctx, CallArgs a) {
-  auto stored = local_var(run_handles(ctx), script_value_to_text(*a[0]));
-  return Dynamic::from_bool(stored && stored->second != VarType::undefined);
+  return Dynamic::from_bool(local_var(run_handles(ctx), script_value_to_text(*a[0])).has_value());
 }
 
 NativeResult bruno_all_vars(const CallContext &ctx, CallArgs) {
@@ -291,7 +287,7 @@ NativeResult bruno_all_vars(const CallContext &ctx, CallArgs) {
 
 NativeResult bruno_set_var(const CallContext &ctx, CallArgs a) {
   auto name = SELVOR_TRY(check_variable_name(*a[0], "variable"));
-  locked_var_set(*run_handles(ctx).context, name, drop_undefined_deep(*a[1]), true);
+  locked_var_set(*run_handles(ctx).context, name, drop_undefined_deep(*a[1]));
   return unit_result();
 }
 

@@ -16,8 +16,6 @@ std::string var_type_name(VarType t) {
     return "boolean";
   case VarType::json:
     return "json";
-  case VarType::undefined:
-    return "undefined";
   case VarType::text:
     break;
   }
