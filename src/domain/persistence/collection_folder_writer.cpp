@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -784,19 +785,20 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
   std::map<std::string, std::size_t> files_taken;
   for (std::size_t env_index = 0; env_index < collection.environments.size(); ++env_index) {
     const CollectionEnvironment &env = collection.environments[env_index];
-    std::vector<EnvVar> shared_rows, local_rows;
-    for (const EnvVar &row : env.variables) {
-      if (row.local) {
-        EnvVar copy = row;
-        copy.local = false;
-        local_rows.push_back(std::move(copy));
-      } else {
-        shared_rows.push_back(row);
-      }
-    }
+    // Split as the reader lists them, the local rows after the shared ones, so that a local
+    // secret is kept under the index its row is read back at, never in its file.
+    std::vector<EnvVar> rows = env.variables;
+    const auto is_shared = [](const EnvVar &row) { return !row.local; };
+    std::stable_partition(rows.begin(), rows.end(), is_shared);
     const std::string prefix = "collection/" + collection.id + "/environment/" + env_ids[env_index];
-    auto split = split_variable_secrets(prefix, shared_rows);
+    auto split = split_variable_secrets(prefix, rows);
     merge_overlay_entries(variable_secrets, "", split.secrets);
+    const auto first_local = std::partition_point(split.rows.begin(), split.rows.end(), is_shared);
+    std::vector<EnvVar> local_rows(std::make_move_iterator(first_local),
+                                   std::make_move_iterator(split.rows.end()));
+    split.rows.erase(first_local, split.rows.end());
+    for (EnvVar &row : local_rows)
+      row.local = false;
     // Renamed since the last save: its old file, found by its rows, or the only one left over
     // when only this environment lacks a file.
     std::optional<fs::path> moved;

@@ -1596,6 +1596,59 @@ TEST_F(StoredStartup, SlugAlikeEnvironmentsKeepTheirSecretsChoiceAndFiles) {
   }
 }
 
+// A secret row kept in the ".local.yml" file goes to the secrets store as a shared one does: no
+// file of the folder holds its value, and it comes back after a restart.
+TEST_F(StoredStartup, LocalSecretRowsOfALinkedEnvironmentStayOutOfItsFiles) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(linked / "environments" / "Dev 1.yml", "name: Dev 1\nvariables: []\n");
+  link_folder(linked);
+  start();
+  ASSERT_EQ(collection("lnk").environments.size(), 1u);
+  for (auto &c : collections_mut(app()))
+    if (c.id == "lnk")
+      c.environments[0].variables = {
+          {"host", "example.test", true, false, false, std::nullopt},
+          {"token", "LOCAL-SECRET", true, true, true, std::nullopt},
+          {"shared", "SHARED-SECRET", true, true, false, std::nullopt},
+          {"user", "me", true, false, true, std::nullopt},
+          {"pin", "LOCAL-PIN", true, true, true, std::nullopt},
+      };
+  stop();
+  EXPECT_FALSE(holds(linked, "SECRET")) << text_of(linked / "environments" / "Dev 1.local.yml");
+  EXPECT_FALSE(holds(linked, "LOCAL-PIN"));
+  const std::string local = text_of(linked / "environments" / "Dev 1.local.yml");
+  for (const char *row :
+       {"- name: token\n  secret: true\n", "- name: user\n", "- name: pin\n  secret: true\n"})
+    EXPECT_NE(local.find(row), std::string::npos) << row << local;
+  for (const char *value : {"LOCAL-SECRET", "SHARED-SECRET", "LOCAL-PIN"})
+    EXPECT_TRUE(holds(data() / "local" / "secrets", value)) << value;
+
+  const std::map<std::string, std::pair<std::string, bool>> expected = {
+      {"host", {"example.test", false}},
+      {"token", {"LOCAL-SECRET", true}},
+      {"shared", {"SHARED-SECRET", false}},
+      {"user", {"me", true}},
+      {"pin", {"LOCAL-PIN", true}}};
+  auto check = [&] {
+    const auto &rows = collection("lnk").environments.at(0).variables;
+    std::map<std::string, std::pair<std::string, bool>> read;
+    for (const EnvVar &row : rows)
+      read.emplace(row.key, std::pair(row.value, row.local));
+    EXPECT_EQ(read, expected);
+  };
+  start();
+  check();
+  // A save with nothing of the environment's changed keeps the values where they were.
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/other";
+  stop();
+  EXPECT_FALSE(holds(linked, "SECRET"));
+  EXPECT_TRUE(holds(data() / "local" / "secrets", "LOCAL-SECRET"));
+  start();
+  check();
+}
+
 // An import's environments whose names slug alike get ids of their own: choosing one uses that
 // one, a sync export carries both, and the choice and their values come back after a restart.
 TEST_F(StoredStartup, AnImportsSlugAlikeEnvironmentsStayApart) {
