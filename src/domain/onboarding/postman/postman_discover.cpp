@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "1 request", "2 requests": the count and the noun it takes.
-std::string counted(std::size_t n, std::string_view one) {
-  return fmt::format("{} {}{}", n, one, n == 1 ? "" : "s");
-}
-
 std::string discover_display(const fs::path &path) { return url::utf8_lossy(path.string()); }
 
 // The name without its last extension; a name whose only dot leads is its own stem.
@@ -167,7 +162,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
       item.name = name ? *name : stem;
       const JsonValue *items = c.find("item");
       item.count = items ? count_postman_requests(*items) : 0;
-      item.detail = counted(item.count, "request");
+      item.detail = fmt::format("{} requests", item.count);
       return item;
     }
     if (discover_is_array_member(c, "values")) {
@@ -175,7 +170,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
       item.kind = PostmanItemKind::Environment;
       item.name = name ? *name : stem;
       item.count = array_size(c.find("values"));
-      item.detail = counted(item.count, "variable");
+      item.detail = fmt::format("{} variables", item.count);
       return item;
     }
   }
@@ -193,7 +188,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   item.kind = PostmanItemKind::History;
   item.name = stem + " (History)";
   item.count = history;
-  item.detail = counted(history, "request");
+  item.detail = fmt::format("{} requests", history);
   return item;
 }
 
@@ -243,8 +238,8 @@ void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &
       if (requests == 0)
         return true;
       items.push_back({PostmanItemKind::History, id, fmt::format("{} ({})", label, name), archive,
-                       counted(requests, "request") + " (from zip)", requests, name, std::nullopt,
-                       false});
+                       fmt::format("{} requests (from zip)", requests), requests, name,
+                       std::nullopt, false});
       return true;
     }
     auto item = classify_postman_json(name, *value);
@@ -308,7 +303,7 @@ PostmanScan discover_postman_items() {
           const auto count = array_size(env.find("values"));
           scan.items.push_back({PostmanItemKind::Environment,
                                 fmt::format("{}:env:{}", discover_display(backup), *name), *name,
-                                backup, counted(count, "variable") + " (from backup)", count,
+                                backup, fmt::format("{} variables (from backup)", count), count,
                                 std::nullopt, *name, false});
         }
       const auto history = array_size(value->find("history"));
@@ -318,8 +313,8 @@ PostmanScan discover_postman_items() {
         const std::string stem = stem_of(discover_display(backup));
         scan.items.push_back({PostmanItemKind::History, id,
                               "History from " + (stem == "Postman Item" ? "backup" : stem), backup,
-                              counted(history, "request"), history, std::nullopt, std::nullopt,
-                              false});
+                              fmt::format("{} requests", history), history, std::nullopt,
+                              std::nullopt, false});
       }
     }
   }
@@ -353,7 +348,7 @@ PostmanScan discover_postman_items() {
     if (!history.empty())
       scan.items.push_back({PostmanItemKind::History, "postman-leveldb-history",
                             "Postman Request History", *data,
-                            counted(history.size(), "request") + " from local database",
+                            fmt::format("{} requests from local database", history.size()),
                             history.size(), std::nullopt, std::nullopt, true});
   }
   return scan;
