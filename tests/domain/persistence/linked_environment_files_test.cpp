@@ -78,8 +78,10 @@ TEST(LinkedEnvironmentFiles, LocalRowsGoToTheLocalOverrideOnly) {
   EXPECT_NE(shared.find("shared-host"), std::string::npos) << shared;
   for (const char *local : {"LOCAL-TOKEN", "LOCAL-USER", "token", "user"})
     EXPECT_EQ(shared.find(local), std::string::npos) << local << "\n" << shared;
+  // A secret row is listed in the override, its value kept by the secrets store alone.
   const std::string local = read_text_file(envs / "dev.local.yml");
-  EXPECT_NE(local.find("LOCAL-TOKEN"), std::string::npos) << local;
+  EXPECT_EQ(local.find("LOCAL-TOKEN"), std::string::npos) << local;
+  EXPECT_NE(local.find("- name: token\n  secret: true\n"), std::string::npos) << local;
   EXPECT_NE(local.find("LOCAL-USER"), std::string::npos) << local;
   EXPECT_EQ(local.find("shared-host"), std::string::npos) << local;
   // Only local rows: the shared file lists none.
@@ -94,7 +96,8 @@ TEST(LinkedEnvironmentFiles, LocalRowsGoToTheLocalOverrideOnly) {
   ASSERT_EQ(back[0].variables.size(), 3u);
   EXPECT_FALSE(back[0].variables[0].local);
   EXPECT_EQ(back[0].variables[1].key, "token");
-  EXPECT_EQ(back[0].variables[1].value, "LOCAL-TOKEN");
+  EXPECT_EQ(back[0].variables[1].value, "");
+  EXPECT_TRUE(back[0].variables[1].secret);
   EXPECT_TRUE(back[0].variables[1].local);
   EXPECT_TRUE(back[0].variables[2].local);
 
