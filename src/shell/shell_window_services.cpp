@@ -3,6 +3,8 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "domain/url/request_path_label.h"
+#include "features/history/history.h"
 #include "features/request/request.h"
 #include "shell/app_menu_rows.h"
 #include "shell/attach_shell.h"
@@ -21,8 +23,17 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
   const auto &tabs = app.shell.tabs.request_tabs;
   auto tab = std::find_if(tabs.begin(), tabs.end(),
                           [&](const shell::RequestTab &t) { return t.id == tab_id; });
-  if (tab == tabs.end() || !shell::saved_request_for_tab(app.collections(), *tab))
+  if (tab == tabs.end())
     return;
+  if (!shell::saved_request_for_tab(app.collections(), *tab)) {
+    // A favorite is kept with the profile, not in a collection folder: its tab saves into it.
+    auto &own = app.shell.tabs.request_tabs[static_cast<std::size_t>(tab - tabs.begin())];
+    if (storage::save_tab_into_favorite(app, own)) {
+      set_status(app, "Saved favorite: " + request_path_label(own.request));
+      app.services.storage->save_profile_tree(app);
+    }
+    return;
+  }
   RequestState before;
   switch (shell::write_tab_into_saved_request(collections_mut_for(app, *tab->saved_request_id),
                                               *tab, &before)) {

@@ -360,6 +360,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   const std::optional<KeyValue> implied = o ? implied_content_type(*o, root) : std::nullopt;
   std::vector<std::string> top;
   std::vector<std::string> http_keys;
+  // The place number is no part of the request: a file whose only change it is still changed.
+  bool moved = false;
 
   {
     YamlNode &info = mapping_entry(root, "info");
@@ -371,6 +373,14 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
       info.set("type", text_node("http"));
       if (in.position) {
         info.set("seq", YamlNode::int_value(*in.position));
+      }
+    } else if (in.keeps_position && in.position) {
+      const YamlNode *seq = info.find("seq");
+      if (!seq || seq->kind != yaml::YamlKind::integer || !seq->fits_i64() ||
+          seq->as_i64() != *in.position) {
+        info.set("seq", YamlNode::int_value(*in.position));
+        touch(top, "info");
+        moved = true;
       }
     }
   }
@@ -503,7 +513,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   } else {
     text = SELVOR_TRY(render_document_text(root));
   }
-  if (old) {
+  if (old && !moved) {
     auto again = decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax);
     if (again && again->first == old->first && again->second == old->second) {
       return std::nullopt;

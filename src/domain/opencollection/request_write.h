@@ -17,6 +17,9 @@ struct RequestFileInput {
   // The file name without its extension: a file without a usable `info.name` carries it.
   std::string fallback_name;
   std::optional<std::int64_t> position;
+  // A file of a folder the program keeps for the user: its `seq` follows `position` in an
+  // existing file too, so that the order of the tree outlives a restart.
+  bool keeps_position = false;
   RequestState request;
   // The file's current text; none when the file does not exist yet.
   std::optional<std::string> existing;

@@ -114,6 +114,8 @@ struct TreeWriter {
   std::vector<std::string> scope_texts;
   // How a linked folder reads a script without `syntax`.
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
+  // A linked folder the program keeps for the user: request files carry their places as `seq`.
+  bool keeps_order = false;
   // The authentication the requests of the current folder inherit, made once per folder.
   std::optional<AuthState> inherited{};
   // How far in the scope files down to the current folder write sequence items (the nearest
@@ -362,6 +364,7 @@ struct TreeWriter {
     merge_overlay_entries(overlays.request_paths, owner, split.paths);
     RequestFileMeta meta;
     meta.order = order;
+    meta.keeps_order = keeps_order;
     meta.kind = "collection_request";
     meta.id = item.id;
     meta.time_ms = item.saved_at_ms;
@@ -939,12 +942,13 @@ void write_environment_folder(TreeWritePlan &plan, const fs::path &base,
 void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &collection,
                              std::int64_t order, const fs::path &collection_folder,
                              const fs::path &tree_folder, bool linked,
-                             OverlayAccumulators &overlays) {
+                             OverlayAccumulators &overlays, bool keeps_order) {
   auto split = split_variable_secrets("collection/" + collection.id, collection.variables);
   merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
   const fs::path root_file = collection_folder / "opencollection.yml";
   TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, collection.id, {}};
   tree.all_items = &collection.items;
+  tree.keeps_order = linked && keeps_order;
   if (linked) {
     const auto existing = existing_text(root_file);
     if (existing)

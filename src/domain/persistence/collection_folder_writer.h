@@ -12,11 +12,13 @@ namespace selvor::persistence {
 // Plans one collection's folder: profile-managed (scope files and environments with the
 // system's metadata, the tree in `tree_folder`) or linked (the user's files patched in place,
 // environments with their ".local.yml" overrides, stale request files swept). Secret values go
-// to the accumulators, never into the files.
+// to the accumulators, never into the files. With `keeps_order`, a linked folder the program
+// keeps for the user, each request file's `seq` follows its place, so the order outlives a
+// restart.
 void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &collection,
                              std::int64_t order, const std::filesystem::path &collection_folder,
                              const std::filesystem::path &tree_folder, bool linked,
-                             OverlayAccumulators &overlays);
+                             OverlayAccumulators &overlays, bool keeps_order = false);
 
 // The directory of a folder node: a linked folder read from disk keeps its relative path,
 // any other is slug, "--" and id (hashed when unsafe) under its parent.

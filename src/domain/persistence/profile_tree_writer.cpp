@@ -87,6 +87,16 @@ void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
   }
 }
 
+// A folder the program made for the user's collection (a new or imported one, or one moved in
+// from the profile): no one else orders its files, so they keep the tree's order themselves.
+bool kept_by_program(const fs::path &root, const fs::path &folder) {
+  const fs::path parent = folder.lexically_normal().parent_path();
+  for (const char *own : {"linked-collections", "imported-collections"})
+    if (parent == (root / own).lexically_normal())
+      return true;
+  return false;
+}
+
 fs::path metadata_folder(const fs::path &linked) {
   std::error_code ec;
   return fs::is_directory(linked / ".selvor", ec) ? linked / ".selvor" : linked;
@@ -211,7 +221,8 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
         continue;
       }
       const fs::path tree = is_linked ? metadata_folder(folder) : folder / ".selvor";
-      write_collection_folder(plan, c, orders[i], folder, tree, is_linked, overlays);
+      write_collection_folder(plan, c, orders[i], folder, tree, is_linked, overlays,
+                              is_linked && kept_by_program(root, folder));
     }
   }
 

@@ -94,6 +94,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   const std::string stem = path.stem().string();
   input.fallback_name = opencollection::is_valid_utf8(stem) ? stem : name;
   input.position = meta.order;
+  input.keeps_position = linked && meta.keeps_order;
   input.request = request;
   input.base_auth = base_auth;
   input.unstated_syntax = unstated_syntax;

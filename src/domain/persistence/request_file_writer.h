@@ -19,6 +19,8 @@ struct RequestFileMeta {
   std::uint64_t time_ms = 0;
   std::optional<std::string> request_id;
   std::optional<std::string> response_id;
+  // A linked file of a folder the program keeps for the user: its `seq` follows `order`.
+  bool keeps_order = false;
 };
 
 // Plans the YAML file of one saved request. Linked files are rendered over their current text

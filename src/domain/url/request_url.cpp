@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <ranges>
+#include <utility>
 
 namespace selvor {
 
@@ -336,10 +337,20 @@ std::string url_after_query_rows_edit(const RequestState &request) {
   if (params.empty())
     return std::string(base);
   std::vector<std::string_view> written;
-  if (q != std::string_view::npos)
-    for (const auto piece : std::views::split(url.substr(q + 1), '&'))
-      if (!piece.empty())
-        written.emplace_back(piece.begin(), piece.end());
+  // The "&"s written before each pair ("&&" stays "&&"), and after the last.
+  std::vector<std::size_t> separators;
+  std::size_t separator = 0;
+  if (q != std::string_view::npos) {
+    bool first = true;
+    for (const auto piece : std::views::split(url.substr(q + 1), '&')) {
+      separator += first ? 0 : 1;
+      first = false;
+      if (piece.empty())
+        continue;
+      written.emplace_back(piece.begin(), piece.end());
+      separators.push_back(std::exchange(separator, 0));
+    }
+  }
   // One side of a pair: as written while it reads as the row's, else encoded.
   auto side = [&](std::string &out, std::optional<std::string_view> written, const std::string &now,
                   bool is_value) {
@@ -354,7 +365,9 @@ std::string url_after_query_rows_edit(const RequestState &request) {
   std::string out(base);
   out += '?';
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (i > 0)
+    if (i < separators.size())
+      out.append(separators[i], '&');
+    else if (i > 0)
       out += '&';
     const KeyValue &row = *params[i];
     std::optional<std::string_view> key, value;
@@ -371,6 +384,8 @@ std::string url_after_query_rows_edit(const RequestState &request) {
       side(out, value, row.value, true);
     }
   }
+  if (params.size() == written.size())
+    out.append(separator, '&');
   return out;
 }
 

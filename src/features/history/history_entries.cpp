@@ -77,6 +77,20 @@ bool active_request_is_favorite(const SelvorApp &app) {
                      [&](const RequestItem &f) { return same_request_key(f.request) == key; });
 }
 
+bool save_tab_into_favorite(SelvorApp &app, shell::RequestTab &tab) {
+  if (tab.collection_id || !tab.saved_request_id)
+    return false;
+  auto found = std::find_if(app.favorites.begin(), app.favorites.end(),
+                            [&](const RequestItem &f) { return f.id == *tab.saved_request_id; });
+  if (found == app.favorites.end() || found->request == tab.request)
+    return false;
+  found->request = tab.request;
+  // The save's time is what a sync compares when both machines changed the favorite.
+  found->saved_at_ms = std::max(send::wall_clock_ms(), found->saved_at_ms + 1);
+  tab.opened_with = tab.request;
+  return true;
+}
+
 void toggle_favorite(SelvorApp &app) {
   const RequestState &request = active_request(app);
   if (!has_url(request))

@@ -36,6 +36,11 @@ std::string add_history_request(SelvorApp &app, std::string_view name,
 void toggle_favorite(SelvorApp &app);
 bool active_request_is_favorite(const SelvorApp &app);
 
+// Writes a tab opened from a favorite (no collection holds its request) back into that
+// favorite, as Ctrl+S and a send do; the tab then counts as saved. False when the tab names no
+// favorite or holds nothing new. Queues no save: the caller saves.
+bool save_tab_into_favorite(SelvorApp &app, shell::RequestTab &tab);
+
 // How each history entry's kept response ended, read from the stored documents (their bodies
 // stay unread): after a restart the rows show "200 \u00b7" again. Any thread.
 using HistoryMarks = std::vector<std::pair<std::string, LastResponseMark>>;

@@ -972,6 +972,9 @@ std::vector<Tier> tiers() {
   };
 }
 
+// The row the value typing of a tier goes to.
+std::size_t plain_value_row = 0;
+
 // One row of a tier: added after the last, the first one's name typed into, the first removed.
 struct TierAction {
   const char *name;
@@ -989,6 +992,22 @@ const TierAction tier_actions[] = {
      }},
     {"type into a variable", [](std::vector<EnvVar> &rows) { rows.front().key += "2"; },
      [](Text &t) { type_at_end(t, variable_list(t.root())->items.front(), "name", "2"); }},
+    // A plain value stays plain while plain reads the same: a URL needs no quotes. The file's
+    // first row with a plain value is typed into (the expectation, made first, picks it).
+    {"type a URL into a variable's value",
+     [](std::vector<EnvVar> &rows) { rows.at(plain_value_row).value += "/x"; },
+     [](Text &t) {
+       const auto &items = variable_list(t.root())->items;
+       plain_value_row = items.size() - 1;
+       for (std::size_t i = 0; i < items.size(); ++i)
+         if (const YamlNode *v = items[i].find("value");
+             v && v->is_string() && v->style == yaml::ScalarStyle::plain && !v->text.empty()) {
+           plain_value_row = i;
+           break;
+         }
+       // The row added before holds "pv": it becomes a URL first where no other is plain.
+       type_at_end(t, items[plain_value_row], "value", "/x");
+     }},
     {"remove a variable", [](std::vector<EnvVar> &rows) { rows.erase(rows.begin()); },
      [](Text &t) { t.erase_item(variable_chain(t.root()), 0); }},
 };

@@ -113,6 +113,13 @@ TEST(RequestUrl, UrlAfterQueryRowsEdit) {
       {"https://h/p?a=1&b=2", {row("a", "1", false), row("b", "2")}, true, "https://h/p?b=2"},
       {"h.example/x?a=1", {}, true, "h.example/x"},
       {"https://h/p#f", {row("a", "1")}, true, "https://h/p?a=1"},
+      // The separators stay as written: only the edited value changes.
+      {"https://h/p?a=1&&b=2", {row("a", "1"), row("b", "3")}, true, "https://h/p?a=1&&b=3"},
+      {"https://h/p?&a=1&b=2&", {row("a", "4"), row("b", "2")}, true, "https://h/p?&a=4&b=2&"},
+      {"https://h/p?a=1&&b=2",
+       {row("a", "1"), row("b", "2"), row("c", "3")},
+       true,
+       "https://h/p?a=1&&b=2&c=3"},
   };
   expect_joined(cases, url_after_query_rows_edit);
 }

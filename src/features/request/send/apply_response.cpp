@@ -236,6 +236,10 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     app.services.text_input->refresh_template_completions(app);
   if (tab)
     capture_response_vars(app, tab_id, collection_id, saved_request_id, writes);
+  // A favorite sent from its tab keeps what was sent, as the history does; the save below
+  // writes it.
+  if (auto *sent = find_tab(app, tab_id))
+    storage::save_tab_into_favorite(app, *sent);
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
   if (deferred && tab) {

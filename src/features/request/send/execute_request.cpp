@@ -4,7 +4,9 @@
 #include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/oauth2/token_decision.h"
+#include "domain/sync/item_merge.h"
 #include "domain/template/template.h"
+#include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 #include "features/request/send/oauth2_runs.h"
@@ -305,6 +307,34 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
     trace->after = std::move(post);
 }
 
+std::optional<std::string> leave_out_unsynced_headers(RequestState &wire,
+                                                      const RequestState &given) {
+  std::vector<std::string> names;
+  for (const KeyValue &row : given.headers)
+    if (row.enabled && is_blank(row.value) && is_secret_header_name(row.key) &&
+        std::ranges::find(names, ascii_lower(trim_unicode(row.key))) == names.end())
+      names.push_back(ascii_lower(trim_unicode(row.key)));
+  if (names.empty())
+    return std::nullopt;
+  std::vector<std::string> left_out;
+  std::erase_if(wire.headers, [&](const KeyValue &row) {
+    if (!row.enabled || !is_blank(row.value) ||
+        std::ranges::find(names, ascii_lower(trim_unicode(row.key))) == names.end())
+      return false;
+    const std::string name(trim_unicode(row.key));
+    if (std::ranges::find(left_out, name) == left_out.end())
+      left_out.push_back(name);
+    return true;
+  });
+  if (left_out.empty())
+    return std::nullopt;
+  std::string list;
+  for (const auto &name : left_out)
+    list += (list.empty() ? "" : ", ") + name;
+  return "Not sent: " + list + (left_out.size() == 1 ? " has" : " have") +
+         " no value on this machine";
+}
+
 transport::ExchangeResult
 execute_request(const RequestState &request,
                 const std::optional<std::vector<std::string>> &cookie_lines, RunContext caller,
@@ -357,6 +387,7 @@ execute_request(const RequestState &request,
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = sent;
   wire.runtime = {};
+  const auto unsynced = leave_out_unsynced_headers(wire, request);
   if (context.files_folder)
     resolve_body_file_paths(wire, *context.files_folder);
   transport::SendOptions options;
@@ -374,6 +405,8 @@ execute_request(const RequestState &request,
   }
   run_post_response_phase(result, sent, *before, context, trace);
   result.record.token_failure = std::move(token_failure);
+  if (unsynced && !refused)
+    result.record.note = result.record.note ? *result.record.note + " · " + *unsynced : *unsynced;
   return result;
 }
 

@@ -52,6 +52,12 @@ execute_request(const RequestState &request,
                 const std::optional<std::vector<std::string>> &cookie_lines, RunContext context,
                 ExecutionTrace *trace = nullptr);
 
+// Takes out of `wire` the secret headers (Authorization, Cookie, ...) that `given` holds with no
+// value: a sync keeps their values on the machine they were typed on, and an empty one would
+// go out in place of the credential. The note names them; none when nothing was left out.
+std::optional<std::string> leave_out_unsynced_headers(RequestState &wire,
+                                                      const RequestState &given);
+
 // The record of a send that a before-request script skipped or stopped: its flags, its test
 // results, the next request it chose and its variable writes.
 void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before);

@@ -106,6 +106,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = before->request;
   wire.runtime = {};
+  const auto unsynced = leave_out_unsynced_headers(wire, request);
   if (context.files_folder)
     resolve_body_file_paths(wire, *context.files_folder);
   auto refused = app::refused_url_scheme(wire.url);
@@ -137,6 +138,8 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   StreamDone done;
   done.duration_ms = since(start);
   done.note = transport::redirect_limit_note(*response);
+  if (unsynced)
+    done.note = done.note ? *done.note + " · " + *unsynced : *unsynced;
   done.cookie_lines = channel->partial.cookie_lines;
   channel->push(std::move(done));
 }

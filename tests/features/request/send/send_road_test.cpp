@@ -206,6 +206,30 @@ TEST_P(SendRoad, ASkippedSendKeepsItsScriptsWritesAndNextRequest) {
   EXPECT_EQ(rows, (std::vector<std::string>{"kept=1", "seen=yes"}));
 }
 
+// A favorite synced from another machine holds its Authorization row with the value kept
+// there: the row is not sent empty, and the status says so. A header typed with its value, and
+// a secret header whose value comes from a variable, go out as they are.
+TEST_P(SendRoad, ASecretHeaderWithNoValueOnThisMachineIsNotSentEmpty) {
+  auto &t = f.add_tab(url("/anything/synced"));
+  t.request.headers = {{"Authorization", "", "", true},
+                       {"X-Trace", "7", "", true},
+                       {"x-api-key", "{{missing}}", "", true}};
+  const auto id = t.id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &r = *tab(id)->last_response;
+  ASSERT_FALSE(r.error) << *r.error;
+  const std::string body(r.body.view());
+  EXPECT_EQ(body.find("\"Authorization\""), std::string::npos) << body;
+  EXPECT_NE(body.find("\"X-Trace\":\"7\""), std::string::npos) << body;
+  EXPECT_NE(body.find("\"X-Api-Key\""), std::string::npos) << body;
+  EXPECT_NE(f.app().status_message.find(" · Not sent: Authorization has no value on this machine"),
+            std::string::npos)
+      << f.app().status_message;
+  // The tab keeps its row: the value may come with the next sync.
+  EXPECT_EQ(tab(id)->request.headers.size(), 3u);
+}
+
 // A dynamic variable is drawn once per send: the URL's query and its row hold the same
 // placeholder, and the tests script reads the value the server received.
 TEST_P(SendRoad, ADynamicVariableHasOneValuePerSend) {
