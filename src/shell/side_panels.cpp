@@ -196,9 +196,26 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
                              .child(code_editor(app, cx, c)))
                   .child(components::scrollbar(std::move(bar)));
 
-  return components::side_panel_frame("code-side-panel", app.layout.code_panel_width_px,
-                                      layout::code_panel_min_width, c.background, c.border)
-      .child(std::move(header))
+  auto panel = components::side_panel_frame("code-side-panel", app.layout.code_panel_width_px,
+                                            layout::code_panel_min_width, c.background, c.border)
+                   .child(std::move(header));
+  // The code sends what the request holds; the jar's cookies would otherwise go missing
+  // without a word when it is run elsewhere.
+  if (const std::size_t cookies = ::selvor::layout::jar_cookies_left_out(app))
+    panel.child(gui::div()
+                    .id("code-panel-cookie-note")
+                    .flex_none()
+                    .px(12)
+                    .py(6)
+                    .border(gui::layout::Edges{0, 0, 1, 0})
+                    .border_color(c.border_variant)
+                    .text_size(12)
+                    .text_color(c.text_muted)
+                    .child(gui::text("Selvor sends " + std::to_string(cookies) +
+                                     (cookies == 1 ? " cookie" : " cookies") +
+                                     " from its jar to this URL; this code leaves " +
+                                     (cookies == 1 ? "it" : "them") + " out.")));
+  return std::move(panel)
       .child(std::move(code))
       .child(resize_handle("code-panel-resize", layout::PanelDragKind::code_panel, app, weak, c));
 }

@@ -46,7 +46,8 @@ gui::AnyElement segment_button(std::string id, std::string label, const ShellCol
 }
 
 // At an end of a strip too narrow for its tabs: how many lie beyond it, and a press brings
-// the nearest of them into view. At an end with none beyond it, the sign is dimmed.
+// the nearest of them into view. At an end with none beyond it, the arrow alone, dimmed: a
+// "0" there read as a count of something.
 gui::AnyElement hidden_tabs_sign(const char *id, std::size_t count, bool before,
                                  const ShellColors &c, ShellUpdate update) {
   const std::string number = std::to_string(count);
@@ -63,7 +64,9 @@ gui::AnyElement hidden_tabs_sign(const char *id, std::size_t count, bool before,
                   .whitespace_nowrap()
                   .text_size(12)
                   .text_color(count > 0 ? c.text_muted : c.text_placeholder)
-                  .child(gui::text(before ? "\u2039 " + number : number + " \u203a"));
+                  .child(gui::text(count == 0 ? std::string(before ? "\u2039" : "\u203a")
+                                   : before   ? "\u2039 " + number
+                                              : number + " \u203a"));
   if (count == 0)
     return sign;
   gui::Hsla lit = c.text;

@@ -67,6 +67,36 @@ TEST(CodePanel, ShowsTheActiveRequestExpandedAndFollowsTheVariables) {
   EXPECT_NE(f.shown().find("c.test/items\"\n"), std::string::npos) << f.shown();
 }
 
+// The generated code sends only what the request holds: the panel says how many of the jar's
+// cookies a send would add, once the URL's host has any, and nothing with cookies off.
+TEST(CodePanel, SaysWhichCookiesOfTheJarTheCodeLeavesOut) {
+  CodePanel f;
+  EXPECT_FALSE(f.win().find("code-panel-cookie-note"));
+  auto cookie = [](std::string name, std::string domain) {
+    Cookie c;
+    c.name = std::move(name);
+    c.value = "v";
+    c.domain = std::move(domain);
+    c.path = "/";
+    return c;
+  };
+  f.app().cookie_jar = {cookie("elsewhere", "b.test")};
+  f.redraw();
+  EXPECT_FALSE(f.win().find("code-panel-cookie-note"));
+  f.app().cookie_jar.push_back(cookie("session", "a.test"));
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("code-panel-cookie-note").value_or("(none)"),
+            "Selvor sends 1 cookie from its jar to this URL; this code leaves it out.");
+  f.app().cookie_jar.push_back(cookie("theme", "a.test"));
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("code-panel-cookie-note").value_or("(none)"),
+            "Selvor sends 2 cookies from its jar to this URL; this code leaves them out.");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'http://a.test/items')");
+  f.app().settings.cookies_enabled = false;
+  f.redraw();
+  EXPECT_FALSE(f.win().find("code-panel-cookie-note"));
+}
+
 TEST(CodePanel, OtherLanguagesAreWrittenFromTheCurlText) {
   CodePanel f;
   f.language("javascript");

@@ -68,9 +68,12 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
     });
   });
   root.on_mouse_down(gui::MouseButton::left,
-                     pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
-                       return root_left_press(a, p, w);
-                     }))
+                     [weak](const gui::MouseDownEvent &event, gui::Window &window) {
+                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+                         if (root_left_press(a, event.position, window, event.click_count))
+                           c.notify();
+                       });
+                     })
       .on_mouse_down(gui::MouseButton::right,
                      pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
                        return root_right_press(a, p, w);

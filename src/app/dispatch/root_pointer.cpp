@@ -48,7 +48,7 @@ bool root_left_release(SelvorApp &app) {
   return app.services.panels->end_response_selection_drag(app);
 }
 
-bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window) {
+bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window, int clicks) {
   bool closed = shell::dismiss_overlays(app.shell);
   auto &panels = *app.services.panels;
   app.panels.response_body_pressed = false;
@@ -56,6 +56,8 @@ bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window) {
     if (auto offset = panels.response_offset_at(app, point, window)) {
       shell::drop_focus(app.shell);
       panels.start_response_selection(app, *offset, window);
+      if (clicks == 2)
+        panels.select_response_word(app, *offset);
       return true;
     }
   return closed;

@@ -17,7 +17,8 @@ struct SelvorApp;
 bool root_left_release(SelvorApp &app);
 // Left press that no element stopped: closes the overlays; on the response body text, starts
 // a selection there.
-bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window);
+// `clicks`: 2 for a double click, which selects a word of the response body.
+bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window, int clicks = 1);
 // Right press: opens the response menu on the body text, or in the panel below its header
 // when there is a response.
 bool root_right_press(SelvorApp &app, gui::Point point, gui::Window &window);

@@ -214,7 +214,8 @@ bool paste_env_rows(SelvorApp &app, std::string_view text) {
   }
   shell::focus_field(app.shell, field(FieldKind::EnvVarKey, last));
   save_profile(app);
-  const std::string count = std::to_string(parsed.size()) + " variables";
+  const std::string count =
+      std::to_string(parsed.size()) + (parsed.size() == 1 ? " variable" : " variables");
   set_status(app,
              local ? "Pasted " + count + ", kept on this machine (.local.yml)" : "Pasted " + count);
   return true;

@@ -28,6 +28,8 @@ public:
   // Focuses the response body and starts a selection drag anchored at the offset.
   virtual void start_response_selection(SelvorApp &app, std::size_t anchor,
                                         gui::Window &window) = 0;
+  // A double click: selects the word at the offset, and no drag follows.
+  virtual void select_response_word(SelvorApp &, std::size_t) {}
   // Ends a response selection drag in progress; true when one was.
   virtual bool end_response_selection_drag(SelvorApp &app) = 0;
   // The pointer moved while a response selection drag is in progress: inside the rows'

@@ -33,11 +33,18 @@ void make_theme_text_readable(ThemeColors &t) {
   constexpr float readable = 4.5f;
   t.text = readable_toward(t.text, t.text, surfaces, readable);
   for (ThemeRgba ThemeColors::*m :
-       {&ThemeColors::text_muted, &ThemeColors::text_placeholder, &ThemeColors::syntax_property,
-        &ThemeColors::syntax_string, &ThemeColors::syntax_number, &ThemeColors::syntax_keyword,
-        &ThemeColors::syntax_punctuation, &ThemeColors::syntax_comment, &ThemeColors::syntax_type,
-        &ThemeColors::syntax_title})
+       {&ThemeColors::text_muted, &ThemeColors::text_placeholder, &ThemeColors::line_number})
     t.*m = readable_toward(t.*m, t.text, surfaces, readable);
+  // Coloured texts are shaded rather than mixed into the text: where the text itself only just
+  // reads (Ayu Light), mixing would turn every key and string into the text's own grey.
+  const ThemeRgba shade =
+      t.appearance == ThemeAppearance::light ? ThemeRgba{0, 0, 0, 1} : ThemeRgba{1, 1, 1, 1};
+  for (ThemeRgba ThemeColors::*m :
+       {&ThemeColors::syntax_property, &ThemeColors::syntax_string, &ThemeColors::syntax_number,
+        &ThemeColors::syntax_keyword, &ThemeColors::syntax_punctuation,
+        &ThemeColors::syntax_comment, &ThemeColors::syntax_type, &ThemeColors::syntax_title,
+        &ThemeColors::created, &ThemeColors::modified, &ThemeColors::conflict})
+    t.*m = readable_toward(t.*m, shade, surfaces, readable);
 }
 
 ThemeList AppThemes::builtin_theme_families(const std::vector<std::filesystem::path> &folders) {

@@ -104,14 +104,14 @@ TEST_F(PostmanDiscover, FindsBackupsFilesArchivesAndTheLocalHistory) {
   std::sort(got.begin() + 5, got.end() - 1);
   const std::vector<std::string> expected{
       "3 | backup-1 (Backup Snapshot) | 1 collections, 2 environments",
-      "1 | Dev | 1 variables (from backup)",
+      "1 | Dev | 1 variable (from backup)",
       "1 | Prod | 0 variables (from backup)",
-      "2 | History from backup-1 | 1 requests",
+      "2 | History from backup-1 | 1 request",
       "3 | backup-2 (Backup Snapshot) | 1 collections, 2 environments",
       "0 | Orders | 2 requests",
       "0 | Orders | 2 requests (from zip)",
-      "1 | Staging | 1 variables",
-      "2 | My Postman Export (data/history.json) | 1 requests (from zip)",
+      "1 | Staging | 1 variable",
+      "2 | My Postman Export (data/history.json) | 1 request (from zip)",
       "3 | backup-9 (Backup Snapshot) | 1 collections, 2 environments (from zip)",
       "3 | postman-backup (Backup Snapshot) | 0 collections, 0 environments",
       "2 | Postman Request History | 2 requests from local database",
@@ -255,7 +255,7 @@ TEST(PostmanClassify, ValueShapes) {
       {R"([{"response":[],"updatedAt":1},{}])", "2 | stem (History) | 2 requests"},
       {R"({"history":[]})", "none"},
       {R"({"collection":{"info":{"name":"Inner","schema":"s"},"item":[{"request":{}}]}})",
-       "0 | Inner | 1 requests"},
+       "0 | Inner | 1 request"},
   };
   for (const auto &[text, expected] : cases) {
     auto value = parse_json(text);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace selvor {
 namespace {
 
@@ -59,7 +61,8 @@ TEST(BuiltInThemes, TellingValues) {
 
 // Every text a built-in theme gives reads at 4.5:1 on each of its surfaces: One Light's field
 // placeholders read at 3.3:1 on its editor, Ayu Light's at 2.4:1, and their JSON strings and
-// keys at 2.4 to 3:1.
+// keys at 2.4 to 3:1; a diff's file names (added, modified, in conflict) at 1.6 to 2.8:1 and
+// its line numbers at about 2:1 in the light themes.
 TEST(BuiltInThemes, EveryTextReadsOnEverySurface) {
   support::TempDir dir;
   const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
@@ -82,7 +85,11 @@ TEST(BuiltInThemes, EveryTextReadsOnEverySurface) {
       {"punctuation", &ThemeColors::syntax_punctuation},
       {"comment", &ThemeColors::syntax_comment},
       {"type", &ThemeColors::syntax_type},
-      {"title", &ThemeColors::syntax_title}};
+      {"title", &ThemeColors::syntax_title},
+      {"line number", &ThemeColors::line_number},
+      {"created", &ThemeColors::created},
+      {"modified", &ThemeColors::modified},
+      {"conflict", &ThemeColors::conflict}};
   for (const auto &theme : list.entries) {
     const ThemeColors &t = theme.colors;
     const ThemeRgba control = composite_over(t.element_background, t.panel_background);
@@ -96,6 +103,10 @@ TEST(BuiltInThemes, EveryTextReadsOnEverySurface) {
     for (const auto &[what, text] : texts)
       EXPECT_GE(contrast_ratio(composite_over(t.*text, control), control), 4.5f)
           << theme.name << ": " << what << " on a control";
+    // Made to read, the coloured texts keep their colour: Ayu Light's keys, strings and
+    // numbers had all become its grey text.
+    for (const auto &[what, text] : std::span(texts).subspan(3, 4))
+      EXPECT_NE(hex(t.*text), hex(t.text)) << theme.name << ": " << what;
   }
 }
 

@@ -20,6 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "1 request", "2 requests": the count and the noun it takes.
+std::string counted(std::size_t n, std::string_view one) {
+  return fmt::format("{} {}{}", n, one, n == 1 ? "" : "s");
+}
+
 std::string discover_display(const fs::path &path) { return url::utf8_lossy(path.string()); }
 
 // The name without its last extension; a name whose only dot leads is its own stem.
@@ -162,7 +167,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
       item.name = name ? *name : stem;
       const JsonValue *items = c.find("item");
       item.count = items ? count_postman_requests(*items) : 0;
-      item.detail = fmt::format("{} requests", item.count);
+      item.detail = counted(item.count, "request");
       return item;
     }
     if (discover_is_array_member(c, "values")) {
@@ -170,7 +175,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
       item.kind = PostmanItemKind::Environment;
       item.name = name ? *name : stem;
       item.count = array_size(c.find("values"));
-      item.detail = fmt::format("{} variables", item.count);
+      item.detail = counted(item.count, "variable");
       return item;
     }
   }
@@ -188,7 +193,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   item.kind = PostmanItemKind::History;
   item.name = stem + " (History)";
   item.count = history;
-  item.detail = fmt::format("{} requests", history);
+  item.detail = counted(history, "request");
   return item;
 }
 
@@ -238,8 +243,8 @@ void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &
       if (requests == 0)
         return true;
       items.push_back({PostmanItemKind::History, id, fmt::format("{} ({})", label, name), archive,
-                       fmt::format("{} requests (from zip)", requests), requests, name,
-                       std::nullopt, false});
+                       counted(requests, "request") + " (from zip)", requests, name, std::nullopt,
+                       false});
       return true;
     }
     auto item = classify_postman_json(name, *value);
@@ -303,7 +308,7 @@ PostmanScan discover_postman_items() {
           const auto count = array_size(env.find("values"));
           scan.items.push_back({PostmanItemKind::Environment,
                                 fmt::format("{}:env:{}", discover_display(backup), *name), *name,
-                                backup, fmt::format("{} variables (from backup)", count), count,
+                                backup, counted(count, "variable") + " (from backup)", count,
                                 std::nullopt, *name, false});
         }
       const auto history = array_size(value->find("history"));
@@ -313,8 +318,8 @@ PostmanScan discover_postman_items() {
         const std::string stem = stem_of(discover_display(backup));
         scan.items.push_back({PostmanItemKind::History, id,
                               "History from " + (stem == "Postman Item" ? "backup" : stem), backup,
-                              fmt::format("{} requests", history), history, std::nullopt,
-                              std::nullopt, false});
+                              counted(history, "request"), history, std::nullopt, std::nullopt,
+                              false});
       }
     }
   }
@@ -348,7 +353,7 @@ PostmanScan discover_postman_items() {
     if (!history.empty())
       scan.items.push_back({PostmanItemKind::History, "postman-leveldb-history",
                             "Postman Request History", *data,
-                            fmt::format("{} requests from local database", history.size()),
+                            counted(history.size(), "request") + " from local database",
                             history.size(), std::nullopt, std::nullopt, true});
   }
   return scan;

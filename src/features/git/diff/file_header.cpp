@@ -33,13 +33,16 @@ void fold_from_press(SelvorApp &a, const std::string &path, bool alt) {
     cg::toggle_file_fold(a, path);
 }
 
-gui::Hsla name_colour(ChangeKind change, const DiffColors &c) {
+} // namespace
+
+gui::Hsla header_name_colour(ChangeKind change, const DiffColors &c) {
   switch (change) {
   case ChangeKind::added:
   case ChangeKind::untracked:
     return c.created;
   case ChangeKind::deleted:
-    return c.git.text_disabled;
+    // Struck through already: a disabled grey would not read.
+    return c.git.text_muted;
   case ChangeKind::renamed:
     return c.git.text;
   case ChangeKind::conflicted:
@@ -49,8 +52,6 @@ gui::Hsla name_colour(ChangeKind change, const DiffColors &c) {
   }
   return c.modified;
 }
-
-} // namespace
 
 HeaderLook header_look(const StatusEntry *e) {
   HeaderLook look;
@@ -214,7 +215,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                   .id("git-diff-name")
                   .min_w(0)
                   .text_size(14)
-                  .text_color(name_colour(look.change, c))
+                  .text_color(header_name_colour(look.change, c))
                   .child(std::move(name_text)));
   bar.child(std::move(group));
 

@@ -19,6 +19,8 @@ struct HeaderLook {
   bool operator==(const HeaderLook &) const = default;
 };
 HeaderLook header_look(const ::selvor::git::StatusEntry *entry);
+// The file name's colour in the header, by its change.
+gui::Hsla header_name_colour(::selvor::git::ChangeKind change, const DiffColors &c);
 
 // The status entry whose path is the file's, or none.
 const ::selvor::git::StatusEntry *

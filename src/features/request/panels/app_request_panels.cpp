@@ -35,6 +35,16 @@ void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anch
   app.panels.response_body_pressed = true;
 }
 
+void AppRequestPanels::select_response_word(SelvorApp &app, std::size_t offset) {
+  app.panels.response_drag_anchor.reset();
+  app.panels.response_body_pressed = true;
+  const auto word = response_word_at(active_shown_text(app), offset);
+  if (word)
+    set_response_selection(app, word->first, word->second);
+  else
+    app.panels.response_selection.reset();
+}
+
 bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {
   app.panels.response_autoscroll.armed = false;
   if (!app.panels.response_drag_anchor)

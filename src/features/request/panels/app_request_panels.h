@@ -11,6 +11,7 @@ public:
   std::optional<std::size_t> response_offset_at(SelvorApp &app, gui::Point point,
                                                 gui::Window &window) override;
   void start_response_selection(SelvorApp &app, std::size_t anchor, gui::Window &window) override;
+  void select_response_word(SelvorApp &app, std::size_t offset) override;
   bool end_response_selection_drag(SelvorApp &app) override;
   bool follow_response_drag(SelvorApp &app, gui::Point point, gui::Window &window) override;
   std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &app) override;

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "domain/codegen/code_snippets.h"
+#include "domain/cookie/cookie_match.h"
 #include "domain/template/template.h"
 #include "features/request/panels/code_languages.h"
 #include "features/request/send/send_scope.h"
@@ -74,6 +75,17 @@ std::string expanded_code_text(const SelvorApp &app) {
   VariableContext variables = without_secret_values(send::request_variable_context(app, tab));
   expand_request_layers(variables, now);
   return generate_code_for_request(app, expand_request_templates(tab.request, now, variables));
+}
+
+std::size_t jar_cookies_left_out(const SelvorApp &app) {
+  if (!app.settings.cookies_enabled || app.cookie_jar.empty())
+    return 0;
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  const CapturedTime now = CapturedTime::now();
+  VariableContext variables = send::request_variable_context(app, tab);
+  expand_request_layers(variables, now);
+  const std::string url = expand_template(tab.request.url, now, variables);
+  return cookies_for_url(app.cookie_jar, url, cookie_clock_now()).size();
 }
 
 void refresh_code_panel_state(SelvorApp &app) {

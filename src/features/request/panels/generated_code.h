@@ -19,6 +19,8 @@ namespace selvor::layout {
 std::string generate_code_for_request(const SelvorApp &app, const RequestState &request);
 // The active request tab's code with its templates expanded.
 std::string expanded_code_text(const SelvorApp &app);
+// How many cookies of the jar a send of the active request would add, which the code leaves out.
+std::size_t jar_cookies_left_out(const SelvorApp &app);
 // Keeps the panel's cached text in step with the request and the variables; run before drawing.
 void refresh_code_panel_state(SelvorApp &app);
 // A change of the request (or of the tab) since a hand edit began discards the edit.

@@ -16,6 +16,7 @@
 #include "shell/tabs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -98,6 +99,32 @@ std::optional<std::string> response_selection_text(const SelvorApp &app) {
   if (text.empty())
     return std::nullopt;
   return text;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> response_word_at(std::string_view text,
+                                                                    std::size_t offset) {
+  const auto in_word = [&](std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    return b >= 0x80 || std::isalnum(b) || b == '_';
+  };
+  // A press past a line's last character lands at its end: the word is the one before it.
+  if (offset < text.size() && !in_word(offset) && offset > 0 && in_word(offset - 1))
+    --offset;
+  else if (offset == text.size() && offset > 0 && in_word(offset - 1))
+    --offset;
+  if (offset >= text.size())
+    return std::nullopt;
+  if (!in_word(offset)) {
+    if (text[offset] == '\n')
+      return std::nullopt;
+    return std::pair{offset, offset + 1};
+  }
+  std::size_t start = offset, end = offset;
+  while (start > 0 && in_word(start - 1))
+    --start;
+  while (end < text.size() && in_word(end))
+    ++end;
+  return std::pair{start, end};
 }
 
 std::shared_ptr<const VisibleRows> visible_response_rows(const SelvorApp &app) {

@@ -39,6 +39,10 @@ std::string_view active_shown_text(const SelvorApp &app);
 std::optional<std::pair<std::size_t, std::size_t>> active_response_selection(const SelvorApp &app);
 void set_response_selection(SelvorApp &app, std::size_t anchor, std::size_t head);
 std::optional<std::string> response_selection_text(const SelvorApp &app);
+// The word at `offset` of `text` (letters, digits, '_' and whole UTF-8 characters beyond
+// ASCII), else the one character there; none past the end.
+std::optional<std::pair<std::size_t, std::size_t>> response_word_at(std::string_view text,
+                                                                    std::size_t offset);
 
 // Shared among a frame's users; computed once per (response, fold generation).
 std::shared_ptr<const VisibleRows> visible_response_rows(const SelvorApp &app);

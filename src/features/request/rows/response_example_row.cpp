@@ -7,6 +7,7 @@
 #include "gui/element/text.h"
 
 #include <chrono>
+#include <string_view>
 
 namespace selvor::ui {
 namespace {
@@ -116,12 +117,26 @@ gui::AnyElement response_example_row(const rows::RowsState &rows, const shell::V
     row.child(mono_line(e.request_method + " " + e.request_url, c.text_placeholder));
   for (const auto &h : e.headers)
     row.child(mono_line(h.name + ": " + h.value, c.text_muted));
-  row.child(gui::div()
-                .id(gui::ElementId("response-example-body", index))
-                .font_family("JetBrains Mono")
-                .text_size(12)
-                .text_color(c.text)
-                .child(gui::text(e.body.empty() ? std::string("(empty body)") : e.body)));
+  // A line of text per line of the body: the text element draws one paragraph, and a pretty
+  // JSON body read as one is no longer pretty.
+  auto body = gui::div()
+                  .id(gui::ElementId("response-example-body", index))
+                  .flex_col()
+                  .font_family("JetBrains Mono")
+                  .text_size(12)
+                  .text_color(c.text);
+  if (e.body.empty())
+    body.child(gui::text("(empty body)"));
+  std::string_view rest = e.body;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    body.child(gui::div().child(gui::text(line.empty() ? std::string(" ") : std::string(line))));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  row.child(std::move(body));
   return row;
 }
 

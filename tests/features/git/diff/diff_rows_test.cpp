@@ -141,6 +141,42 @@ TEST(ProjectDiffLines, TextOnAWordHighlightReadsInEveryBuiltInTheme) {
   }
 }
 
+// What a diff draws reads at 4.5:1 in every built-in theme: the header's path and file name,
+// by each change, on the header bar, and the line numbers, plain text and syntax colours on
+// each kind of row. Ayu Light's modified name read at 1.6:1, One Light's and Gruvbox Light
+// Soft's at 2.7:1, and the light themes' line numbers at about 2:1.
+TEST(ProjectDiffLines, HeaderNamesAndLineNumbersReadInEveryBuiltInTheme) {
+  support::TempDir dir;
+  const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
+  ASSERT_EQ(list.entries.size(), 11u);
+  const auto ratio = [](gui::Hsla text, const ThemeRgba &under) {
+    return contrast_ratio(composite_over(theme_rgba(text.to_rgba()), under), under);
+  };
+  for (const auto &theme : list.entries) {
+    const auto c = gd::diff_colors_of(theme.colors);
+    const ThemeRgba bar = theme.colors.panel_background;
+    EXPECT_GE(ratio(c.git.text_muted, bar), 4.5f) << theme.name << " path";
+    for (const ChangeKind change :
+         {ChangeKind::added, ChangeKind::untracked, ChangeKind::deleted, ChangeKind::renamed,
+          ChangeKind::conflicted, ChangeKind::modified})
+      EXPECT_GE(ratio(gd::header_name_colour(change, c), bar), 4.5f)
+          << theme.name << " name of change " << static_cast<int>(change);
+    for (const LineKind kind : {LineKind::context, LineKind::add, LineKind::remove})
+      for (const bool staged : {false, true}) {
+        const auto tint = gd::line_tint(kind, staged, false, c);
+        const ThemeRgba row =
+            tint.background ? theme_rgba(tint.background->to_rgba()) : theme.colors.background;
+        std::vector<gui::Hsla> texts(c.syntax.begin(), c.syntax.end());
+        texts.push_back(c.git.text);
+        texts.push_back(c.line_number);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+          EXPECT_GE(ratio(texts[i], row), 4.5f)
+              << theme.name << " row kind " << static_cast<int>(kind) << (staged ? " staged" : "")
+              << (i == texts.size() - 1 ? " line number" : " colour " + std::to_string(i));
+      }
+  }
+}
+
 TEST(ProjectDiffLines, RunEdgesMarkWhereEachRunOfOneKindStartsAndEnds) {
   auto line = [](LineKind k) { return DiffLine{1, 1, "x", k}; };
   const std::vector<DiffLine> lines{line(LineKind::context), line(LineKind::add),

@@ -7,6 +7,7 @@
 #include "features/request/panels/response_save.h"
 #include "features/request/panels/response_view.h"
 #include "features/request/send/apply_response.h"
+#include "features/request/send/send_services.h"
 #include "features/themes/themes.h"
 #include "gui/scene/scene.h"
 #include "gui/testing/headless_platform.h"
@@ -265,6 +266,49 @@ std::optional<gui::Hsla> hovered_copy_icon(gui::TestWindow &win) {
     if (b->contains(s->bounds.center()))
       return s->color;
   return std::nullopt;
+}
+
+// A double click on the body selects the word under the pointer, and Ctrl+C then copies that
+// word, not the whole body; a single click after it drops the selection again.
+TEST_F(ResponseViewTest, ADoubleClickSelectsAWordThatCtrlCCopies) {
+  app().services.panels = std::make_shared<panels::AppRequestPanels>();
+  app().services.requests = std::make_shared<send::SendServices>();
+  open_tab_with(json_response("{\"word\":\"alphabetical_order\",\"n\":12}"));
+  const std::string_view shown = panels::active_shown_text(app());
+  const std::size_t word = shown.find("alphabetical_order");
+  ASSERT_NE(word, std::string_view::npos);
+  const gui::Bounds view = app().panels.response_rows_scroll.viewport();
+  std::optional<gui::Point> at;
+  for (float x = view.left(); x < view.right() && !at; x += 1) {
+    const gui::Point p{x, view.top() + 30};
+    if (app().services.panels->response_offset_at(app(), p, win().window()) == word + 5)
+      at = p;
+  }
+  ASSERT_TRUE(at);
+  win().mouse_down(*at, gui::MouseButton::left, 1);
+  win().mouse_up(*at, gui::MouseButton::left, 1);
+  win().mouse_down(*at, gui::MouseButton::left, 2);
+  win().mouse_up(*at, gui::MouseButton::left, 2);
+  EXPECT_EQ(panels::response_selection_text(app()), "alphabetical_order");
+  ASSERT_TRUE(win().keystrokes("ctrl-c"));
+  const auto copied = w.test().platform().read_from_clipboard();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->text(), "alphabetical_order");
+  EXPECT_EQ(app().status_message, "Copied response selection");
+  win().mouse_down(*at, gui::MouseButton::left, 1);
+  win().mouse_up(*at, gui::MouseButton::left, 1);
+  EXPECT_FALSE(panels::response_selection_text(app()));
+
+  struct Case {
+    std::size_t offset;
+    std::optional<std::pair<std::size_t, std::size_t>> word;
+  };
+  const std::string_view text = "ab cd,\n\u00e9t\u00e9";
+  const Case cases[] = {{0, {{0, 2}}},     {2, {{0, 2}}},  {4, {{3, 5}}},   {5, {{3, 5}}},
+                        {6, std::nullopt}, {7, {{7, 12}}}, {12, {{7, 12}}}, {13, std::nullopt}};
+  for (const Case &c : cases)
+    EXPECT_EQ(panels::response_word_at(text, c.offset), c.word) << c.offset;
+  EXPECT_EQ(panels::response_word_at("a , b", 2), (std::pair<std::size_t, std::size_t>{2, 3}));
 }
 
 TEST_F(ResponseViewTest, CopyShowsTheCheckForTwoSeconds) {

@@ -123,6 +123,24 @@ struct ExamplesView {
   }
 };
 
+// A saved pretty JSON body reads as it was saved: a line of the window per line of the body,
+// indents kept, not one run-on paragraph.
+TEST(ResponseExamples, APrettyBodyKeepsItsLines) {
+  ExamplesView v{examples(1), {}, {}};
+  v.list[0].body = "{\n  \"id\": 0,\r\n\n  \"tags\": [\"a\"]\n}";
+  RowsWindow w(v.build());
+  w.redraw();
+  auto &tw = w.window();
+  const char *lines[] = {"{", "  \"id\": 0,", "  \"tags\": [\"a\"]", "}"};
+  float above = -1;
+  for (const char *line : lines) {
+    const auto baseline = tw.drawn_baseline(line);
+    ASSERT_TRUE(baseline) << line;
+    EXPECT_GT(*baseline, above + 10) << line;
+    above = *baseline;
+  }
+}
+
 TEST(ResponseExamples, ASingleExampleStartsOpenAndStaysClosedOnceClosed) {
   ExamplesView v{examples(1), {}, {}};
   RowsWindow w(v.build());
