@@ -1,7 +1,5 @@
 #include "app/build_info.h"
 #include "app/selvor_app.h"
-#include "app/services/app_services.h"
-#include "app/startup/run_startup.h"
 #include "core/storage/data_root.h"
 #include "crash_capture/crash_capture.h"
 #include "domain/crash/crash_mask.h"
@@ -10,6 +8,7 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/process.h"
+#include "support/started_program.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -234,17 +233,9 @@ TEST(CrashCapture, TheNextStartSaysAReportWaits) {
         << R"({"kind":"selvor-settings","schema_version":1,"telemetry_diagnostics":)"
         << (c.reports_on ? "true" : "false") << "}";
     gui::TestApp test;
-    StartupOptions options;
-    options.services = default_app_services();
-    options.data_folder = resolve_data_root();
     std::optional<gui::Entity<SelvorApp>> entity;
     gui::WindowId window = 0;
-    options.on_window_opened = [&](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
-      window = id;
-      entity = e;
-    };
-    on_app_launched(test.app(), std::move(options));
-    test.run_until_parked();
+    selvor::testing::start_program(test, resolve_data_root(), window, entity);
     ASSERT_TRUE(entity);
     EXPECT_EQ(entity->read().status_message, c.said);
     gui::TestWindow(test, window).platform_window().close();

@@ -2,19 +2,25 @@
 
 #include "app/build_selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/startup/run_startup.h"
 #include "features/sidebar/sidebar_services.h"
 #include "keymap/app_actions.h"
+#include "support/started_program.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 
 namespace selvor::testing {
 
 namespace fs = std::filesystem;
 
 StartedWindow::StartedWindow() {
+  register_selvor_actions();
+  start();
+}
+
+StartedWindow::StartedWindow(fs::path data) : data_(std::move(data)) {
   register_selvor_actions();
   start();
 }
@@ -31,14 +37,7 @@ fs::path StartedWindow::copy_of_fixture(const std::string &name) {
 
 void StartedWindow::start() {
   test_ = std::make_unique<gui::TestApp>();
-  StartupOptions options;
-  options.services = default_app_services();
-  options.data_folder = data();
-  options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
-    window_ = id;
-    entity_ = e;
-  };
-  on_app_launched(test_->app(), std::move(options));
+  start_program(*test_, data(), window_, entity_);
   settle();
   ASSERT_TRUE(entity_);
   app().settings.onboarding_done = true;

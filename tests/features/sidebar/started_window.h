@@ -16,8 +16,10 @@ namespace selvor::testing {
 class StartedWindow {
 public:
   StartedWindow();
+  // Started on `data`, a folder of the caller's, in place of one of its own.
+  explicit StartedWindow(std::filesystem::path data);
   ~StartedWindow();
-  std::filesystem::path data() const { return dir_.path() / "data"; }
+  std::filesystem::path data() const { return data_; }
   // A copy of ../shared/fixtures/opencollection/NAME under the temporary folder.
   std::filesystem::path copy_of_fixture(const std::string &name);
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
@@ -40,6 +42,7 @@ public:
 
 private:
   support::TempDir dir_;
+  std::filesystem::path data_ = dir_.path() / "data";
   std::unique_ptr<gui::TestApp> test_;
   std::optional<gui::Entity<SelvorApp>> entity_;
   gui::WindowId window_ = 0;

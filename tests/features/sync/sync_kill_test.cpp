@@ -3,10 +3,8 @@
 // loses nothing and leaves no temporary file.
 #include "app/new_collection.h"
 #include "app/selvor_app.h"
-#include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
-#include "app/startup/run_startup.h"
 #include "domain/sync/sync_git.h"
 #include "features/history/history_entries.h"
 #include "gui/testing/test_app.h"
@@ -17,6 +15,7 @@
 #include "support/process.h"
 #include "support/run_command.h"
 #include "support/session_keyring.h"
+#include "support/started_program.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,17 +46,9 @@ using namespace std::chrono_literals;
 // closes it (which saves and waits for the writer).
 void with_program(const fs::path &data, const std::function<void(SelvorApp &)> &body) {
   gui::TestApp test;
-  StartupOptions options;
-  options.services = default_app_services();
-  options.data_folder = data;
   std::optional<gui::Entity<SelvorApp>> entity;
   gui::WindowId window = 0;
-  options.on_window_opened = [&](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
-    window = id;
-    entity = e;
-  };
-  on_app_launched(test.app(), std::move(options));
-  test.run_until_parked();
+  selvor::testing::start_program(test, data, window, entity);
   ASSERT_TRUE(entity);
   SelvorApp &app = const_cast<SelvorApp &>(entity->read());
   // Collections read in full after the start come in on later turns; a loaded machine may take

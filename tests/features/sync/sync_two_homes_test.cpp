@@ -3,7 +3,6 @@
 #include "app/new_collection.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/startup/run_startup.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/records/library_tree.h"
 #include "domain/sync/sync_git.h"
@@ -12,6 +11,7 @@
 #include "features/sync/sync_panel_services.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "tests/features/sidebar/started_window.h"
 
 #include "support/process.h"
 
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,48 +38,19 @@ constexpr const char *request_url = "http://127.0.0.1:9/orders";
 class Home {
 public:
   explicit Home(fs::path data) : data_(std::move(data)) {}
-  ~Home() { stop(); }
   const fs::path &data() const { return data_; }
-  SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+  SelvorApp &app() { return started_->app(); }
 
-  void start() {
-    test_ = std::make_unique<gui::TestApp>();
-    StartupOptions options;
-    options.services = default_app_services();
-    options.data_folder = data_;
-    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
-      window_ = id;
-      entity_ = e;
-    };
-    on_app_launched(test_->app(), std::move(options));
-    settle();
-    ASSERT_TRUE(entity_);
-    app().settings.onboarding_done = true;
-    settle();
-  }
-  void stop() {
-    if (!test_)
-      return;
-    window().platform_window().close();
-    test_->run_until_parked();
-    entity_.reset();
-    test_.reset();
-  }
-  gui::TestWindow window() { return gui::TestWindow(*test_, window_); }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      test_->run_until_parked();
-      test_->advance_clock(20ms);
-      window().draw();
-    }
-  }
+  void start() { started_.emplace(data_); }
+  void stop() { started_.reset(); }
+  void settle() { started_->settle(); }
   // Left alone for a while: autosave's wait and what a sync leaves both run out.
   void wait() {
     for (int i = 0; i < 10; ++i) {
-      test_->advance_clock(200ms);
+      started_->test().advance_clock(200ms);
       settle();
     }
-    app().services.storage->flush_storage_writer();
+    started_->flush();
   }
   SyncSettingsView settle_sync() {
     for (int i = 0; i < 1000; ++i) {
@@ -106,11 +76,8 @@ public:
   }
   // Typed at the end of the URL in the tab in front, then left until autosave has saved it.
   void type_in_url(const std::string &text) {
-    test_->app().notify(entity_->id());
-    window().draw();
-    EXPECT_TRUE(window().click("url-field"));
-    settle();
-    window().type_text(text);
+    started_->click("url-field");
+    started_->window().type_text(text);
     wait();
   }
   const RequestItem *request(const std::string &collection) {
@@ -134,9 +101,7 @@ public:
 
 private:
   fs::path data_;
-  std::unique_ptr<gui::TestApp> test_;
-  std::optional<gui::Entity<SelvorApp>> entity_;
-  gui::WindowId window_ = 0;
+  std::optional<selvor::testing::StartedWindow> started_;
 };
 
 // A history entry sent to `request_url`, saved.

@@ -737,6 +737,26 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
   return split;
 }
 
+gui::Div split_main(gui::Div main, gui::Hsla text_color, std::string tooltip, bool live,
+                    const GitColors &c) {
+  main.flex_row()
+      .items_center()
+      .h(18)
+      .px(4)
+      .gap(4)
+      .rounded(gui::Corners<float>{4, 0, 0, 4})
+      .text_size(12)
+      .text_color(text_color)
+      .tooltip(text_tooltip(c, std::move(tooltip)));
+  if (live)
+    main.cursor(gui::CursorStyle::pointing_hand)
+        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
+  else
+    main.cursor(gui::CursorStyle::not_allowed);
+  return main;
+}
+
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press, components::Acts acts) {
   // The right end of a split button: square on the side it shares with the main button.

@@ -104,6 +104,10 @@ gui::Div co_author_picker(const collection_git::GitPanelState &git, const std::s
 // The two halves of a split button in one frame, with its menu above it while open.
 gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                       std::optional<gui::AnyElement> menu_above);
+// The main half of a split button, `main` with its id and accessible name: one 12 px line, square
+// on the side it shares with the chevron; `live` gives it the pointer's hover and press.
+gui::Div split_main(gui::Div main, gui::Hsla text_color, std::string tooltip, bool live,
+                    const GitColors &c);
 // The chevron half of a split button; its id is the main part's followed by "-menu".
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press, components::Acts acts);

@@ -425,28 +425,14 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &i
                               const CommitButtonLook &look, const GitColors &c,
                               const GitUpdate &update,
                               std::function<void(gui::Window &)> on_commit) {
-  auto main =
-      gui::div()
-          .id(id)
-          .accessible(
-              {.role = gui::AccessRole::push_button, .name = look.label, .disabled = !look.enabled})
-          .grow()
-          .flex_row()
-          .items_center()
-          .h(18)
-          .px(4)
-          .gap(4)
-          .rounded(gui::Corners<float>{4, 0, 0, 4})
-          .text_size(12)
-          .text_color(look.enabled ? c.text : c.text_placeholder)
-          .tooltip(text_tooltip(c, look.tooltip))
-          .child(gui::text(look.label));
-  if (look.enabled)
-    main.cursor(gui::CursorStyle::pointing_hand)
-        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
-  else
-    main.cursor(gui::CursorStyle::not_allowed);
+  auto main = split_main(gui::div()
+                             .id(id)
+                             .accessible({.role = gui::AccessRole::push_button,
+                                          .name = look.label,
+                                          .disabled = !look.enabled})
+                             .grow(),
+                         look.enabled ? c.text : c.text_placeholder, look.tooltip, look.enabled, c)
+                  .child(gui::text(look.label));
   if (look.enabled && on_commit)
     components::on_left_click(main, std::move(on_commit));
   const bool open = git.view.commit_menu_open && look.holds_menu;

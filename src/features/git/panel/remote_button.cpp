@@ -54,18 +54,11 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
   const bool busy = git.operation.has_value();
   const bool spinning = busy && (*git.operation == "Pulling" || *git.operation == "Pushing" ||
                                  *git.operation == "Fetching");
-  auto main = gui::div()
-                  .id("git-remote")
-                  .accessible({.role = gui::AccessRole::push_button, .name = state.label})
-                  .flex_row()
-                  .items_center()
-                  .h(18)
-                  .px(4)
-                  .gap(4)
-                  .rounded(gui::Corners<float>{4, 0, 0, 4})
-                  .text_size(12)
-                  .text_color(spinning ? c.text_muted : c.text)
-                  .tooltip(text_tooltip(c, state.tooltip));
+  auto main =
+      split_main(gui::div()
+                     .id("git-remote")
+                     .accessible({.role = gui::AccessRole::push_button, .name = state.label}),
+                 spinning ? c.text_muted : c.text, state.tooltip, !busy, c);
   if (state.counts && header) {
     if (header->behind > 0)
       main.child(icon_with_count("arrow_down.svg", header->behind, c));
@@ -77,12 +70,6 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
   else if (!state.counts && state.icon)
     main.child(gui::svg("icons/stock/" + *state.icon).size(12).color(c.text_muted));
   main.child(gui::text(state.label));
-  if (busy)
-    main.cursor(gui::CursorStyle::not_allowed);
-  else
-    main.cursor(gui::CursorStyle::pointing_hand)
-        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
   if (!busy)
     components::on_left_click(main, [update, action = state.action](gui::Window &) {
       update([action](SelvorApp &a) {
