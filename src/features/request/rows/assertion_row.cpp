@@ -2,6 +2,8 @@
 
 #include "components/check_box.h"
 #include "components/delete_button.h"
+#include "domain/records/assertion_operators.h"
+#include "domain/text/ascii.h"
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
@@ -81,12 +83,30 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
                   .bg(components::field_fill(c))
                   .font_family("JetBrains Mono")
                   .text_size(12.5f));
-  frame.child(
-      cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
-          .w(assertion_operator_width(row.comparison))
-          .bg(components::field_fill(c))
-          .font_family("JetBrains Mono")
-          .text_size(12.5f));
+  // An operator outside the catalogue is said at once, in the words a run of the row fails
+  // with: "eq" with "201" typed after it is no operator, and would otherwise be saved unsaid.
+  // An empty cell shows its placeholder while another name is typed.
+  const bool unknown =
+      !trim_ascii(row.comparison).empty() && !is_assertion_operator(row.comparison);
+  frame.child(cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq",
+                   unknown ? c.error : c.text_muted)
+                  .w(assertion_operator_width(row.comparison))
+                  .bg(components::field_fill(c))
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f));
+  if (unknown)
+    frame.child(
+        gui::div()
+            .id(gui::ElementId("assertion-operator-note", i))
+            .flex_none()
+            .max_w(220)
+            .px(4)
+            .overflow_hidden()
+            .whitespace_nowrap()
+            .text_ellipsis()
+            .text_size(11.5f)
+            .text_color(c.error)
+            .child(gui::text("unsupported operator: " + std::string(trim_ascii(row.comparison)))));
   frame.child(value_field(fields, gui::ElementId("assertion-value", i),
                           field(FieldKind::AssertValue, i), row.value.value_or(""), "200", c));
   frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
