@@ -94,11 +94,20 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
                   .bg(components::field_fill(c))
                   .font_family("JetBrains Mono")
                   .text_size(12.5f));
+  frame.child(value_field(fields, gui::ElementId("assertion-value", i),
+                          field(FieldKind::AssertValue, i), row.value.value_or(""), "200", c));
+  frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
+                   c.text_placeholder)
+                  .w(assertion_description_width(row.description))
+                  .mr(4)
+                  .text_size(11.5f));
   if (unknown)
     frame.child(
         gui::div()
             .id(gui::ElementId("assertion-operator-note", i))
-            .flex_none()
+            // After the row's cells, and the first to give way: they keep their places.
+            .shrink(1000)
+            .min_w(0)
             .max_w(220)
             .px(4)
             .overflow_hidden()
@@ -107,13 +116,6 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
             .text_size(11.5f)
             .text_color(c.error)
             .child(gui::text("unsupported operator: " + std::string(trim_ascii(row.comparison)))));
-  frame.child(value_field(fields, gui::ElementId("assertion-value", i),
-                          field(FieldKind::AssertValue, i), row.value.value_or(""), "200", c));
-  frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
-                   c.text_placeholder)
-                  .w(assertion_description_width(row.description))
-                  .mr(4)
-                  .text_size(11.5f));
   frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)
                   .on_mouse_down(gui::MouseButton::left,
                                  row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
