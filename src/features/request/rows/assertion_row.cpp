@@ -105,8 +105,11 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
     frame.child(
         gui::div()
             .id(gui::ElementId("assertion-operator-note", i))
-            // After the row's cells, and the first to give way: they keep their places.
-            .shrink(1000)
+            // After the row's cells, taking only a share of the room they leave: as a fixed
+            // cell it squeezed the value to nothing, and a press meant for the value reached
+            // the description.
+            .grow(0.5f)
+            .basis(0)
             .min_w(0)
             .max_w(220)
             .px(4)
