@@ -1,5 +1,10 @@
 #include "domain/records/assertion_operators.h"
 
+#include "domain/text/ascii.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace selvor {
 namespace {
 
@@ -47,5 +52,14 @@ constexpr AssertionHelpRow operator_rows[] = {
 
 std::span<const AssertionHelpRow> assertion_operand_catalog() { return operand_rows; }
 std::span<const AssertionHelpRow> assertion_operator_catalog() { return operator_rows; }
+
+bool is_assertion_operator(std::string_view text) {
+  text = trim_ascii(text);
+  for (std::string_view alias : {"equal", "equals", "notEqual", "notEquals"})
+    if (text == alias)
+      return true;
+  return std::any_of(std::begin(operator_rows), std::end(operator_rows),
+                     [&](const AssertionHelpRow &row) { return row.name == text; });
+}
 
 } // namespace selvor

@@ -16,5 +16,9 @@ struct AssertionHelpRow {
 };
 std::span<const AssertionHelpRow> assertion_operand_catalog();
 std::span<const AssertionHelpRow> assertion_operator_catalog();
+// Whether an assertion row's operator text names one of the catalogue's operators, white space
+// around it and the evaluator's spellings of eq and neq (equal, equals, notEqual, notEquals)
+// allowed.
+bool is_assertion_operator(std::string_view text);
 
 } // namespace selvor

@@ -12,6 +12,10 @@ namespace selvor {
 
 namespace {
 
+constexpr std::string_view token_type_path = "auth.oauth2.token.token_type";
+constexpr std::string_view token_scope_path = "auth.oauth2.token.scope";
+constexpr std::string_view token_expiry_path = "auth.oauth2.token.expires_at";
+
 // "name[index].value" with a decimal index and nothing else around it.
 std::optional<std::size_t> row_index(std::string_view path, std::string_view name) {
   if (!path.starts_with(name) || path.size() <= name.size() + 1 || path[name.size()] != '[')
@@ -113,6 +117,10 @@ bool is_sensitive_header(std::string_view name) {
 }
 
 std::string *request_field_at(RequestState &request, std::string_view path) {
+  if (path == token_type_path)
+    return &request.auth.oauth2.token.token_type;
+  if (path == token_scope_path)
+    return &request.auth.oauth2.token.scope;
   if (path.starts_with("auth.")) {
     const std::string_view field = path.substr(5);
     for (const AuthSecretField &secret : auth_secret_fields())
@@ -152,6 +160,16 @@ SplitRequest split_request_secrets(const RequestState &request) {
     else
       take_secret(path, value);
   });
+  // The rest of a token goes aside with it: no file holds a token, and a restart reads back the
+  // token as it came (its type, scope and expiry), not its bare access token.
+  OAuth2Token &token = split.request.auth.oauth2.token;
+  take(split.secrets, token_type_path, token.token_type);
+  take(split.secrets, token_scope_path, token.scope);
+  if (token.expires_at) {
+    split.secrets.insert_or_assign(std::string(token_expiry_path),
+                                   std::to_string(*token.expires_at));
+    token.expires_at.reset();
+  }
   for (std::size_t i = 0; i < split.request.headers.size(); ++i)
     if (is_sensitive_header(split.request.headers[i].key))
       take_secret(fmt::format("headers[{}].value", i), split.request.headers[i].value);
@@ -182,6 +200,14 @@ std::expected<RequestState, DocumentError> apply_request_secrets(RequestState re
                                                                  const FieldTextMap &paths) {
   for (const auto &[path, value] : secrets) {
     // File paths are never filed here: such an entry is as unknown as any other.
+    if (path == token_expiry_path) {
+      std::int64_t at = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), at);
+      if (ec != std::errc() || end != value.data() + value.size())
+        return std::unexpected(DocumentError::invalid_overlay_field(path));
+      request.auth.oauth2.token.expires_at = at;
+      continue;
+    }
     const bool file_path = path == "binary_file" || row_index(path, "multipart_params");
     if (!file_path && row_entry(request, path) == RowEntry::stale)
       continue;

@@ -18,7 +18,8 @@ using FieldTextMap = std::map<std::string, std::string, std::less<>>;
 struct SplitRequest {
   RequestState request;
   // Secret auth fields, secret pre-request rows, credential-bearing header values and a proxy
-  // address that carries a user name or password (the copy keeps it without them).
+  // address that carries a user name or password (the copy keeps it without them); an OAuth 2
+  // token's type, scope and expiry go with its secrets.
   FieldTextMap secrets;
   // Machine-local file paths: the binary body file and multipart file rows whose paths are
   // absolute (a path relative to the collection stays in the shared file).

@@ -603,6 +603,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
     tab->run->final_variables = at.variables.final_store();
     auto summary =
         send::finish_run_summary(*tab->run, app.sends.gui_app->foreground().clock().now());
+    show_results_from_top(*tab);
     if (at.looping)
       set_status(app,
                  fmt::format("Run stopped after {} requests — setNextRequest keeps looping",

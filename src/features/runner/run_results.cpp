@@ -62,6 +62,11 @@ void record_run_result(SelvorApp &app, std::uint64_t run_id, RunnerResult result
   }
 }
 
+void show_results_from_top(shell::RunnerTab &tab) {
+  if (tab.results_list_state.item_count() > 0)
+    tab.results_list_state.scroll_to(0);
+}
+
 std::optional<ResponseRecord> result_response_summary(const RunnerResult &result) {
   if (!result.outcome)
     return std::nullopt;

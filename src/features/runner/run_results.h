@@ -8,6 +8,9 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::shell {
+struct RunnerTab;
+}
 
 namespace selvor::runner {
 
@@ -27,6 +30,10 @@ void show_filtered_results(SelvorApp &app, std::uint8_t filter);
 
 // Appends to the tab whose run carries `run_id`; dropped when none does.
 void record_run_result(SelvorApp &app, std::uint64_t run_id, RunnerResult result);
+
+// A run that ended reads from its first result: the list, which followed the newest row while
+// the run went, goes back to its top.
+void show_results_from_top(shell::RunnerTab &tab);
 
 // The response a request tab shows for the result, its body restored; none when not sent.
 std::optional<ResponseRecord> result_response_summary(const RunnerResult &result);

@@ -202,8 +202,10 @@ void start_run(SelvorApp &app, RunPlan plan) {
         r.skip_reason = "No URL";
         record_run_result(app, plan.run_id, std::move(r));
       }
-  if (auto *tab = tab_of_run(app, plan.run_id); tab && tab->run->running())
+  if (auto *tab = tab_of_run(app, plan.run_id); tab && tab->run->running()) {
     set_status(app, send::finish_run_summary(*tab->run, now_of(app)));
+    show_results_from_top(*tab);
+  }
 }
 
 } // namespace selvor::runner

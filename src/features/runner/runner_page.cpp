@@ -104,6 +104,28 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
           components::as_click(runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); })));
 }
 
+// The results page's Stop, in a spot of its own beside Rerun: a press meant for it that comes
+// as the run ends lands on a Stop with nothing to stop, never on Rerun. While a run goes it is
+// drawn live, in the error colour.
+gui::AnyElement stop_button(bool running, const ShellColors &c, const shell::ViewUpdate &update) {
+  const gui::Hsla pressed = c.error.towards(c.text, 0.14f);
+  const components::ButtonLook look{.height = 30,
+                                    .radius = 6,
+                                    .fill = running ? c.error : c.text_placeholder,
+                                    .text = c.background,
+                                    .text_size = 12.5f,
+                                    .weight = gui::FontWeight::semibold,
+                                    .centred = true,
+                                    .hover_fill = pressed,
+                                    .active_fill = pressed};
+  auto b = components::button("runner-stop", "Stop", look, running).w(78);
+  if (!running)
+    return b;
+  return b.on_mouse_down(gui::MouseButton::left, components::stop_press)
+      .on_click(components::as_click(
+          runner::on_press(update, [](SelvorApp &a, auto &) { runner::stop_run(a); })));
+}
+
 gui::AnyElement divider(const ShellColors &c) {
   return gui::div().w(1).h(14).ml(2).mr(2).flex_none().bg(c.border_variant);
 }
@@ -567,7 +589,8 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .on_mouse_down(gui::MouseButton::left, components::stop_press)
                  .on_click(components::as_click(runner::on_press(
                      update, [](SelvorApp &a, auto &) { runner::show_run_order(a); }))));
-  head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, update,
+  head.child(stop_button(running, c, update));
+  head.child(primary_button("runner-run-again", "Rerun", !running, false, false, c, update,
                             runner::press_rerun));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
   if (!run)

@@ -105,6 +105,9 @@ constexpr SettingsToggle git_rows[] = {
      [](S &a) {
        auto &g = git(a).group_by;
        g = g == GitGroupBy::status ? GitGroupBy::none : GitGroupBy::status;
+       // The settings' own word for it says the same, so that turning staging off again
+       // comes back to this choice.
+       a.settings.git_group_by_status = g == GitGroupBy::status;
        save(a);
      }},
     {"settings-git-group-staging-toggle", "Group Changes by Staging",
@@ -112,7 +115,14 @@ constexpr SettingsToggle git_rows[] = {
      [](const S &a) { return git(a).group_by == GitGroupBy::staging; },
      [](S &a) {
        auto &g = git(a).group_by;
-       g = g == GitGroupBy::staging ? GitGroupBy::none : GitGroupBy::staging;
+       // Off, the changes go back to the grouping they had before: switching staging on and
+       // off is no way to lose the status headings.
+       if (g != GitGroupBy::staging) {
+         a.settings.git_group_by_status = g == GitGroupBy::status;
+         g = GitGroupBy::staging;
+       } else {
+         g = a.settings.git_group_by_status ? GitGroupBy::status : GitGroupBy::none;
+       }
        save(a);
      }},
     {"settings-git-tree-view-toggle", "Tree View",

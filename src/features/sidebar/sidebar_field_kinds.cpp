@@ -61,6 +61,11 @@ const char *commit_rename_on_enter(SelvorApp &app, EnterKey) {
   return "commit_rename";
 }
 
+// Ahead of the panels beside the sidebar: Escape ends the rename, not the panel the window shows.
+const char *cancel_rename_on_escape(SelvorApp &app) {
+  return app.services.sidebar->cancel_rename(app) ? "cancel_rename" : nullptr;
+}
+
 // The shared scripts' editor: Enter breaks the line, Ctrl+Enter sends.
 const char *script_enter(SelvorApp &app, EnterKey key) {
   if (key.control) {
@@ -112,6 +117,7 @@ std::array<FieldKindRow, 9> make_rows() {
   for (std::size_t i = 0; i < renames.size(); ++i) {
     renames[i] = box(rename_kinds[i], ui::rename_placeholder(rename_kinds[i]));
     renames[i].enter = commit_rename_on_enter;
+    renames[i].escape = cancel_rename_on_escape;
   }
   // The filter of the folder's collections sits in a page of its own: Tab walks into it.
   FieldKindRow open_filter;

@@ -217,11 +217,17 @@ void open_scripts_panel(SelvorApp &app, std::optional<ScriptScopeRef> scope,
                         std::optional<ScriptKind> kind) {
   auto &s = app.sidebar;
   std::optional<ScriptScopeRef> chosen;
+  // The active request's collection: what is typed here goes into the files of the request in
+  // front, not of whichever collection the panel showed last. The scope last shown stays
+  // when it is of that collection.
+  const auto choices = script_scope_choices(app);
+  const bool remembered = s.scripts_scope && scope_resolves(app, *s.scripts_scope);
   if (scope && scope_resolves(app, *scope))
     chosen = scope;
-  else if (s.scripts_scope && scope_resolves(app, *s.scripts_scope))
+  else if (remembered &&
+           (choices.empty() || s.scripts_scope->collection_id == choices.front().ref.collection_id))
     chosen = s.scripts_scope;
-  else if (auto choices = script_scope_choices(app); !choices.empty())
+  else if (!choices.empty())
     chosen = choices.front().ref;
   else if (!app.collections().empty())
     chosen = ScriptScopeRef{app.collections().front().id, std::nullopt};

@@ -5,6 +5,7 @@
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_rows_view.h"
+#include "features/sidebar/tree_edits.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
@@ -180,6 +181,12 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
                .grow()
                .min_h(0)
                .child(std::move(list))
+               // The rows take their own presses: one that reaches here fell on empty space,
+               // outside the open rename's field, which ends as when the focus leaves it.
+               .on_mouse_down(gui::MouseButton::left,
+                              [update](const gui::MouseDownEvent &, gui::Window &) {
+                                update([](SelvorApp &a, auto &) { sidebar::commit_rename(a); });
+                              })
                .on_mouse_down(gui::MouseButton::right,
                               [update, menu](const gui::MouseDownEvent &e, gui::Window &w) {
                                 w.stop_propagation();

@@ -532,7 +532,8 @@ TEST(RunnerPage, TintsAndThePrimaryButtonsFills) {
   };
   const Mode modes[] = {
       {"rerun", false, "runner-run-again", c.text_accent, c.text_accent.towards(c.text, 0.14f)},
-      {"stop", true, "runner-stop", c.text_placeholder, c.text_placeholder.towards(c.text, 0.14f)},
+      // A Stop that can stop is drawn live, not in the grey of a button that cannot.
+      {"stop", true, "runner-stop", c.error, c.error.towards(c.text, 0.14f)},
   };
   for (const auto &m : modes) {
     auto shown = run;

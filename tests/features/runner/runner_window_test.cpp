@@ -43,8 +43,8 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
 }
 
-// Rerun takes Stop's place as a run ends: a click a moment late leaves the finished run (and
-// its DELETE) alone; a click after a look reruns.
+// Stop and Rerun stand apart: a press on Stop a moment after the run ended leaves the finished
+// run (and its DELETE) alone; a press on Rerun reruns.
 TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
@@ -62,6 +62,25 @@ TEST(RunnerWindow, AClickMeantForStopDoesNotRerun) {
                                              "scenarios/runner_late_stop.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
   selvor::testing::keep_shots(dir.path(), "runner_late_stop");
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+// A run of requests that cannot be sent, each with a test script: the finished run's results
+// read from their first row, and the Tests tab of an opened row says its tests did not run.
+TEST(RunnerWindow, AFinishedRunShowsItsFirstRowAndUnrunTestsSaySo) {
+  support::TempDir dir;
+  const auto collection = runner_collection(dir, "load");
+  for (int i = 1; i <= 6; ++i)
+    support::write_text_file(
+        collection / fmt::format("load/r{}.yml", i),
+        fmt::format("info:\n  name: ok{}\n  type: http\n  seq: {}\nhttp:\n  method: GET\n  url: "
+                    "\"http://127.0.0.1:9/x{}\"\nruntime:\n  scripts:\n    - type: tests\n      "
+                    "code: |-\n        test(\"status\", () => assert_eq(res.status, 200));\n",
+                    i, i, i));
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/runner_unsent_results.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "runner_unsent_results");
   ASSERT_EQ(r.status, 0) << r.out;
 }
 

@@ -16,4 +16,15 @@ TEST(SettingsWindow, TheOverlayTakesTheKeysAndTheNextClickLands) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// "Group Changes by Staging" switched on and off gives the changes back their status headings,
+// and the settings file's two words for the grouping agree after each press.
+TEST(SettingsWindow, StagingOnAndOffKeepsTheGroupingBefore) {
+  support::TempDir dir;
+  auto r = selvor::testing::run_scenario(
+      std::filesystem::path(SELVOR_FIXTURES_DIR) / "scenarios" / "settings_git_grouping.json",
+      dir.path(), " --var DATA=" + (dir.path() / "data").string());
+  selvor::testing::keep_shots(dir.path(), "settings_git_grouping");
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "domain/records/library_tree.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "shell/tabs.h"
+#include "support/run_command.h"
+#include "tests/app/storage/linked_lookup.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +230,99 @@ TEST(SharedScripts, AScriptTypedInThePanelIsWrittenToTheFolder) {
   const std::string written = support::read_text_file(linked / "response-time/folder.yml");
   EXPECT_NE(written.find("assert_eq(res.status, 201);"), std::string::npos) << written;
   EXPECT_TRUE(w.shown("scripts-kind-2"));
+}
+
+} // namespace
+} // namespace selvor::sidebar
+
+namespace selvor::sidebar {
+namespace {
+
+std::string git_status(const fs::path &folder) {
+  return support::run_command("git -C '" + folder.string() + "' status --porcelain 2>&1").out;
+}
+
+fs::path committed_copy(testing::StartedWindow &w, const std::string &name) {
+  const fs::path folder = w.copy_of_fixture(name);
+  const auto r = support::run_command("cd '" + folder.string() +
+                                      "' && git init -q && git add -A && git -c user.name=t -c "
+                                      "user.email=t@example.com commit -qm f 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  return folder;
+}
+
+// A press on the sidebar row of a request of the collection: one at its top, or else one of
+// its first folder, opened first.
+void open_first_request(testing::StartedWindow &w, const fs::path &folder) {
+  const LibraryCollection *c = testing::linked_at(w.app(), folder);
+  ASSERT_NE(c, nullptr);
+  const std::string collection = c->id;
+  const RequestItem *item = nullptr;
+  const FolderNode *holder = nullptr;
+  for (const auto &node : c->items)
+    if (const auto *r = std::get_if<RequestItem>(&node); r && !item)
+      item = r;
+  for (const auto &node : c->items)
+    if (const auto *f = std::get_if<FolderNode>(&node); f && !item && !holder)
+      for (const auto &child : f->children)
+        if (const auto *r = std::get_if<RequestItem>(&child); r && !item) {
+          item = r;
+          holder = f;
+        }
+  ASSERT_NE(item, nullptr);
+  const std::string id = item->id;
+  const std::string folder_id = holder ? holder->id : std::string();
+  // The other collections folded, so that this one's rows are in sight.
+  for (const auto &other : w.app().collections())
+    if (other.id != collection && w.app().expanded_collections.contains(other.id))
+      w.click("collection-header-" + other.id);
+  if (!w.app().expanded_collections.contains(collection))
+    w.click("collection-header-" + collection);
+  if (!folder_id.empty() && !w.app().expanded_collections.contains(folder_id))
+    w.click("folder-header-" + folder_id);
+  bool pressed = false;
+  for (const auto &row : w.window().find_all("collection-item-"))
+    if (!pressed && row.id.ends_with(id)) {
+      w.click(row.id);
+      pressed = true;
+    }
+  ASSERT_TRUE(pressed) << "no row for " << id;
+  ASSERT_EQ(shell::active_request_tab(w.app().shell).saved_request_id, id);
+  ASSERT_EQ(shell::active_request_tab(w.app().shell).collection_id, collection);
+}
+
+// The panel used on one collection's request, closed, then opened again over another
+// collection's request: it shows the collection of the request in front, and what is typed
+// there goes into that collection's file alone.
+TEST(SharedScripts, ThePanelOpensOnTheActiveRequestsCollection) {
+  testing::StartedWindow w;
+  const fs::path first = committed_copy(w, "DerfingTest__TestCollection");
+  const fs::path second = committed_copy(w, "NaomiMiyake__restful-booker-bruno");
+  w.open(first);
+  w.open(second);
+  ASSERT_EQ(w.app().collections().size(), 2u);
+  open_first_request(w, first);
+  w.click("shared-scripts-chip");
+  ASSERT_TRUE(w.shown("scripts-side-panel"));
+  EXPECT_EQ(w.app().sidebar.scripts_scope->collection_id, testing::linked_at(w.app(), first)->id);
+  w.click("shared-scripts-chip");
+  ASSERT_FALSE(w.shown("scripts-side-panel"));
+
+  open_first_request(w, second);
+  w.click("shared-scripts-chip");
+  ASSERT_TRUE(w.shown("scripts-side-panel"));
+  ASSERT_TRUE(w.app().sidebar.scripts_scope);
+  EXPECT_EQ(w.app().sidebar.scripts_scope->collection_id, testing::linked_at(w.app(), second)->id);
+  EXPECT_FALSE(w.app().sidebar.scripts_scope->folder_id);
+  w.click("scripts-kind-2");
+  w.click(field_element_id(FieldId::scope_script(ScriptPhase::Tests)).to_string());
+  w.type("assert_eq(res.status, 201);");
+  w.flush();
+  EXPECT_EQ(git_status(first), "");
+  EXPECT_EQ(git_status(second), " M opencollection.yml\n");
+  EXPECT_NE(
+      support::read_text_file(second / "opencollection.yml").find("assert_eq(res.status, 201);"),
+      std::string::npos);
 }
 
 } // namespace

@@ -58,6 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"rename_request_typed_keys.json", "rename_request"}),
     [](const auto &info) { return std::string(info.param.what); });
 
+// With the scripts panel open beside the sidebar, Escape in a rename field ends the rename and
+// keeps the name (the panel stays); a press on the list's empty space ends it as the focus
+// leaving it does, with what was typed.
+TEST(SidebarNameWindow, EscapeAndAPressOnEmptySpaceEndTheRename) {
+  support::TempDir dir;
+  const fs::path collection = committed_collection(dir.path());
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "rename_escape_and_click_away.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  selvor::testing::keep_shots(dir.path(), "rename_escape");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // F2 after a press on a folder's header renames that folder, not the request open in the tab,
 // on a git copy of a real collection; the field goes at a press on another header, and the
 // name typed then moves only that folder's files.

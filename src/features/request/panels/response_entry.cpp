@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
 #include "features/request/panels/app_request_panels.h"
+#include "features/request/panels/request_badges.h"
 #include "features/request/panels/response_body_ops.h"
 #include "features/request/panels/response_view.h"
 #include "features/request/send/response_actions.h"
@@ -165,6 +166,7 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
     in.pulse = &*app.sends.pulse;
   in.tab_indicator = &app.shell.animations.response_tab_indicator;
   in.examples = &shell::active_request_tab(app.shell).request.examples;
+  in.has_checks = panels::count_active_checks(shell::active_request_tab(app.shell).request) > 0;
   in.rows = &app.rows;
   if (in.tab == ResponsePanelTab::body || in.tab == ResponsePanelTab::headers)
     in.body = response_body_inputs(app, window, cx, in.quiet);

@@ -365,12 +365,15 @@ gui::AnyElement empty_state(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
+gui::AnyElement tests_panel(const ResponseRecord *r, bool has_checks, const ShellColors &c) {
   auto panel = list_panel("response-tests-panel");
   if (r && !r->test_results.empty())
     panel.accessible({.role = gui::AccessRole::list, .name = "Test results"});
   if (!r || (r->test_results.empty() && r->console_lines.empty()))
-    return panel.child(empty_state("No assertions or tests on this request.", c));
+    return panel.child(empty_state(r && r->error && has_checks
+                                       ? "The request failed, so its tests did not run."
+                                       : "No assertions or tests on this request.",
+                                   c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)
     panel.child(response_test_row(i, r->test_results[i], c));
   // What the scripts printed shows under their tests: the run's other results are here.
@@ -527,7 +530,7 @@ gui::AnyElement response_view(const panels::PanelsState &panels, const ResponseV
     content = response_body(panels, in.body, window, c, update);
     break;
   case ResponsePanelTab::tests:
-    content = tests_panel(in.response, c);
+    content = tests_panel(in.response, in.has_checks, c);
     break;
   case ResponsePanelTab::visualizer:
     content = visualizer(in, window.app(), c);

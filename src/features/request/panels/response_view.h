@@ -40,6 +40,8 @@ struct ResponseViewInputs {
   const ResponseRecord *response = nullptr;
   ResponsePanelTab tab = ResponsePanelTab::body;
   std::string tab_id; // the active request tab's
+  // The tab's request has tests or assertions of its own: a failed send left them unrun.
+  bool has_checks = false;
   // Its send is in flight; since when its response arrives.
   bool sending = false;
   std::optional<gui::Instant> started_at;

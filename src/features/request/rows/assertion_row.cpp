@@ -2,6 +2,8 @@
 
 #include "components/check_box.h"
 #include "components/delete_button.h"
+#include "domain/records/assertion_operators.h"
+#include "domain/text/ascii.h"
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
@@ -81,12 +83,17 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
                   .bg(components::field_fill(c))
                   .font_family("JetBrains Mono")
                   .text_size(12.5f));
-  frame.child(
-      cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
-          .w(assertion_operator_width(row.comparison))
-          .bg(components::field_fill(c))
-          .font_family("JetBrains Mono")
-          .text_size(12.5f));
+  // An operator outside the catalogue is said at once, in the words a run of the row fails
+  // with: "eq" with "201" typed after it is no operator, and would otherwise be saved unsaid.
+  // An empty cell shows its placeholder while another name is typed.
+  const bool unknown =
+      !trim_ascii(row.comparison).empty() && !is_assertion_operator(row.comparison);
+  frame.child(cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq",
+                   unknown ? c.error : c.text_muted)
+                  .w(assertion_operator_width(row.comparison))
+                  .bg(components::field_fill(c))
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f));
   frame.child(value_field(fields, gui::ElementId("assertion-value", i),
                           field(FieldKind::AssertValue, i), row.value.value_or(""), "200", c));
   frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
@@ -94,6 +101,24 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
                   .w(assertion_description_width(row.description))
                   .mr(4)
                   .text_size(11.5f));
+  if (unknown)
+    frame.child(
+        gui::div()
+            .id(gui::ElementId("assertion-operator-note", i))
+            // After the row's cells, taking only a share of the room they leave: as a fixed
+            // cell it squeezed the value to nothing, and a press meant for the value reached
+            // the description.
+            .grow(0.5f)
+            .basis(0)
+            .min_w(0)
+            .max_w(220)
+            .px(4)
+            .overflow_hidden()
+            .whitespace_nowrap()
+            .text_ellipsis()
+            .text_size(11.5f)
+            .text_color(c.error)
+            .child(gui::text("unsupported operator: " + std::string(trim_ascii(row.comparison)))));
   frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)
                   .on_mouse_down(gui::MouseButton::left,
                                  row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {

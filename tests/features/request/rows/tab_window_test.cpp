@@ -49,6 +49,15 @@ TEST(TabWindow, TabWritesOnlyWhatWasTyped) {
              std::regex("expression: res\\.status\n *operator: eq\n *value: ['\"]?200['\"]?\n")))
              << text;
        }},
+      // An operator that is none of the catalogue's ("eq" and then "201" typed on) is named in
+      // the row as it is typed, and the note goes once the name is one again.
+      {"assertion_unknown_operator.json", " M variable-datatypes/typed-vars.yml\n",
+       [](const fs::path &collection, const fs::path &) {
+         const std::string text =
+             support::read_text_file(collection / "variable-datatypes/typed-vars.yml");
+         EXPECT_NE(text.find("operator: equals\n"), std::string::npos) << text;
+         EXPECT_EQ(text.find("eq201"), std::string::npos) << text;
+       }},
       // A press inside the expression's word offers no completion for Tab to write over it.
       {"assertion_press_tab_keeps.json", "", [](const fs::path &, const fs::path &) {}},
   };
