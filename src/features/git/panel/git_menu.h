@@ -104,8 +104,9 @@ gui::Div co_author_picker(const collection_git::GitPanelState &git, const std::s
 // The two halves of a split button in one frame, with its menu above it while open.
 gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                       std::optional<gui::AnyElement> menu_above);
-// The chevron half of a split button; its id is the main part's followed by "-menu".
-gui::Div split_chevron(std::string id, bool open, const GitColors &c,
+// The chevron half of a split button; its id is the main part's followed by "-menu", `name`
+// what a reader hears of it.
+gui::Div split_chevron(std::string id, std::string name, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press, components::Acts acts);
 
 } // namespace selvor::ui::git
