@@ -53,6 +53,7 @@ void toggle_settings(ShellState &s) {
         (k == FieldKind::SettingsSearch || k == FieldKind::KeymapSearch ||
          k == FieldKind::ThemeGallerySearch || k == FieldKind::YaakWorkspaceKey))
       drop_focus(s);
+    return_to_kept_field(s);
     return;
   }
   if (s.overlays.feedback_open) {
@@ -74,6 +75,7 @@ void toggle_settings(ShellState &s) {
     s.app->recording_shortcut = no_app_action;
     s.app->recording_message.clear();
   }
+  keep_field_to_return(s);
   focus_field(s, field(FieldKind::SettingsSearch));
 }
 

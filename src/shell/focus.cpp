@@ -5,6 +5,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
+#include "app/text_input/app_text_input.h"
 #include "domain/cookie/cookie_jar.h"
 #include "features/environments/environments.h"
 #include "features/git/git.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace selvor::shell {
 
@@ -149,6 +151,19 @@ void focus_field(ShellState &s, FieldId field) {
   // The response selection stays: a search step selects its match and then gives the search
   // field the focus, which must not take the match away again.
   unfold_response_rows(s);
+}
+
+void keep_field_to_return(ShellState &s) { s.focus.return_field = s.focus.focused_field; }
+
+void return_to_kept_field(ShellState &s) {
+  const FieldId field = std::exchange(s.focus.return_field, FieldId::none());
+  if (field.is_none() || !s.focus.focused_field.is_none() || !s.app)
+    return;
+  // Only to a field still shown with its input (not one of a tab closed meanwhile).
+  const AppTextInput *ti = app_text_input(*s.app);
+  if (!ti || !ti->hosted.find(field, field_owners(*s.app)))
+    return;
+  focus_field(s, field);
 }
 
 void unfold_response_rows(ShellState &s) {

@@ -8,6 +8,11 @@ namespace selvor::shell {
 void focus_field(ShellState &s, FieldId field);
 // No field focused; the pending edits are dropped.
 void drop_focus(ShellState &s);
+// A page or picker opening takes the keys from the focused field (none: from a control, whose
+// ring the window gives back): the field has them back once it closes, if nothing else took
+// them meanwhile.
+void keep_field_to_return(ShellState &s);
+void return_to_kept_field(ShellState &s);
 // Unfolds every folded response row: a new body, a sent or opened request starts unfolded.
 void unfold_response_rows(ShellState &s);
 // The URL field of the active request tab, caret at its start; no field for other tabs.

@@ -34,6 +34,11 @@ struct FocusState {
   // The control a pop-up menu was opened from by the keyboard (its stop's key): closing the menu
   // puts the keyboard back on it.
   std::uint64_t menu_opener = 0;
+  // The control the keyboard goes to once the next frame is drawn (its element's id), when its
+  // ring is up and on nothing: the row a rename ended on, the Rerun of a run that ended.
+  std::string keyboard_to;
+  // The field a page or picker took the keys from, given them back as it closes.
+  FieldId return_field = FieldId::none();
 };
 
 } // namespace selvor::shell

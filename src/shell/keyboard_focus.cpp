@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor::shell {
@@ -344,17 +345,48 @@ bool move_between_panes(SelvorApp &app, gui::Window &window, const AppRef &self,
   return true;
 }
 
+namespace {
+
+// The stop of the element whose id is `id` (or begins so): the selected one of several.
+std::optional<std::size_t> stop_of_element(gui::Window &w, std::string_view id, bool prefix) {
+  const auto &stops = w.keyboard_stops();
+  std::optional<std::size_t> to;
+  for (const auto &e : w.elements())
+    if (e.hitbox != gui::no_hitbox && (prefix ? e.id.starts_with(id) : e.id == id))
+      for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i].hitbox == e.hitbox && (!to || (stops[i].selected && !stops[*to].selected)))
+          to = i;
+  return to;
+}
+
+} // namespace
+
 void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix) {
   after_next_frame(window, [id_prefix = std::move(id_prefix)](gui::Window &w) {
-    const auto &stops = w.keyboard_stops();
-    std::optional<std::size_t> to;
-    for (const auto &e : w.elements())
-      if (e.hitbox != gui::no_hitbox && e.id.starts_with(id_prefix))
-        for (std::size_t i = 0; i < stops.size(); ++i)
-          if (stops[i].hitbox == e.hitbox && (!to || (stops[i].selected && !stops[*to].selected)))
-            to = i;
-    if (to)
+    if (const auto to = stop_of_element(w, id_prefix, true))
       w.set_keyboard_stop(*to);
+  });
+}
+
+void keyboard_to_once_drawn(gui::Window &window, std::string id) {
+  if (!window.keyboard_ring_shown())
+    return;
+  after_next_frame(window, [id = std::move(id)](gui::Window &w) {
+    if (w.keyboard_ring_shown() && !w.keyboard_stop())
+      if (const auto to = stop_of_element(w, id, false))
+        w.set_keyboard_stop(*to);
+  });
+}
+
+void take_keyboard_request(SelvorApp &app, gui::Window &window) {
+  std::string id = std::exchange(app.shell.focus.keyboard_to, {});
+  if (id.empty() || !window.keyboard_ring_shown())
+    return;
+  // This frame draws what the request's action changed: its stops are there at the next.
+  window.on_next_frame([&window, id = std::move(id)] {
+    if (window.keyboard_ring_shown() && !window.keyboard_stop())
+      if (const auto to = stop_of_element(window, id, false))
+        window.set_keyboard_stop(*to);
   });
 }
 

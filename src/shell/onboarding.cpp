@@ -121,6 +121,8 @@ void onboarding_continue_or_finish(SelvorApp &app, bool on_import_page) {
   }
   if (s.tabs.request_tabs.empty())
     new_request_tab(s);
+  // The keyboard that finished goes on with the request page, at its first control.
+  s.focus.keyboard_to = "method-selector";
 }
 
 void onboarding_back(SelvorApp &app) { app.shell.onboarding_page = 0; }

@@ -52,6 +52,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   if (app.services.storage)
     app.services.storage->set_window_active(window.is_active());
   shell::sync_hosted_fields(app, cx, window);
+  shell::take_keyboard_request(app, window);
   sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {

@@ -813,6 +813,10 @@ def keyboard_cases(session, case):
         check(item.name == "GET" and item.parent is not None
               and item.parent.getLocalizedRoleName() == "popup menu",
               f"the open menu is on {describe(item)} under {describe(item.parent)}")
+        # The method in use is the menu's chosen item, and the only one.
+        chosen = [n.name for n in nodes(application())
+                  if role(n) == pyatspi.ROLE_MENU_ITEM and "selected" in states(n)]
+        check(chosen == ["GET"], f"the method menu's chosen items are {chosen}")
         press_keys(session, "Down")
         focused_node(session, lambda n: role(n) == pyatspi.ROLE_MENU_ITEM and n.name == "POST",
                      "Down did not move to POST")
@@ -836,6 +840,17 @@ def keyboard_cases(session, case):
         press_keys(session, "Down", "Return")
         focused_node(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
                      and n.name == "Auth Type: Basic", "Down and Enter did not choose Basic")
+        # The body's modes: the one in use reads selected, the others not.
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == "Auth",
+                  "Shift+Tab never came back to the request's tabs", back=True)
+        press_keys(session, "Right", "Return")
+        modes = ("Form URL Encoded", "Multipart Form", "GraphQL", "Binary File", "Raw")
+        find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "GraphQL",
+             "the Body tab shows no body modes")
+        shown = [(n.name, "selected" in states(n)) for n in nodes(application())
+                 if role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(modes)]
+        check(len(shown) == 5 and sum(chosen for _, chosen in shown) == 1,
+              f"the body modes read {shown}")
 
     case("POST and Basic are chosen from their menus by keys", menus_by_keys)
 

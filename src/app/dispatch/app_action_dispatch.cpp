@@ -152,6 +152,9 @@ std::string_view focus_url(SelvorApp &app, gui::Window *window) {
   // The URL's own input takes the keys at once, its text selected: keys typed before the next
   // frame would otherwise reach the root and be lost.
   auto *inputs = app_text_input(app);
+  // A ring left on a control goes: the keyboard is in the field.
+  if (window)
+    window->set_keyboard_stop(std::nullopt);
   if (auto input = inputs ? inputs->focused_input(app) : std::nullopt; input && window) {
     input->read().focus_handle.focus(*window);
     return "focus_url";

@@ -611,6 +611,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
                  true);
     else
       set_status(app, std::move(summary));
+    keyboard_to_rerun(app);
     ask_after_run(app, *tab, gate.get());
     cx.notify();
   });

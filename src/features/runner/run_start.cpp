@@ -184,11 +184,14 @@ void stop_run(SelvorApp &app) {
   if (!tab || !tab->run || !tab->run->running())
     return;
   cut_off_run(app, *tab);
+  keyboard_to_rerun(app);
   set_status(app, "Run stopped — " + tab->run->label + ": " + send::runner_count_label(*tab->run) +
                       " completed");
 }
 
 void start_run(SelvorApp &app, RunPlan plan) {
+  // Run gives way to Stop: the keyboard that pressed it goes there.
+  app.shell.focus.keyboard_to = "runner-stop";
   const bool any_url = std::ranges::any_of(
       plan.items, [](const RunnerItem &item) { return !is_blank(item.request.request.url); });
   if (any_url && app.sends.gui_app) {
@@ -205,7 +208,10 @@ void start_run(SelvorApp &app, RunPlan plan) {
   if (auto *tab = tab_of_run(app, plan.run_id); tab && tab->run->running()) {
     set_status(app, send::finish_run_summary(*tab->run, now_of(app)));
     show_results_from_top(*tab);
+    keyboard_to_rerun(app);
   }
 }
+
+void keyboard_to_rerun(SelvorApp &app) { app.shell.focus.keyboard_to = "runner-run-again"; }
 
 } // namespace selvor::runner

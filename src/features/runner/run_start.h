@@ -43,6 +43,8 @@ bool press_meant_for_stop(const send::RunnerRun &run, gui::Instant now);
 void press_rerun(SelvorApp &app);
 void stop_run(SelvorApp &app);
 void start_run(SelvorApp &app, RunPlan plan);
+// A run that ended gives Stop's place to Rerun: the keyboard that was on Stop goes there.
+void keyboard_to_rerun(SelvorApp &app);
 
 // A fresh run id for the tab's running run, its clock ended and marked stopped, and the
 // exchange in flight cancelled. Nothing when the run is not running.

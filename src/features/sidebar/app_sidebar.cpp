@@ -37,7 +37,14 @@ bool AppSidebar::begin_selected_collection_or_folder_rename(SelvorApp &app) {
   return sidebar::begin_menu_node_rename(app);
 }
 void AppSidebar::commit_rename(SelvorApp &app) { sidebar::commit_rename(app); }
-bool AppSidebar::cancel_rename(SelvorApp &app) { return sidebar::cancel_rename(app); }
+// Escape's: the keyboard goes back to the row.
+bool AppSidebar::cancel_rename(SelvorApp &app) {
+  const bool open = app.sidebar.rename.has_value();
+  if (!open)
+    return sidebar::cancel_rename(app);
+  sidebar::end_rename_by_key(app, false);
+  return true;
+}
 bool AppSidebar::ask_delete_selected(SelvorApp &app) { return sidebar::ask_delete_selected(app); }
 
 // A collection already gone (removed by a reload or a pull) still ends the confirmation that

@@ -7,6 +7,7 @@
 #include "features/sidebar/sidebar_services.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "features/sidebar/sidebar_view.h"
+#include "features/sidebar/tree_edits.h"
 #include "shell/field_kinds.h"
 #include "shell/keyboard_focus.h"
 
@@ -57,7 +58,7 @@ const char *new_collection_on_enter(SelvorApp &app, EnterKey) {
 }
 
 const char *commit_rename_on_enter(SelvorApp &app, EnterKey) {
-  app.services.sidebar->commit_rename(app);
+  sidebar::end_rename_by_key(app, true);
   return "commit_rename";
 }
 

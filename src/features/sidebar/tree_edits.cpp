@@ -489,6 +489,56 @@ void begin_request_rename(SelvorApp &app, const std::string &request_id) {
   start_rename(app, {FieldKind::RequestRename, *collection, request_id}, name);
 }
 
+namespace {
+
+// The first folder with the name, depth first.
+const FolderNode *folder_named(const std::vector<CollectionNode> &tree, std::string_view name) {
+  for (const auto &n : tree)
+    if (const auto *f = std::get_if<FolderNode>(&n)) {
+      if (f->name == name)
+        return f;
+      if (const FolderNode *in = folder_named(f->children, name))
+        return in;
+    }
+  return nullptr;
+}
+
+std::string row_id(const RenameTarget &t) {
+  if (t.field == FieldKind::CollectionRename)
+    return "collection-header-" + t.collection_id;
+  if (t.field == FieldKind::FolderRename)
+    return "folder-header-" + t.id;
+  return "collection-item-" + t.id;
+}
+
+} // namespace
+
+void end_rename_by_key(SelvorApp &app, bool commit) {
+  if (!app.sidebar.rename) {
+    (void)cancel_rename(app);
+    return;
+  }
+  const RenameTarget t = *app.sidebar.rename;
+  // The row the rename was on has the keyboard back; a new folder left unnamed goes, and its
+  // collection's row has it.
+  std::string row = row_id(t);
+  if (app.sidebar.new_folder_pending == t.id)
+    row = "collection-header-" + t.collection_id;
+  if (commit) {
+    const std::string name(trim_ascii(field_text(app, t.field)));
+    (void)commit_rename(app);
+    // A linked folder's id follows its new name.
+    if (const LibraryCollection *c = collection_of(app, t.collection_id);
+        c && t.field == FieldKind::FolderRename && !find_folder(c->items, t.id)) {
+      const FolderNode *moved = folder_named(c->items, name);
+      row = moved ? "folder-header-" + moved->id : "collection-header-" + t.collection_id;
+    }
+  } else {
+    (void)cancel_rename(app);
+  }
+  app.shell.focus.keyboard_to = std::move(row);
+}
+
 bool commit_rename(SelvorApp &app) {
   if (!app.sidebar.rename)
     return false;

@@ -61,6 +61,9 @@ bool commit_rename(SelvorApp &app);
 // each its automatic name, as the request menu's Clear Name does. False when none has the id.
 bool rename_request(SelvorApp &app, const std::string &request_id, std::string_view text);
 bool cancel_rename(SelvorApp &app);
+// Enter (`commit`) or Escape in a rename's field: the rename ends, and the keyboard goes back to
+// the row it was on.
+void end_rename_by_key(SelvorApp &app, bool commit);
 
 // The open folder or request menu turns into its delete confirmation.
 void ask_delete_menu_target(SelvorApp &app);

@@ -53,6 +53,7 @@ void open_theme_selector(SelvorApp &app, std::optional<std::vector<std::string>>
   s.theme_selector.highlight = app.themes.selected;
   s.theme_selector.scroll = gui::ScrollHandle();
   s.overlays.theme_selector_open = true;
+  keep_field_to_return(s);
   focus_field(s, field(FieldKind::ThemeSelectorSearch));
   const auto listed = filter_theme_list(app);
   for (std::size_t i = 0; i < listed.size(); ++i)
@@ -105,6 +106,7 @@ void close_theme_selector(SelvorApp &app) {
   s.theme_selector.before.reset();
   if (s.focus.focused_field.kind == FieldKind::ThemeSelectorSearch)
     drop_focus(s);
+  return_to_kept_field(s);
 }
 
 void confirm_theme_selection(SelvorApp &app) {

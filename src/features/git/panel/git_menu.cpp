@@ -757,13 +757,17 @@ gui::Div split_main(gui::Div main, gui::Hsla text_color, std::string tooltip, bo
   return main;
 }
 
-gui::Div split_chevron(std::string id, bool open, const GitColors &c,
+gui::Div split_chevron(std::string id, std::string name, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press, components::Acts acts) {
-  // The right end of a split button: square on the side it shares with the main button.
-  auto d = components::icon_button(
-               std::move(id), open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
-               c.text_muted, c.element_hover, components::bar_icon_button)
-               .rounded(gui::Corners<float>{0, 4, 4, 0});
+  // The right end of a split button: square on the side it shares with the main button. It
+  // draws only an arrow: a reader hears its name and whether its menu is open.
+  auto d =
+      components::icon_button(std::move(id),
+                              open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
+                              c.text_muted, c.element_hover, components::bar_icon_button)
+          .accessible(
+              {.role = gui::AccessRole::push_button, .name = std::move(name), .expanded = open})
+          .rounded(gui::Corners<float>{0, 4, 4, 0});
   if (acts == components::Acts::on_press)
     d.on_mouse_down(gui::MouseButton::left,
                     [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {

@@ -108,8 +108,9 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
 // on the side it shares with the chevron; `live` gives it the pointer's hover and press.
 gui::Div split_main(gui::Div main, gui::Hsla text_color, std::string tooltip, bool live,
                     const GitColors &c);
-// The chevron half of a split button; its id is the main part's followed by "-menu".
-gui::Div split_chevron(std::string id, bool open, const GitColors &c,
+// The chevron half of a split button; its id is the main part's followed by "-menu", `name`
+// what a reader hears of it.
+gui::Div split_chevron(std::string id, std::string name, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press, components::Acts acts);
 
 } // namespace selvor::ui::git

@@ -369,7 +369,7 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
   else
     stage_all.cursor(gui::CursorStyle::not_allowed);
   auto chevron = split_chevron(
-      "git-stage-all-menu", git.view.stage_menu_open, c,
+      "git-stage-all-menu", "Stage options", git.view.stage_menu_open, c,
       [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_stage_menu(a); }); },
       components::Acts::on_press);
   auto split = gui::div()
@@ -437,7 +437,7 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &i
     components::on_left_click(main, std::move(on_commit));
   const bool open = git.view.commit_menu_open && look.holds_menu;
   auto chevron = split_chevron(
-      id + "-menu", open, c,
+      id + "-menu", "Commit options", open, c,
       [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_commit_menu(a); }); },
       components::Acts::on_click);
   std::optional<gui::AnyElement> menu;

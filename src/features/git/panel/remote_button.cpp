@@ -84,7 +84,7 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
     });
   const bool open = git.view.remote_menu_open && git.view.remote_menu_in_diff_page == in_diff_page;
   auto chevron = split_chevron(
-      "git-remote-menu", open, c,
+      "git-remote-menu", "Remote options", open, c,
       [update, in_diff_page](gui::Window &) {
         update([in_diff_page](SelvorApp &a) { cg::toggle_remote_menu(a, in_diff_page); });
       },

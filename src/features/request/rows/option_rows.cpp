@@ -169,8 +169,10 @@ gui::AnyElement body_mode_option(const rows::RowsState &rows, const BodyModeInpu
   look.gap = 4;
   // A label keeps its words whole: a narrow selector wraps whole options instead.
   look.fixed = true;
+  // The chosen mode reads selected, as it is drawn.
   auto option = components::chip(gui::ElementId("body-mode", position),
                                  std::string(rows::body_mode_label(mode)), look)
+                    .accessible({.role = gui::AccessRole::push_button, .selected = selected})
                     .whitespace_nowrap();
   if (!raw) {
     // The press goes on to the elements behind, as the selector's other presses do.
@@ -186,7 +188,8 @@ gui::AnyElement body_mode_option(const rows::RowsState &rows, const BodyModeInpu
   if (!selected)
     return option;
   // The chosen Text option opens the raw formats' menu.
-  option.accessible({.role = gui::AccessRole::push_button, .expanded = menu_open});
+  option.accessible(
+      {.role = gui::AccessRole::push_button, .expanded = menu_open, .selected = true});
   const gui::Hsla tone = menu_open ? c.text_accent : c.text_placeholder;
   option.child(gui::div()
                    .id("raw-format-label")
