@@ -215,6 +215,9 @@ NativeResult f_eval_text(const CallContext &ctx, CallArgs a) {
   const bruno_script::EvalTextScope scope;
   auto prepared = bruno_script::prepare_script_text(
       a[1]->as_bool() ? ScriptSyntax::postman : ScriptSyntax::bruno, v.as_string().view());
+  if (!prepared.parsed && !prepared.diagnostics.empty() &&
+      prepared.diagnostics.front().message.starts_with("SyntaxError: "))
+    return std::unexpected(js_error(prepared.diagnostics.front().message));
   if (!prepared.parsed)
     return std::unexpected(js_error(
         "SyntaxError: " + (prepared.diagnostics.empty()

@@ -379,7 +379,7 @@ try { undefined(); } catch (e) { console.log(e.message); }
             (std::vector<std::string>{"string: undefined: undefined",
                                       "undefined called: TypeError: undefined is not a function",
                                       "null called: TypeError: null is not a function",
-                                      "missing method: TypeError: f is not a function"}));
+                                      "missing method: TypeError: o.f is not a function"}));
   const ScriptRun bruno = run_script("try { undefined(); } catch (e) { console.log(e.message); }",
                                      ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
   ASSERT_FALSE(bruno.result.error) << *bruno.result.error;
