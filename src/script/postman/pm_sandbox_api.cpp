@@ -37,7 +37,10 @@ using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 
 template <class F> decltype(auto) with_globals(const CallContext &ctx, F &&f) {
-  return run_handles(ctx).context->with([&](RunState &s) { return f(s.pm_globals); });
+  const RunHandles &h = run_handles(ctx);
+  if (h.setup && h.setup->sandbox_globals)
+    return h.setup->sandbox_globals->with([&](scrivel::ScriptMap &g) { return f(g); });
+  return h.context->with([&](RunState &s) { return f(s.pm_globals); });
 }
 
 NativeResult f_global_declare(const CallContext &ctx, CallArgs a) {

@@ -308,6 +308,13 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
         return SuppliedName{std::move(*constant), true};
       if (std::optional<Dynamic> global = legacy_global(run, name))
         return SuppliedName{std::move(*global), false};
+      // A name an earlier script of the run assigned without declaring it.
+      if (const auto &shared = run.handles->setup->sandbox_globals)
+        if (auto set = shared->with([&](scrivel::ScriptMap &g) -> std::optional<Dynamic> {
+              const Dynamic *v = g.find(name);
+              return v ? std::optional<Dynamic>(v->clone()) : std::nullopt;
+            }))
+          return SuppliedName{std::move(*set), false};
       return std::nullopt;
     };
   auto program = compile_run_text(*run.engine, code, run.scope, syntax, supply);
