@@ -344,8 +344,9 @@ private:
 
 EarlyFindings find_early_errors(const js::JsTree &tree) { return EarlyScan(tree).run(); }
 
-std::string uninitialized_read_message(std::string_view name) {
-  return "ReferenceError: Cannot access '" + std::string(name) + "' before initialization";
+std::string uninitialized_read_message(std::string_view name, bool bruno) {
+  return bruno ? "ReferenceError: " + std::string(name) + " is not initialized"
+               : "ReferenceError: Cannot access '" + std::string(name) + "' before initialization";
 }
 
 } // namespace selvor::bruno_script

@@ -23,7 +23,7 @@ struct EarlyFindings {
 
 EarlyFindings find_early_errors(const js::JsTree &tree);
 
-// The error such a read throws, as JavaScript words it.
-std::string uninitialized_read_message(std::string_view name);
+// The error such a read throws, as each sandbox words it.
+std::string uninitialized_read_message(std::string_view name, bool bruno);
 
 } // namespace selvor::bruno_script

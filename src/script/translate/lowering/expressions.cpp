@@ -41,7 +41,8 @@ bool read_before_initialization(const LoweringContext &ctx, const JsNode &n) {
 std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
   const std::string &name = n.text;
   if (read_before_initialization(ctx, n))
-    return "({ throw " + quote_script_string(uninitialized_read_message(name)) + "; })";
+    return "({ throw " + quote_script_string(uninitialized_read_message(name, ctx.bruno_mode)) +
+           "; })";
   if (name == "NaN")
     return "js_number_constant(" + quote_script_string("NaN") + ")";
   if (name == "Infinity")
@@ -1200,7 +1201,7 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return unsupported_expression(ctx, span_of(n));
   if (target->kind == JsKind::Identifier && read_before_initialization(ctx, *target))
     return "({ " + lower_expression(ctx, n.b) + "; throw " +
-           quote_script_string(uninitialized_read_message(target->text)) + "; })";
+           quote_script_string(uninitialized_read_message(target->text, ctx.bruno_mode)) + "; })";
   if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
     return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
   if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||

@@ -117,15 +117,18 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
     result.diagnostics.push_back(std::move(d));
   }
   result.parsed = parsed.errors.empty() && !parsed.gave_up;
-  // The sandbox refuses a script that declares a let or const twice before running any of it.
+  // Both sandboxes refuse a script that declares a let or const twice before running any of
+  // it, each in its engine's words.
   EarlyFindings early;
-  if (mode == LoweringMode::postman && result.parsed) {
+  if (result.parsed) {
     early = find_early_errors(parsed.tree);
     if (early.redeclared) {
       result.parsed = false;
       result.diagnostics.push_back(
           {std::nullopt,
-           "SyntaxError: Identifier '" + *early.redeclared + "' has already been declared",
+           mode == LoweringMode::postman
+               ? "SyntaxError: Identifier '" + *early.redeclared + "' has already been declared"
+               : std::string("SyntaxError: invalid redefinition of lexical identifier"),
            early.redeclared_at});
     }
   }
