@@ -1,6 +1,7 @@
 #include "script/translate/lowering/early_errors.h"
 
 #include <map>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -94,11 +95,11 @@ private:
   }
 
   void add_var(const std::string &name, std::uint32_t at) {
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-      if (it->lexical.contains(name))
+    for (Scope &scope : std::views::reverse(scopes_)) {
+      if (scope.lexical.contains(name))
         redeclared(name, at);
-      it->vars.emplace(name, true);
-      if (it->function)
+      scope.vars.emplace(name, true);
+      if (scope.function)
         break;
     }
   }
@@ -136,14 +137,14 @@ private:
   // function whose declaration has not run yet.
   void reference(Id id) {
     const JsNode &n = node(id);
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-      if (auto l = it->lexical.find(n.text); l != it->lexical.end()) {
+    for (const Scope &scope : std::views::reverse(scopes_)) {
+      if (auto l = scope.lexical.find(n.text); l != scope.lexical.end()) {
         const Lexical &d = l->second;
         if (n.start < d.ready && !(n.start >= d.inner_begin && n.start < d.inner_end))
           found_.before_initialization.insert(id);
         return;
       }
-      if (it->vars.contains(n.text) || it->function)
+      if (scope.vars.contains(n.text) || scope.function)
         return;
     }
   }
