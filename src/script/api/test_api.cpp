@@ -4,6 +4,7 @@
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
+#include "script/run/script_cache.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/display.h"
@@ -314,7 +315,8 @@ NativeResult test_body(const CallContext &ctx, CallArgs a) {
     // row would let the script run on past them.
     if (!scrivel::error_is_catchable(inner) && !js_reference)
       return std::unexpected(std::move(outcome.error()));
-    failure = test_error_message(*outcome.error(), h.setup->syntax);
+    failure = with_callee_named(test_error_message(*outcome.error(), h.setup->syntax),
+                                h.prepared.get(), error_line(*outcome.error()));
   } else if (auto pid = promise_id_of(*outcome)) {
     if (!done_style) {
       position = append_row(ctx, row(name, false, std::string(still_running)));

@@ -17,6 +17,9 @@
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
+#include <openssl/ripemd.h>
+#include <openssl/sha.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -278,6 +281,7 @@ public:
     for (std::size_t i = 0; i < block; ++i)
       pad[i] = key[i] ^ 0x36;
     evp_calls().digest_update(inner_.get(), pad.data(), block);
+    inner_block_ = pad;
     evp_calls().digest_init_ex(outer_.get(), md, nullptr);
     for (std::size_t i = 0; i < block; ++i)
       pad[i] = key[i] ^ 0x5c;
@@ -285,6 +289,18 @@ public:
     size_ = static_cast<std::size_t>(evp_calls().md_get_size(md));
   }
   std::size_t size() const { return size_; }
+  // The key's inner block (key XOR 0x36), which the inner hash begins with.
+  const Bytes &inner_key_block() const { return inner_block_; }
+  // The outer hash over an inner digest.
+  Bytes outer(const Bytes &inner) {
+    Bytes out(size_);
+    unsigned int len = 0;
+    evp_calls().md_ctx_copy_ex(work_.get(), outer_.get());
+    evp_calls().digest_update(work_.get(), inner.data(), inner.size());
+    evp_calls().digest_final_ex(work_.get(), out.data(), &len);
+    out.resize(len);
+    return out;
+  }
   void sign(const std::uint8_t *data, std::size_t n, std::uint8_t *out) {
     unsigned int len = 0;
     evp_calls().md_ctx_copy_ex(work_.get(), inner_.get());
@@ -298,6 +314,7 @@ public:
 private:
   const EVP_MD *md_;
   MdCtx inner_, outer_, work_;
+  Bytes inner_block_;
   std::size_t size_ = 0;
 };
 
@@ -320,11 +337,106 @@ const Dynamic *option(const scrivel::ScriptMap *m, std::string_view key) {
   return &read_through(*v);
 }
 
+// What a hasher takes in, as CryptoJS's finalize reads it: a false value (0, null, "") is
+// nothing; a text its UTF-8; a WordArray its bytes; anything else (a number, true, an object)
+// counts NaN bytes.
+enum class HashInput : std::uint8_t { bytes, nothing, no_word_array };
+
+HashInput hash_input(const Dynamic &given) {
+  const Dynamic &v = read_through(given);
+  if (!js_truthy_value(v))
+    return HashInput::nothing;
+  if (v.is_string() || as_word_array(v) || as_cipher_params(v))
+    return HashInput::bytes;
+  return HashInput::no_word_array;
+}
+
+// A hasher's state advanced block by block, with no padding: CryptoJS's finishing of NaN
+// bytes hashes one block of 00 00 00 80 and zeros as it stands. The block functions
+// are the library's own, bound by name.
+template <class Ctx> struct RawHasher {
+  int (*init)(Ctx *) = nullptr;
+  void (*block)(Ctx *, const unsigned char *) = nullptr;
+};
+
+template <class Ctx> RawHasher<Ctx> bound_raw_hasher(const char *init, const char *block) {
+  RawHasher<Ctx> h;
+  crypto::bind_crypto_call(h.init, init);
+  crypto::bind_crypto_call(h.block, block);
+  return h;
+}
+
+template <class Word> void put_words(Bytes &out, const Word *words, std::size_t n, bool big) {
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t b = 0; b < sizeof(Word); ++b) {
+      const std::size_t shift = 8 * (big ? sizeof(Word) - 1 - b : b);
+      out.push_back(static_cast<std::uint8_t>(words[i] >> shift));
+    }
+}
+
+// The digest of NaN bytes after `prefix` (whole blocks: HMAC's inner key), or none for a
+// hasher this does not know.
+std::optional<Bytes> no_word_array_digest(std::string_view name, const Bytes &prefix) {
+  auto run = [&](const auto &h, auto &ctx, std::size_t block_size) {
+    h.init(&ctx);
+    for (std::size_t at = 0; at + block_size <= prefix.size(); at += block_size)
+      h.block(&ctx, prefix.data() + at);
+    Bytes tail(block_size, 0);
+    tail[3] = 0x80;
+    h.block(&ctx, tail.data());
+  };
+  Bytes out;
+  if (name == "MD5") {
+    static const auto h = bound_raw_hasher<MD5_CTX>("MD5_Init", "MD5_Transform");
+    MD5_CTX c{};
+    run(h, c, 64);
+    const MD5_LONG w[] = {c.A, c.B, c.C, c.D};
+    put_words(out, w, 4, false);
+  } else if (name == "RIPEMD160") {
+    static const auto h = bound_raw_hasher<RIPEMD160_CTX>("RIPEMD160_Init", "RIPEMD160_Transform");
+    RIPEMD160_CTX c{};
+    run(h, c, 64);
+    const RIPEMD160_LONG w[] = {c.A, c.B, c.C, c.D, c.E};
+    put_words(out, w, 5, false);
+  } else if (name == "SHA1") {
+    static const auto h = bound_raw_hasher<SHA_CTX>("SHA1_Init", "SHA1_Transform");
+    SHA_CTX c{};
+    run(h, c, 64);
+    const SHA_LONG w[] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+    put_words(out, w, 5, true);
+  } else if (name == "SHA256" || name == "SHA224") {
+    static const auto h256 = bound_raw_hasher<SHA256_CTX>("SHA256_Init", "SHA256_Transform");
+    static const auto h224 = bound_raw_hasher<SHA256_CTX>("SHA224_Init", "SHA256_Transform");
+    SHA256_CTX c{};
+    run(name == "SHA256" ? h256 : h224, c, 64);
+    put_words(out, c.h, name == "SHA256" ? 8 : 7, true);
+  } else if (name == "SHA512" || name == "SHA384") {
+    static const auto h512 = bound_raw_hasher<SHA512_CTX>("SHA512_Init", "SHA512_Transform");
+    static const auto h384 = bound_raw_hasher<SHA512_CTX>("SHA384_Init", "SHA512_Transform");
+    SHA512_CTX c{};
+    run(name == "SHA512" ? h512 : h384, c, 128);
+    put_words(out, c.h, name == "SHA512" ? 8 : 6, true);
+  } else {
+    return std::nullopt;
+  }
+  return out;
+}
+
 NativeResult f_hash(const CallContext &, CallArgs a) {
   const std::string_view name = a[0]->as_string().view();
   const EVP_MD *md = digest_named(name);
   if (!md)
     return std::unexpected(fail(fmt::format("CryptoJS.{} is not supported", name)));
+  switch (hash_input(*a[1])) {
+  case HashInput::nothing:
+    return word_array(digest(md, {}));
+  case HashInput::no_word_array:
+    if (auto d = no_word_array_digest(name, {}))
+      return word_array(std::move(*d));
+    break;
+  case HashInput::bytes:
+    break;
+  }
   return word_array(digest(md, word_array_bytes(*a[1])));
 }
 
@@ -344,7 +456,11 @@ NativeResult f_hmac(const CallContext &ctx, CallArgs a) {
                      : "TypeError: Cannot read properties of " + shown + " (reading 'sigBytes')"));
   }
   Hmac h(md, word_array_bytes(*a[2]));
-  const Bytes data = word_array_bytes(*a[1]);
+  const HashInput input = hash_input(*a[1]);
+  if (input == HashInput::no_word_array)
+    if (auto inner = no_word_array_digest(name, h.inner_key_block()))
+      return word_array(h.outer(*inner));
+  const Bytes data = input == HashInput::nothing ? Bytes() : word_array_bytes(*a[1]);
   Bytes out(h.size());
   h.sign(data.data(), data.size(), out.data());
   return word_array(std::move(out));
@@ -352,20 +468,28 @@ NativeResult f_hmac(const CallContext &ctx, CallArgs a) {
 
 // What CryptoJS's PBKDF2 takes without options: 4.2.0 (Bruno's) derives with SHA256 over
 // 250,000 rounds, 3.3.0 (Postman's sandbox) with SHA1 over one.
-struct Pbkdf2Defaults {
+struct KdfDefaults {
   const char *hasher;
   std::int64_t iterations;
 };
-constexpr Pbkdf2Defaults pbkdf2_current{"SHA256", 250000};
-constexpr Pbkdf2Defaults pbkdf2_legacy{"SHA1", 1};
+constexpr KdfDefaults pbkdf2_current{"SHA256", 250000};
+constexpr KdfDefaults pbkdf2_legacy{"SHA1", 1};
 // Past these a derivation is no script's: JavaScript's own errors, not the memory or the hours.
 constexpr std::int64_t max_key_words = 1 << 18;
 constexpr std::int64_t max_iterations = 100000000;
 
-NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &defaults) {
-  const Bytes password = word_array_bytes(*a[0]);
-  const Bytes salt = word_array_bytes(*a[1]);
-  const scrivel::ScriptMap *m = options_map(*a[2]);
+// A derivation's options (keySize, iterations, hasher) as PBKDF2 and EvpKDF read them.
+struct KdfOptions {
+  std::size_t length; // bytes
+  double iterations;
+  const EVP_MD *md;
+};
+
+std::expected<KdfOptions, scrivel::EvalErrorPtr> kdf_options(const Dynamic &options,
+                                                             std::string_view kdf,
+                                                             const KdfDefaults &defaults,
+                                                             std::string_view hasher_prefix) {
+  const scrivel::ScriptMap *m = options_map(options);
   auto number_option = [&](std::string_view key, double fallback) {
     const Dynamic *v = option(m, key);
     if (!v || !(v->is_int() || v->is_float()))
@@ -382,15 +506,25 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
   if (words > max_key_words)
     return std::unexpected(js_error("RangeError: Invalid array length"));
   if (iterations > max_iterations)
-    return std::unexpected(js_error("RangeError: PBKDF2 iterations above 100000000"));
-  const auto length = static_cast<std::size_t>(std::ceil(words * 4));
-  if (length == 0)
-    return word_array({});
+    return std::unexpected(js_error(fmt::format("RangeError: {} iterations above 100000000", kdf)));
   const Dynamic *hasher = option(m, "hasher");
   const std::string name = hasher ? script_value_to_text(*hasher) : defaults.hasher;
   const EVP_MD *md = digest_named(name);
   if (!md)
-    return std::unexpected(fail(fmt::format("CryptoJS.Hmac{} is not supported", name)));
+    return std::unexpected(
+        fail(fmt::format("CryptoJS.{}{} is not supported", hasher_prefix, name)));
+  return KdfOptions{static_cast<std::size_t>(std::ceil(words * 4)), iterations, md};
+}
+
+NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const KdfDefaults &defaults) {
+  const Bytes password = word_array_bytes(*a[0]);
+  const Bytes salt = word_array_bytes(*a[1]);
+  auto options = kdf_options(*a[2], "PBKDF2", defaults, "Hmac");
+  if (!options)
+    return std::unexpected(std::move(options.error()));
+  const auto [length, iterations, md] = *options;
+  if (length == 0)
+    return word_array({});
   Hmac h(md, password);
   Bytes out;
   Bytes u(h.size()), block(h.size());
@@ -418,26 +552,10 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
 NativeResult f_evp_kdf(const CallContext &ctx, CallArgs a) {
   const Bytes password = word_array_bytes(*a[0]);
   const Bytes salt = word_array_bytes(*a[1]);
-  const scrivel::ScriptMap *m = options_map(*a[2]);
-  auto number_option = [&](std::string_view key, double fallback) {
-    const Dynamic *v = option(m, key);
-    if (!v || !(v->is_int() || v->is_float()))
-      return fallback;
-    const double x = v->is_int() ? static_cast<double>(v->as_int()) : v->as_float();
-    return std::isfinite(x) ? x : fallback;
-  };
-  const double words = std::max(number_option("keySize", 4), 0.0);
-  const double iterations = std::max(std::ceil(number_option("iterations", 1)), 1.0);
-  if (words > max_key_words)
-    return std::unexpected(js_error("RangeError: Invalid array length"));
-  if (iterations > max_iterations)
-    return std::unexpected(js_error("RangeError: EvpKDF iterations above 100000000"));
-  const Dynamic *hasher = option(m, "hasher");
-  const std::string name = hasher ? script_value_to_text(*hasher) : "MD5";
-  const EVP_MD *md = digest_named(name);
-  if (!md)
-    return std::unexpected(fail(fmt::format("CryptoJS.{} is not supported", name)));
-  const auto length = static_cast<std::size_t>(std::ceil(words * 4));
+  auto options = kdf_options(*a[2], "EvpKDF", {"MD5", 1}, "");
+  if (!options)
+    return std::unexpected(std::move(options.error()));
+  const auto [length, iterations, md] = *options;
   Bytes out;
   Bytes block;
   while (out.size() < length) {

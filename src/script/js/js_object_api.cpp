@@ -713,6 +713,16 @@ NativeResult f_named_fn(const CallContext &, CallArgs a) {
   f.label = a[0]->as_string();
   return Dynamic::from_fn_ptr(std::move(f));
 }
+// The same with the function's source text, which String(f) gives: kept in the label after
+// the name and a NUL, which no name holds.
+NativeResult f_named_fn_text(const CallContext &, CallArgs a) {
+  FnPtr f = read_through(*a[1]).as_fn_ptr().clone();
+  std::string label(a[0]->as_string().view());
+  label += '\0';
+  label += a[2]->as_string().view();
+  f.label = scrivel::ImmutableString(label);
+  return Dynamic::from_fn_ptr(std::move(f));
+}
 
 NativeResult f_at(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
@@ -841,6 +851,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_object_with", f_object_with, 0, 3, {T::map, T::any, T::any}, T::map},
     {"js_at", f_at, 0, 2, {T::any, T::any}},
     {"js_named_fn", f_named_fn, 0, 2, {T::string, T::fn_ptr}, T::fn_ptr},
+    {"js_named_fn", f_named_fn_text, 0, 3, {T::string, T::fn_ptr, T::string}, T::fn_ptr},
 };
 
 } // namespace

@@ -240,8 +240,15 @@ Dynamic js_length_of(const Dynamic &value) {
 
 std::string_view js_function_name(const FnPtr &f) noexcept {
   if (!f.label.empty())
-    return f.label.view();
+    return f.label.view().substr(0, f.label.view().find('\0'));
   return f.is_anonymous() ? std::string_view() : f.fn_name.view();
+}
+
+std::optional<std::string_view> js_function_source(const FnPtr &f) noexcept {
+  const std::size_t cut = f.label.view().find('\0');
+  if (cut == std::string_view::npos)
+    return std::nullopt;
+  return f.label.view().substr(cut + 1);
 }
 
 namespace {

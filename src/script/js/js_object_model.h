@@ -60,6 +60,8 @@ js_own_primitive(const scrivel::CallContext &ctx, const scrivel::Dynamic &value,
 // unit for what does not exist.
 // A function's `name`: the one it was defined with, "" for an anonymous one.
 std::string_view js_function_name(const scrivel::FnPtr &f) noexcept;
+// The source text a function of the script carries, where it may be read as text.
+std::optional<std::string_view> js_function_source(const scrivel::FnPtr &f) noexcept;
 
 JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
                          std::string_view name);

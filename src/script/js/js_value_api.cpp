@@ -17,6 +17,7 @@
 #include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
+#include "script/run/script_cache.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
@@ -191,6 +192,10 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
     if (!type || (type->is_string() && type->as_string().view() == "RegExp"))
       return text(js_string_of(v));
   }
+  // A function's own text (its source, as written), not the engine's name of it.
+  if (v.is(Kind::fn_ptr) && (js_function_source(v.as_fn_ptr()) ||
+                             run_handles(ctx).setup->syntax == ScriptSyntax::postman))
+    return text(js_string_of(v));
   // A Date's own toString (its long local text), not its milliseconds.
   if (a.size() == 1 && is_js_date(v))
     return text(js_string_of(v));
@@ -259,6 +264,22 @@ scrivel::EvalErrorPtr failure_inside_call(std::string_view kind, std::string_vie
   return nullptr;
 }
 
+// The translation line a caught error happened at: inside a called function, the line its
+// message's first line gives ("... (line L, position P)"), not the call's.
+std::size_t caught_line(const ScriptMap &m, std::string_view kind, std::string_view message) {
+  if (kind == "ErrorInFunctionCall") {
+    const std::string_view first = message.substr(0, message.find('\n'));
+    if (const std::size_t at = first.rfind(" (line "); at != std::string_view::npos) {
+      std::size_t n = 0;
+      for (std::size_t i = at + 7; i < first.size() && first[i] >= '0' && first[i] <= '9'; ++i)
+        n = n * 10 + static_cast<std::size_t>(first[i] - '0');
+      return n;
+    }
+  }
+  const Dynamic *line = m.find("line");
+  return line && line->is_int() ? static_cast<std::size_t>(line->as_int()) : 0;
+}
+
 NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   if (syntax == ScriptSyntax::scrivel)
@@ -289,7 +310,8 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
     e = std::move(inner);
   else
     return a[0]->clone();
-  return text(js_error_message(*e, syntax));
+  return text(with_callee_named(js_error_message(*e, syntax), run_handles(ctx).prepared.get(),
+                                caught_line(*m, name, string_of(*message)->view())));
 }
 
 // No text (JavaScript's undefined) is unit, whatever the kind of the value.

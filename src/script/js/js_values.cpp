@@ -346,7 +346,10 @@ std::string js_string_of(const Dynamic &value) {
     return "[object Object]";
   }
   case Kind::fn_ptr:
-    // The name the script gave the function, not the engine's name of a closure.
+    // The script's own function as written; otherwise the name the script gave it, not the
+    // engine's name of a closure.
+    if (auto source = js_function_source(v.as_fn_ptr()))
+      return std::string(*source);
     return "function " + std::string(js_function_name(v.as_fn_ptr())) + "() { [native code] }";
   case Kind::host:
     if (auto pm = postman::as_pm_object(v))

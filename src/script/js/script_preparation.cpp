@@ -127,6 +127,8 @@ PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind, std::s
   PreparedScript out;
   out.text = std::move(prepared.text);
   out.line_origins = std::move(prepared.line_origins);
+  for (auto &c : prepared.call_texts)
+    out.call_texts.push_back({c.offset, std::move(c.method), std::move(c.callee)});
   for (auto &d : prepared.diagnostics)
     if (d.offset && !d.line)
       d.message = placed_in_script(d.message, text, *d.offset);

@@ -75,6 +75,14 @@ std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
 NativeResult f_moment_format(const CallContext &, CallArgs a) {
   return text(format_of(a[0]->as_int(), a, 1));
 }
+// A translated script's format(f): moment takes any false value of f ("", null, 0) for its
+// default, which the third argument carries (a UTC moment's differs from a local one's).
+NativeResult f_moment_format_or(const CallContext &, CallArgs a) {
+  const Dynamic &pattern = arg(a, 1);
+  return text(dates::format_moment(a[0]->as_int(), js_truthy_value(pattern)
+                                                       ? script_value_to_text(pattern)
+                                                       : script_value_to_text(arg(a, 2))));
+}
 
 // moment's add: a number of a unit, or an object of units.
 std::int64_t add_amount(std::int64_t t, const Dynamic &amount, const std::string &unit,
@@ -916,6 +924,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"moment_from", f_moment_from, V, 1, {A}, I},
     {"moment_from_format", f_moment_from_format, V, 2, {A, S}, I},
     {"moment_format", f_moment_format, P, 2, {I, A}, S},
+    {"moment_format", f_moment_format_or, P, 3, {I, A, A}, S},
     {"moment_add", f_moment_add, P, 4, {I, A, A, I}, I},
     {"moment_diff", f_moment_diff, P, 4, {I, I, A, A}},
     {"moment_get", f_moment_get, P, 2, {I, S}},

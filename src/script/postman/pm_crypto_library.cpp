@@ -22,10 +22,10 @@ using scrivel::ScriptMap;
 using Args = std::vector<Dynamic>;
 namespace T = scrivel::type_ids;
 
-constexpr std::array<std::string_view, 6> crypto_hash_names = {"MD5",    "SHA1",   "SHA224",
-                                                               "SHA256", "SHA384", "SHA512"};
-constexpr std::array<std::string_view, 6> crypto_hmac_names = {
-    "HmacMD5", "HmacSHA1", "HmacSHA224", "HmacSHA256", "HmacSHA384", "HmacSHA512"};
+constexpr std::array<std::string_view, 7> crypto_hash_names = {
+    "MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512", "RIPEMD160"};
+constexpr std::array<std::string_view, 7> crypto_hmac_names = {
+    "HmacMD5", "HmacSHA1", "HmacSHA224", "HmacSHA256", "HmacSHA384", "HmacSHA512", "HmacRIPEMD160"};
 constexpr std::array<std::string_view, 5> crypto_encoder_names = {"Hex", "Latin1", "Utf8", "Base64",
                                                                   "Base64url"};
 constexpr std::array<std::string_view, 3> crypto_cipher_names = {"AES", "DES", "TripleDES"};

@@ -37,7 +37,10 @@ using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 
 template <class F> decltype(auto) with_globals(const CallContext &ctx, F &&f) {
-  return run_handles(ctx).context->with([&](RunState &s) { return f(s.pm_globals); });
+  const RunHandles &h = run_handles(ctx);
+  if (h.setup && h.setup->sandbox_globals)
+    return h.setup->sandbox_globals->with([&](scrivel::ScriptMap &g) { return f(g); });
+  return h.context->with([&](RunState &s) { return f(s.pm_globals); });
 }
 
 NativeResult f_global_declare(const CallContext &ctx, CallArgs a) {
@@ -215,6 +218,9 @@ NativeResult f_eval_text(const CallContext &ctx, CallArgs a) {
   const bruno_script::EvalTextScope scope;
   auto prepared = bruno_script::prepare_script_text(
       a[1]->as_bool() ? ScriptSyntax::postman : ScriptSyntax::bruno, v.as_string().view());
+  if (!prepared.parsed && !prepared.diagnostics.empty() &&
+      prepared.diagnostics.front().message.starts_with("SyntaxError: "))
+    return std::unexpected(js_error(prepared.diagnostics.front().message));
   if (!prepared.parsed)
     return std::unexpected(js_error(
         "SyntaxError: " + (prepared.diagnostics.empty()

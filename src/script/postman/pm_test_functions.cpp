@@ -77,7 +77,9 @@ NativeResult f_pm_test(const CallContext &ctx, CallArgs a) {
   if (!scrivel::error_is_catchable(inner))
     return r;
   test->recorded = true;
-  append_row(ctx, std::move(name), test_error_message(*r.error(), ScriptSyntax::postman));
+  append_row(ctx, std::move(name),
+             with_callee_named(test_error_message(*r.error(), ScriptSyntax::postman),
+                               run_handles(ctx).prepared.get(), error_line(*r.error())));
   return Dynamic();
 }
 

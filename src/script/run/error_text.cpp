@@ -4,6 +4,7 @@
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/run/run_handles.h"
+#include "script/run/script_cache.h"
 #include "script/run/value_text.h"
 #include "script/translate/lowering/method_names.h"
 #include "scrivel/types/script_map.h"
@@ -201,6 +202,53 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
   default:
     return scrivel::fmt_eval_error(error);
   }
+}
+
+std::string with_callee_named(std::string message, const PreparedScript *script, std::size_t line) {
+  constexpr std::string_view head = "TypeError: ";
+  constexpr std::string_view tail = " is not a function";
+  if (!script || script->call_texts.empty() || !message.starts_with(head) ||
+      !message.ends_with(tail) || message.size() <= head.size() + tail.size())
+    return message;
+  const std::string_view method =
+      std::string_view(message).substr(head.size(), message.size() - head.size() - tail.size());
+  if (method.find_first_of(". []()") != std::string_view::npos)
+    return message;
+  // The source range of the statement the line comes from: to the next statement after it
+  // (the lines of a function's body come from the statements inside it).
+  std::uint32_t from = 0, to = UINT32_MAX;
+  bool placed = false;
+  for (const auto &[first_line, origin] : script->line_origins) {
+    if (line == 0)
+      break;
+    if (first_line + 1 <= line) {
+      from = origin;
+      placed = true;
+    } else if (origin > from) {
+      to = origin;
+      break;
+    }
+  }
+  auto agreed = [&](bool in_statement) -> const std::string * {
+    const std::string *found = nullptr;
+    for (const auto &c : script->call_texts) {
+      if (c.method != method || (in_statement && (c.offset < from || c.offset >= to)))
+        continue;
+      if (found && *found != c.callee)
+        return nullptr;
+      found = &c.callee;
+    }
+    return found;
+  };
+  const std::string *callee = placed ? agreed(true) : nullptr;
+  if (!callee)
+    callee = agreed(false);
+  return callee ? std::string(head) + *callee + std::string(tail) : message;
+}
+
+std::size_t error_line(const EvalError &error) {
+  const scrivel::Position inner = scrivel::error_position(scrivel::innermost_eval_error(error));
+  return inner.is_none() ? scrivel::error_position(error).line : inner.line;
 }
 
 std::string strip_error_name_prefix(std::string_view text) {

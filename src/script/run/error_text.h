@@ -22,6 +22,13 @@ std::string strip_error_name_prefix(std::string_view text);
 std::optional<std::string> uncarried_member(const scrivel::Dynamic &receiver,
                                             std::string_view name);
 bool is_skip_request_signal(const scrivel::EvalError &e);
+struct PreparedScript;
+// "TypeError: m is not a function" with the callee as the script wrote it
+// ("jsonData.id.startsWith"), where the script's calls of m agree on one: those of the
+// statement the translation's line (1-based; 0 unknown) comes from, else all of them.
+std::string with_callee_named(std::string message, const PreparedScript *script, std::size_t line);
+// The translation line an engine error happened at, the innermost's where it has one.
+std::size_t error_line(const scrivel::EvalError &e);
 // The failure text of a test body.
 std::string test_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);
 

@@ -11,6 +11,7 @@
 namespace selvor::script {
 
 class ScriptEventLoop;
+struct PreparedScript;
 class RequestSender;
 
 // The state of one run that the native functions reach through their engine; the function
@@ -23,6 +24,8 @@ struct RunHandles {
   std::shared_ptr<RequestSender> sender;
   // The text of the script running, for the words of a failed check.
   std::string code;
+  // Its translation (another syntax's script), for the words of its errors.
+  std::shared_ptr<const PreparedScript> prepared;
 
   bool js_reads() const noexcept { return setup->syntax != ScriptSyntax::scrivel; }
 };

@@ -94,6 +94,9 @@ struct ScriptRunSetup {
   std::shared_ptr<ScriptVault> vault;
   // The packages pm.require loads; none when the run has no package library.
   std::shared_ptr<const ScriptPackages> packages;
+  // The Postman sandbox's globals the scripts of a collection run share; none: each script's
+  // own.
+  std::shared_ptr<SandboxGlobals> sandbox_globals;
 };
 
 } // namespace selvor::script

@@ -84,6 +84,21 @@ struct RunState {
   std::int64_t pm_tests_started = 0;
 };
 
+// The names Postman scripts assign without declaring them, shared by the scripts that hold
+// one: newman keeps one sandbox for a whole run, so a name one script sets is read by every
+// later script of the run. Without one, each script run keeps its own (RunState::pm_globals).
+class SandboxGlobals {
+public:
+  template <class F> decltype(auto) with(F &&f) {
+    std::lock_guard lock(mutex_);
+    return f(names_);
+  }
+
+private:
+  std::mutex mutex_;
+  scrivel::ScriptMap names_;
+};
+
 // The mutable state of one script run. The lock is held only around one read or write,
 // never while script code runs. A std::mutex is never left poisoned: a holder that throws
 // releases it and the run ends with that error, so there are no poisoned-lock fallbacks.

@@ -19,6 +19,13 @@ struct ScriptDiagnostic {
   bool operator==(const ScriptDiagnostic &) const = default;
 };
 
+// A method call of the script as written (offset in the script, method, callee text).
+struct ScriptCallText {
+  std::uint32_t offset = 0;
+  std::string method;
+  std::string callee;
+};
+
 // A script ready for the engine: its Scrivel text and what preparing it found.
 struct PreparedScript {
   std::string text;
@@ -30,6 +37,8 @@ struct PreparedScript {
   // (zero-based line of `text`, byte offset in the script) where the lines of each statement of
   // the script begin, in line order: an engine error in `text` is told at the script's position.
   std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
+  // The script's method calls as written, to name the callee of a failed one.
+  std::vector<ScriptCallText> call_texts;
 };
 
 // Turns a script of another client's syntax into Scrivel: the JavaScript translation

@@ -37,10 +37,14 @@ bool runnable(const RuntimeScript &s, ScriptKind kind) {
 }
 
 // The text the engine runs: Scrivel as written, other syntaxes prepared through the cache.
-std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
+// Its translation is kept in `kept`, for the words of its errors.
+std::expected<std::string, Error> runnable_text(const RuntimeScript &row,
+                                                std::shared_ptr<const PreparedScript> &kept) {
+  kept.reset();
   if (row.syntax == ScriptSyntax::scrivel)
     return row.code;
   auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
+  kept = prepared;
   if (!prepared->runnable)
     return std::unexpected(!prepared->failure.empty()      ? prepared->failure
                            : prepared->diagnostics.empty() ? std::string("the script cannot run")
@@ -304,6 +308,13 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
         return SuppliedName{std::move(*constant), true};
       if (std::optional<Dynamic> global = legacy_global(run, name))
         return SuppliedName{std::move(*global), false};
+      // A name an earlier script of the run assigned without declaring it.
+      if (const auto &shared = run.handles->setup->sandbox_globals)
+        if (auto set = shared->with([&](scrivel::ScriptMap &g) -> std::optional<Dynamic> {
+              const Dynamic *v = g.find(name);
+              return v ? std::optional<Dynamic>(v->clone()) : std::nullopt;
+            }))
+          return SuppliedName{std::move(*set), false};
       return std::nullopt;
     };
   auto program = compile_run_text(*run.engine, code, run.scope, syntax, supply);
@@ -567,9 +578,13 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
                      "share one syntax";
       break;
     }
-    auto text = runnable_text(row);
+    auto text = runnable_text(row, run->handles->prepared);
     if (!text) {
-      result.error = "before-request script: " + text.error().message;
+      // newman fails a script that does not compile as one that throws: the request is sent.
+      if (row.syntax == ScriptSyntax::postman)
+        thrown = text.error().message;
+      else
+        result.error = "before-request script: " + text.error().message;
       break;
     }
     const std::size_t rows_before = row_count(*run->handles->results);
@@ -578,7 +593,10 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     if (e) {
       if (is_skip_request_signal(*e))
         break;
-      std::string message = placed_in_script(js_error_message(*e, row.syntax), row);
+      std::string message =
+          placed_in_script(with_callee_named(js_error_message(*e, row.syntax),
+                                             run->handles->prepared.get(), error_line(*e)),
+                           row);
       // newman reports the error and sends the request all the same, its tests run after it:
       // the error is the request's failed row and the chain goes on. A run stopped by its
       // deadline, a cancel or a data limit still sends nothing.
@@ -633,12 +651,14 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
     t.error = std::move(error);
     return t;
   };
-  auto text = runnable_text(row);
+  std::shared_ptr<const PreparedScript> prepared;
+  auto text = runnable_text(row, prepared);
   if (!text) {
     result.test_results.push_back(failed_row(text.error().message));
     return result;
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
+  run->handles->prepared = std::move(prepared);
   run->response_json = chain.response_json;
   push_native_constants(*run, request, &res_source, row.code);
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
@@ -653,7 +673,10 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
     strip_bruno_error_names(tests);
   const bool counted = e && &scrivel::innermost_eval_error(*e) == handles->results->check_error();
   if (e && !is_skip_request_signal(*e) && !counted)
-    tests.push_back(failed_row(placed_in_script(js_error_message(*e, row.syntax), row)));
+    tests.push_back(
+        failed_row(placed_in_script(with_callee_named(js_error_message(*e, row.syntax),
+                                                      handles->prepared.get(), error_line(*e)),
+                                    row)));
   take_state(result, handles->context->take());
   tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());
   result.run_request_results.clear();

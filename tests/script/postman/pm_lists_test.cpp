@@ -676,8 +676,7 @@ jar.set("https://b.test/", "b", "2");
 jar.getAll("   ").then(l => console.log("blank", l.count(), l.map("name").join(",")));
 jar.getAll("https://a.test/").then(l => console.log("a", l.count()));
 // A callable emulated object is a function to the callback check, though it is not called;
-// an emulated object other than a Url is no URL.
-const sdk = require("postman-collection");
+// an emulated object other than a Url is no URL (sdk is the helper's).
 console.log("object callback", jar.get("https://a.test/", "a", sdk.Url));
 jar.get(pm.request.headers, "a").catch(e => console.log(e));
 )"),

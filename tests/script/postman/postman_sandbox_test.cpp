@@ -165,6 +165,33 @@ tests["second"] = globals.g === undefined;)"})
   EXPECT_EQ(*chain.store->snapshot()->environment.find("a"), "1");
 }
 
+// A name a script assigns without declaring it is read by the later scripts that share the
+// run's sandbox globals, as newman keeps one sandbox for a run, and its array is the same
+// one; a var stays the script's own, and without shared globals each script has its own.
+TEST(PostmanRuns, UndeclaredNamesLiveForTheScriptsOfTheRun) {
+  using namespace selvor::script;
+  const auto console = [](const std::shared_ptr<SandboxGlobals> &shared, const char *code) {
+    ScriptScopeRecord own;
+    own.scripts.push_back(
+        selvor::RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::postman});
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    chain.base.sandbox_globals = shared;
+    selvor::RequestState request;
+    auto result = run_pre_request_chain({}, own, request, chain);
+    EXPECT_TRUE(result && result->test_results.empty());
+    return result ? result->console_lines : std::vector<std::string>{};
+  };
+  const auto shared = std::make_shared<SandboxGlobals>();
+  console(shared, "count = 1; seen = [1]; var mine = 1;");
+  EXPECT_EQ(
+      console(shared, "seen.push(2); count += 1; console.log(count, seen.length, typeof mine);"),
+      std::vector<std::string>{"2 2 undefined"});
+  EXPECT_EQ(console(shared, "console.log(count, seen.join(\",\"));"),
+            std::vector<std::string>{"2 1,2"});
+  EXPECT_EQ(console(nullptr, "console.log(typeof count);"), std::vector<std::string>{"undefined"});
+}
+
 // A Postman run's plain constants are pushed for the first script that names one, with the
 // values they had from the start; `data` is the data row's map, not the legacy snapshot of that
 // name, and a script's global of one of these names is its own.
@@ -379,7 +406,7 @@ try { undefined(); } catch (e) { console.log(e.message); }
             (std::vector<std::string>{"string: undefined: undefined",
                                       "undefined called: TypeError: undefined is not a function",
                                       "null called: TypeError: null is not a function",
-                                      "missing method: TypeError: f is not a function"}));
+                                      "missing method: TypeError: o.f is not a function"}));
   const ScriptRun bruno = run_script("try { undefined(); } catch (e) { console.log(e.message); }",
                                      ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
   ASSERT_FALSE(bruno.result.error) << *bruno.result.error;

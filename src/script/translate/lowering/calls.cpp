@@ -1011,8 +1011,17 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
       !lowered_callee.empty() &&
       lowered_callee.find_first_not_of(
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
-  if (callee.kind != JsKind::Identifier || !plain_name)
+  if (callee.kind != JsKind::Identifier || !plain_name) {
+    // node names the callee as written (jsonData["id"]() fails "jsonData.id is not a
+    // function"), not its value.
+    const std::string named = ctx.postman_mode && callee.kind == JsKind::MemberExpression
+                                  ? receiver_text(ctx, n.a)
+                                  : std::string();
+    if (!named.empty() && named.find("(intermediate value)") == std::string::npos)
+      return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ", " +
+             quote_script_string(named) + ")";
     return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
+  }
   // pm is in the script's scope, not among the sandbox globals: called, it is an object that
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
@@ -1147,6 +1156,12 @@ std::string lower_call_expression(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (auto test = lower_test_call(ctx, id))
     return *test;
+  if (ctx.postman_mode && n.a != kNoNode) {
+    const JsNode &member = ctx.node(n.a);
+    if (member.kind == JsKind::MemberExpression && !member.has(js::flag::computed) &&
+        member.b != kNoNode && ctx.node(member.b).kind == JsKind::Identifier)
+      ctx.call_texts.push_back({n.start, ctx.node(member.b).text, receiver_text(ctx, n.a)});
+  }
   CallParts c;
   c.node = &n;
   c.node_id = &id;

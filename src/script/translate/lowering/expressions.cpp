@@ -1,6 +1,7 @@
 #include "script/translate/lowering/emitters.h"
 
 #include "script/translate/lowering/bruno_objects.h"
+#include "script/translate/lowering/early_errors.h"
 #include "script/translate/lowering/module_chains.h"
 #include "script/translate/lowering/modules.h"
 
@@ -26,8 +27,22 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether the identifier reads a let, const or class whose declaration has not run yet.
+bool read_before_initialization(const LoweringContext &ctx, const JsNode &n) {
+  if (!ctx.before_initialization || ctx.before_initialization->empty() || ctx.tree->empty())
+    return false;
+  // Only a node of the tree: an emitter may hand over one it made.
+  const auto &nodes = ctx.tree->nodes_;
+  if (&n < nodes.data() || &n >= nodes.data() + nodes.size())
+    return false;
+  return ctx.before_initialization->contains(static_cast<std::uint32_t>(&n - nodes.data()));
+}
+
 std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
   const std::string &name = n.text;
+  if (read_before_initialization(ctx, n))
+    return "({ throw " + quote_script_string(uninitialized_read_message(name, ctx.bruno_mode)) +
+           "; })";
   if (name == "NaN")
     return "js_number_constant(" + quote_script_string("NaN") + ")";
   if (name == "Infinity")
@@ -1184,6 +1199,9 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
   if (target == nullptr || stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
+  if (target->kind == JsKind::Identifier && read_before_initialization(ctx, *target))
+    return "({ " + lower_expression(ctx, n.b) + "; throw " +
+           quote_script_string(uninitialized_read_message(target->text, ctx.bruno_mode)) + "; })";
   if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
     return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
   if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||

@@ -489,6 +489,14 @@ std::string lower_named_value(LoweringContext &ctx, NodeId value, std::string_vi
   return text;
 }
 
+// ", TEXT": the function's source as written, which String(f) gives, where the script may
+// read it.
+static std::string function_text_argument(const LoweringContext &ctx, const JsNode &n) {
+  if (!ctx.functions_keep_text || n.end > ctx.source.size() || n.start >= n.end)
+    return {};
+  return ", " + quote_script_string(ctx.source.substr(n.start, n.end - n.start));
+}
+
 std::string lower_function_value(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   std::string name = std::move(ctx.function_name_hint);
@@ -510,14 +518,15 @@ std::string lower_function_value(LoweringContext &ctx, NodeId id) {
     const std::size_t bar = closure.find('|', 1);
     const std::string list = closure.substr(1, bar - 1);
     return fmt::format("{{ let __self = [()]; __self[0] = js_named_fn({0}, (|__self{1}{2}| {{ "
-                       "let {3} = __self[0];{4} }}).curry(__self)); __self[0] }}",
+                       "let {3} = __self[0];{4} }}).curry(__self){5}); __self[0] }}",
                        quote_script_string(name), list.empty() ? "" : ", ", list, own,
-                       closure.substr(bar + 1));
+                       closure.substr(bar + 1), function_text_argument(ctx, n));
   }
   std::string value = lower_unnamed_function(ctx, id);
-  if (name.empty())
+  const std::string text = function_text_argument(ctx, n);
+  if (name.empty() && text.empty())
     return value;
-  return "js_named_fn(" + quote_script_string(name) + ", " + value + ")";
+  return "js_named_fn(" + quote_script_string(name) + ", " + value + text + ")";
 }
 
 std::string lower_unnamed_function(LoweringContext &ctx, NodeId id) {

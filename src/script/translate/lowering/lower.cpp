@@ -3,6 +3,7 @@
 #include "domain/text/regex.h"
 #include "script/translate/javascript/js_parser.h"
 #include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/early_errors.h"
 
 #include <algorithm>
 #include <iterator>
@@ -116,6 +117,21 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
     result.diagnostics.push_back(std::move(d));
   }
   result.parsed = parsed.errors.empty() && !parsed.gave_up;
+  // Both sandboxes refuse a script that declares a let or const twice before running any of
+  // it, each in its engine's words.
+  EarlyFindings early;
+  if (result.parsed) {
+    early = find_early_errors(parsed.tree);
+    if (early.redeclared) {
+      result.parsed = false;
+      result.diagnostics.push_back(
+          {std::nullopt,
+           mode == LoweringMode::postman
+               ? "SyntaxError: Identifier '" + *early.redeclared + "' has already been declared"
+               : std::string("SyntaxError: invalid redefinition of lexical identifier"),
+           early.redeclared_at});
+    }
+  }
   const PostmanModeScope mode_scope(mode == LoweringMode::postman);
   std::span<const NodeId> body;
   if (parsed.tree.root() != js::kNoNode)
@@ -126,6 +142,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
     std::vector<ScriptDiagnostic> scratch_diagnostics;
     LoweringContext first =
         build_lowering_context(text, parsed.tree, mode, scratch_diagnostics, {});
+    first.before_initialization = &early.before_initialization;
     std::string scratch;
     first.function_scopes.emplace_back();
     lower_block_scope(first, body, scratch);
@@ -142,6 +159,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
 
   LoweringContext ctx =
       build_lowering_context(text, parsed.tree, mode, result.diagnostics, std::move(known_globals));
+  ctx.before_initialization = &early.before_initialization;
   ctx.root_output = &out;
   // A script holding the marks' own bytes is left unmarked: its lines keep the top-level
   // statements' positions.
@@ -156,6 +174,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
       lower_block_scope(ctx, body.subspan(0, cut->first), out);
       out += "throw " + quote_script_string("Error: Cannot find module " + cut->second) + ";\n";
       result.line_origins = std::move(ctx.line_origins);
+      result.call_texts = std::move(ctx.call_texts);
       take_line_marks(result);
       if (auto failure = compile_check(text, result))
         result.diagnostics.push_back(std::move(*failure));
@@ -191,6 +210,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
     lower_block_scope(ctx, body, out);
   }
   result.line_origins = std::move(ctx.line_origins);
+  result.call_texts = std::move(ctx.call_texts);
   take_line_marks(result);
   // Nesting within the reader's depth can still multiply the output (each label or switch
   // level checks the flags of those around it): a translation that large does not run.

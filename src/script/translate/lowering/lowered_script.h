@@ -24,6 +24,15 @@ struct ScriptDiagnostic {
   bool operator==(const ScriptDiagnostic &) const = default;
 };
 
+// A method call as the script wrote it: a call of what is no function is named by its callee
+// ("jsonData.id.startsWith"), which the engine's error (the method's name) does not carry.
+struct CallText {
+  std::uint32_t offset = 0; // of the call in the source
+  std::string method;
+  std::string callee;
+  bool operator==(const CallText &) const = default;
+};
+
 struct LoweredScript {
   std::string text;
   std::vector<ScriptDiagnostic> diagnostics;
@@ -31,6 +40,8 @@ struct LoweredScript {
   // (first output line, source offset) of each statement written at the top level of the
   // output, in output order: a failure in the output is reported at the script's position.
   std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
+  // Postman scripts only, in source order.
+  std::vector<CallText> call_texts;
 };
 
 struct ImportedScriptTranslation {

@@ -80,6 +80,10 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
   ctx.defines_properties = source.find("Object.definePropert") != std::string_view::npos;
   static const Regex eval_call(R"(\beval\s*\()");
   ctx.names_from_eval = lowering_eval_text() || eval_call.search(source);
+  // A script that may read a function as text (String(f), f.toString(), "" + f, a text given to
+  // eval) has its functions carry their source, which only costs where it can be read.
+  static const Regex function_text(R"(\bString\s*\(|\btoString\b|\}\s*\+|\+\s*function\b)");
+  ctx.functions_keep_text = ctx.names_from_eval || function_text.search(source);
   for (std::size_t i = 0; i < source.size(); ++i)
     if (source[i] == '\n')
       ctx.line_feeds.push_back(static_cast<std::uint32_t>(i));

@@ -89,6 +89,7 @@ struct LoweringContext {
   // The script calls eval: a name it does not declare may be one the evaluated text declares,
   // so its reads and calls look in the scope first when they run.
   bool names_from_eval = false;
+  bool functions_keep_text = false;
   std::uint32_t indent = 0;
   std::uint32_t loop_depth = 0;
   std::uint64_t temp_counter = 0;
@@ -122,6 +123,8 @@ struct LoweringContext {
   NameSet constructor_functions;
   NameSet known_globals;
   NameSet implicit_globals;
+  // The identifiers that reach a let, const or class before its declaration ran: each throws.
+  const std::set<std::uint32_t> *before_initialization = nullptr;
   std::size_t diagnostics_mark = 0;
   // Offsets of the source's line feeds, for the line of a diagnostic.
   std::vector<std::uint32_t> line_feeds;
@@ -132,6 +135,7 @@ struct LoweringContext {
   const std::string *root_output = nullptr;
   std::size_t root_lines = 0;
   std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
+  std::vector<CallText> call_texts;
 
   const JsNode &node(NodeId id) const { return tree->node(id); }
   std::span<const NodeId> list(const JsNode &n) const { return tree->list(n); }

@@ -382,9 +382,14 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("{}{}, {})", m == "startOf" ? "moment_start_of(" : "moment_end_of(", b,
                       s.args[0]);
     } else if (m == "format") {
-      b = fmt::format("moment_format({}, {})", b,
-                      count == 0 && utc_mode ? std::string("\"YYYY-MM-DDTHH:mm:ss[Z]\"")
-                                             : arg(s, 0));
+      const std::string fallback =
+          utc_mode ? "\"YYYY-MM-DDTHH:mm:ss[Z]\"" : "\"YYYY-MM-DDTHH:mm:ssZ\"";
+      // A written format that is not empty is never the default's.
+      const bool literal =
+          count > 0 && s.args[0].size() > 2 && s.args[0].front() == '"' && s.args[0].back() == '"';
+      b = count == 0 ? fmt::format("moment_format({}, {})", b, utc_mode ? fallback : "()")
+          : literal  ? fmt::format("moment_format({}, {})", b, s.args[0])
+                     : fmt::format("moment_format({}, {}, {})", b, s.args[0], fallback);
     } else if (m == "toISOString" || m == "toJSON") {
       b = fmt::format("moment_iso({})", b);
     } else if (m == "isValid" && count == 0) {

@@ -77,16 +77,16 @@ void place_on_stored_lines(std::vector<ScriptDiagnostic> &diagnostics, std::stri
 
 PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   if (syntax == ScriptSyntax::scrivel)
-    return {std::string(text), {}, {}};
+    return {std::string(text), {}, {}, true, {}};
   if (syntax == ScriptSyntax::postman) {
     LoweredScript lowered = lower_javascript(text, LoweringMode::postman);
     return {std::move(lowered.text), std::move(lowered.diagnostics),
-            std::move(lowered.line_origins), lowered.parsed};
+            std::move(lowered.line_origins), lowered.parsed, std::move(lowered.call_texts)};
   }
   // Too large to read: refused before the rewriting reads it.
   if (text.size() > js::kMaxScriptBytes) {
     LoweredScript refused = lower_javascript(text, LoweringMode::bruno);
-    return {std::move(refused.text), std::move(refused.diagnostics), {}, false};
+    return {std::move(refused.text), std::move(refused.diagnostics), {}, false, {}};
   }
   const postman_script::NativeRewrite rewrite = postman_script::rewrite_native_script_parts(text);
   LoweredScript lowered = lower_javascript(rewrite.prelude + rewrite.text, LoweringMode::bruno);
@@ -105,8 +105,11 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
     offset = offset > shift ? static_cast<std::uint32_t>(offset - shift) : 0;
   if (rewrite.text != text)
     place_on_stored_lines(lowered.diagnostics, text, rewrite.text);
-  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins),
-          lowered.parsed};
+  return {std::move(lowered.text),
+          std::move(lowered.diagnostics),
+          std::move(lowered.line_origins),
+          lowered.parsed,
+          {}};
 }
 
 namespace {

@@ -17,6 +17,7 @@ struct PreparedScript {
   std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
   // False when the parser reported an error or gave up: the script cannot run as written.
   bool parsed = true;
+  std::vector<CallText> call_texts;
 };
 
 // The form of a stored script that the engine runs: Bruno and Postman scripts are translated
