@@ -442,6 +442,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
                          std::shared_ptr<send::TransferThreads> transfers, RunPlan plan) {
   auto bodies = std::make_shared<RunnerBodyTable>();
   std::shared_ptr<send::LocalFileGate> gate;
+  const auto sandbox = std::make_shared<script::SandboxGlobals>();
   LoopState at;
   // The guard counts beyond the planned requests: a data run of more than 5000 planned
   // requests is no loop and runs whole.
@@ -482,6 +483,8 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           return;
         }
         prepared = prepare(app, plan, item, at.iteration, gate, at.paths, at.copies, at.variables);
+        if (prepared)
+          prepared->context.sandbox_globals = sandbox;
         if (prepared && prepared->unsent) {
           auto r = result_for(item, at.iteration);
           r.skip_reason = std::move(prepared->unsent);

@@ -63,6 +63,7 @@ ChainContext chain_of(RunContext &context) {
     return expand_template(text, CapturedTime::now(),
                            store_variable_context(current ? *current : *store->snapshot(), base));
   };
+  chain.base.sandbox_globals = context.sandbox_globals;
   chain.base.info.request_name = context.request_name;
   chain.base.info.request_id = context.request_id;
   chain.base.info.environment_name = context.environment_label;

@@ -52,6 +52,10 @@ struct RunContext {
   std::map<std::string, EnvVarKind, std::less<>> data_kinds;
   // Why the send's token step failed before the pipeline ran, if it did.
   std::optional<std::string> token_failure;
+  // Names a Postman script assigns undeclared: every later script of the run sees them, as in
+  // newman's one sandbox. A plain send shares them between its own scripts only.
+  std::shared_ptr<script::SandboxGlobals> sandbox_globals =
+      std::make_shared<script::SandboxGlobals>();
   // Set by the pipeline.
   std::string url_text;
   std::vector<std::string> start_lines;
