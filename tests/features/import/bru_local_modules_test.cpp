@@ -110,17 +110,39 @@ TEST(BruLocalModules, OnlyFilesInsideTheCollectionAreTaken) {
       << "a module that requires itself is taken once";
 }
 
-// The real collection whose collection script logs in through ./.scripts/login.
+// The real collection whose collection script logs in through ./.scripts/login: the runner
+// finds the module and fails inside it, at axios.request, which its sandbox lacks; the
+// imported collection gets as far.
 TEST(BruLocalModules, TheRealCollectionsLoginModuleIsFound) {
-  const fs::path source =
-      fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "bruno" / "GarciaDan__bruno-cli-ci-example";
+  support::TempDir dir;
+  const fs::path source = dir.path() / "ci-example";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "bruno" /
+               "GarciaDan__bruno-cli-ci-example",
+           source, fs::copy_options::recursive);
+  support::ScriptedServer server(200, "application/json", R"({"user":{"token":"tok-1"}})");
+  const auto run = support::run_command(
+      "cd '" + source.string() + "' && '" + bru.string() +
+      "' run articles/create-article.bru --env brunotestuser --env-var baseUrl=" +
+      server.url("/api") + " 2>&1");
+  ASSERT_NE(run.out.find("TypeError: not a function\n    at login"), std::string::npos) << run.out;
+
   auto imported = importing::import_bru_folder(source, {});
   ASSERT_TRUE(imported) << imported.error();
   EXPECT_FALSE(mentions(*imported, "Cannot find module")) << "./.scripts/login is there";
   EXPECT_EQ(imported->request_count, 3u);
-  const auto &scripts = imported->collections.at(0).runtime.scripts;
-  ASSERT_EQ(scripts.size(), 1u);
-  EXPECT_NE(scripts[0].code.find("async function login(username, password)"), std::string::npos);
+  LibraryCollection collection = imported->collections.at(0);
+  for (EnvVar &var : collection.environments.at(0).variables)
+    if (var.key == "baseUrl")
+      var.value = server.url("/api");
+  send::CollectionSendOptions options;
+  options.environment = "brunotestuser";
+  options.collection_folder = source;
+  auto sent = send::send_collection_request(
+      collection, request_id(collection.items, "create-article"), options);
+  ASSERT_TRUE(sent) << sent.error().message;
+  EXPECT_NE(sent->error.value_or("").find("axios.request"), std::string::npos)
+      << sent->error.value_or("sent");
+  EXPECT_TRUE(server.requests().empty()) << "neither sends the request after a failed script";
 }
 
 } // namespace
