@@ -4,6 +4,7 @@
 #include "app/services/onboarding_services.h"
 #include "domain/codegen/sample_requests.h"
 #include "domain/persistence/data_layout.h"
+#include "features/feedback/feedback_form.h"
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
 #include "features/themes/theme_watch.h"
@@ -146,8 +147,10 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
                                            [data = files.data_folder](const std::string &bytes) {
                                              return open_env_keys_file_bytes(data, bytes);
                                            });
-  // 8. Window layout.
+  // 8. Window layout, and the feedback report left unsent.
   a.layout = layout_values_from(p.ui);
+  if (p.local_session.feedback_draft)
+    feedback::restore_feedback_draft(a, *p.local_session.feedback_draft);
   // 9. Sidebar view.
   a.project_collection_id = session.project_collection_id;
   if (!session.sidebar_view)

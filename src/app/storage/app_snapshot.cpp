@@ -1,6 +1,7 @@
 #include "app/storage/app_snapshot.h"
 
 #include "app/selvor_app.h"
+#include "features/feedback/feedback_form.h"
 #include "features/runner/runner_tabs.h"
 #include "shell/tabs.h"
 
@@ -27,6 +28,7 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   s.ui.response_split_fraction = l.response_split_fraction;
   s.ui.env_panel_open = l.env_panel_open;
   s.ui.response_hidden = l.response_hidden;
+  s.feedback_draft = feedback::feedback_draft(app);
 
   SessionDocument &session = s.session;
   const auto &tabs = app.shell.tabs;

@@ -12,8 +12,11 @@ constexpr JsonField ui_fields[] = {
 constexpr JsonStruct ui_struct{"UiDocument", ui_fields};
 
 constexpr JsonField local_fields[] = {
-    {"kind", true}, {"schema_version", true}, {"active_workspace"}};
+    {"kind", true}, {"schema_version", true}, {"active_workspace"}, {"feedback_draft"}};
 constexpr JsonStruct local_struct{"LocalSessionDocument", local_fields};
+
+constexpr JsonField draft_fields[] = {{"title"}, {"description"}, {"email"}, {"screenshots"}};
+constexpr JsonStruct draft_struct{"FeedbackDraft", draft_fields};
 
 } // namespace
 
@@ -23,8 +26,13 @@ JsonResult<void> read_into(JsonReader &r, UiDocument &u) {
                      u.response_split_fraction, u.env_panel_open, u.response_hidden);
 }
 
+JsonResult<void> read_into(JsonReader &r, FeedbackDraft &d) {
+  return read_record(r, draft_struct, d.title, d.description, d.email, d.screenshots);
+}
+
 JsonResult<void> read_into(JsonReader &r, LocalSessionDocument &l) {
-  return read_record(r, local_struct, l.kind, l.schema_version, l.active_workspace);
+  return read_record(r, local_struct, l.kind, l.schema_version, l.active_workspace,
+                     l.feedback_draft);
 }
 
 void write_value(JsonWriter &w, const UiDocument &u) {
@@ -33,8 +41,17 @@ void write_value(JsonWriter &w, const UiDocument &u) {
                u.response_split_fraction, u.env_panel_open, u.response_hidden);
 }
 
+void write_value(JsonWriter &w, const FeedbackDraft &d) {
+  write_record(w, draft_struct, d.title, d.description, d.email, d.screenshots);
+}
+
 void write_value(JsonWriter &w, const LocalSessionDocument &l) {
-  write_record(w, local_struct, l.kind, l.schema_version, l.active_workspace);
+  if (!l.feedback_draft) {
+    write_record(w, JsonStruct{local_struct.name, local_struct.fields.first(3)}, l.kind,
+                 l.schema_version, l.active_workspace);
+    return;
+  }
+  write_record(w, local_struct, l.kind, l.schema_version, l.active_workspace, *l.feedback_draft);
 }
 
 DocumentResult<UiDocument> read_ui_document(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace selvor {
 
@@ -24,18 +25,32 @@ struct UiDocument {
   bool operator==(const UiDocument &) const = default;
 };
 
-// Which workspace was active (kind "selvor-local-session").
+// A feedback report typed but not sent yet: this machine's, as its screenshot paths are.
+struct FeedbackDraft {
+  std::string title;
+  std::string description;
+  std::string email;
+  std::vector<std::string> screenshots;
+
+  bool operator==(const FeedbackDraft &) const = default;
+};
+
+// Which workspace was active, and the feedback draft (kind "selvor-local-session").
 struct LocalSessionDocument {
   std::string kind = std::string(kind_local_session);
   std::uint32_t schema_version = current_schema_version;
   std::optional<std::string> active_workspace;
+  // Written only while there is one.
+  std::optional<FeedbackDraft> feedback_draft;
 
   bool operator==(const LocalSessionDocument &) const = default;
 };
 
 JsonResult<void> read_into(JsonReader &reader, UiDocument &out);
+JsonResult<void> read_into(JsonReader &reader, FeedbackDraft &out);
 JsonResult<void> read_into(JsonReader &reader, LocalSessionDocument &out);
 void write_value(JsonWriter &writer, const UiDocument &ui);
+void write_value(JsonWriter &writer, const FeedbackDraft &draft);
 void write_value(JsonWriter &writer, const LocalSessionDocument &session);
 
 DocumentResult<UiDocument> read_ui_document(std::string_view text);

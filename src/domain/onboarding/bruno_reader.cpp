@@ -77,10 +77,16 @@ bool has_extension(const fs::path &name, std::string_view extension) {
          std::string_view(text).substr(dot + 1) == extension;
 }
 
+// The request files the import brings: the collection's and folders' own settings files and
+// the environments folder hold none.
 void count_request_files(const fs::path &folder, std::string_view extension, int depth,
                          std::uint64_t &count) {
-  if (depth >= 9 || is_skipped_folder(folder))
+  if (depth >= 9 || is_skipped_folder(folder) ||
+      (depth == 1 && folder.filename() == "environments"))
     return;
+  const std::string folder_file = "folder." + std::string(extension);
+  const std::string collection_file =
+      extension == "bru" ? std::string("collection.bru") : std::string("opencollection.yml");
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec)
@@ -95,7 +101,9 @@ void count_request_files(const fs::path &folder, std::string_view extension, int
       continue;
     }
     const auto name = it->path().filename();
-    if (has_extension(name, extension) && name != "opencollection.yml")
+    // Deeper down a collection.bru is a request to the import; an opencollection.yml never is.
+    if (has_extension(name, extension) && name != folder_file &&
+        !(name == collection_file && (depth == 0 || extension == "yml")))
       ++count;
   }
 }

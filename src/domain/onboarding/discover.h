@@ -272,6 +272,9 @@ selvor::importing::ImportAnswer import_postman_item(const PostmanItem &item,
                                                     const importing::ImportOptions &options);
 // A history item's requests.
 std::expected<std::vector<RequestItem>, Error> import_postman_history_item(const PostmanItem &item);
+// The chosen items without the environments listed from a backup that is chosen too: the
+// backup brings them, and a second copy would be a second environment of the same name.
+std::vector<PostmanItem> without_items_a_backup_brings(std::vector<PostmanItem> items);
 
 // ---- LevelDB ---------------------------------------------------------------------------------
 

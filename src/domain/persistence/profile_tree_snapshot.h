@@ -46,6 +46,8 @@ struct ProfileTreeSnapshot {
   // The settings with the selected theme's name already in place.
   SettingsDocument settings;
   UiDocument ui;
+  // Kept on this machine with the active workspace's name.
+  std::optional<FeedbackDraft> feedback_draft;
   // The session values; the tabs with their full requests (secrets are split off when written).
   SessionDocument session;
   // Shared with the application's library: a save copies none of it.

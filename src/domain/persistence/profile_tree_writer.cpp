@@ -286,6 +286,7 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
 
   LocalSessionDocument local;
   local.active_workspace = active;
+  local.feedback_draft = snapshot.feedback_draft;
   plan.write(local_session_document_path(root), write_stored_document(local));
   plan.write(ui_document_path(root), write_stored_document(snapshot.ui));
 

@@ -9,10 +9,12 @@
 
 namespace selvor {
 
-// What a listed request shows of its last response: that it failed, or its status code.
+// What a listed request shows of its last response: that it failed, or its status code, and
+// when it was sent from here (0 for a response read back from the disk: its time is not known).
 struct LastResponseMark {
   bool failed = false;
   std::optional<std::uint16_t> status;
+  std::uint64_t sent_at_ms = 0;
   bool operator==(const LastResponseMark &) const = default;
 };
 

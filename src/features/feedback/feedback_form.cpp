@@ -1,6 +1,7 @@
 #include "features/feedback/feedback_form.h"
 
 #include "app/selvor_app.h"
+#include "domain/documents/ui_document.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "domain/text/path_names.h"
@@ -236,6 +237,29 @@ void remove_screenshot(SelvorApp &app, std::size_t index) {
   app.feedback.error.reset();
   app.shell.code_copied = false;
   set_status(app, "Removed " + name);
+}
+
+std::optional<FeedbackDraft> feedback_draft(const SelvorApp &app) {
+  FeedbackDraft draft{form_text(app, FieldKind::FeedbackTitle),
+                      form_text(app, FieldKind::FeedbackMessage),
+                      form_text(app, FieldKind::FeedbackEmail),
+                      {}};
+  for (const fs::path &shot : app.feedback.screenshots)
+    draft.screenshots.push_back(shot.string());
+  if (draft == FeedbackDraft{})
+    return std::nullopt;
+  return draft;
+}
+
+void restore_feedback_draft(SelvorApp &app, const FeedbackDraft &draft) {
+  app.shell.field_texts[FieldKind::FeedbackTitle] = draft.title;
+  app.shell.field_texts[FieldKind::FeedbackMessage] = draft.description;
+  app.shell.field_texts[FieldKind::FeedbackEmail] = draft.email;
+  app.feedback.screenshots.clear();
+  for (const std::string &shot : draft.screenshots)
+    if (std::ranges::find(app.feedback.screenshots, fs::path(shot)) ==
+        app.feedback.screenshots.end())
+      app.feedback.screenshots.emplace_back(shot);
 }
 
 } // namespace selvor::feedback

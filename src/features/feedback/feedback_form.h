@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace selvor {
 struct SelvorApp;
-}
+struct FeedbackDraft;
+} // namespace selvor
 
 namespace selvor::feedback {
 
@@ -40,5 +42,9 @@ void finish_feedback_send(SelvorApp &app, std::expected<std::string, Error> resu
 void pick_screenshots(SelvorApp &app);
 void attach_screenshots(SelvorApp &app, const std::vector<std::filesystem::path> &paths);
 void remove_screenshot(SelvorApp &app, std::size_t index);
+
+// The form as it stands, kept across a quit; none when nothing is typed or attached.
+std::optional<FeedbackDraft> feedback_draft(const SelvorApp &app);
+void restore_feedback_draft(SelvorApp &app, const FeedbackDraft &draft);
 
 } // namespace selvor::feedback

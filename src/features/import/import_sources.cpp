@@ -463,6 +463,7 @@ void import_postman_items(SelvorApp &app, const SourceScansPtr &scans) {
   std::vector<PostmanItem> items;
   for (std::size_t i : chosen_positions(scan, scans->postman_items.size()))
     items.push_back(scans->postman_items[i]);
+  items = without_items_a_backup_brings(std::move(items));
   if (items.empty())
     return set_status(app, "No Postman items selected for import");
   scan.selected.clear();

@@ -359,14 +359,22 @@ RowLabel row_label(bool by_endpoint, const RequestItem &item, bool history) {
 } // namespace
 
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
-                              bool overflow, float indent) {
+                              bool overflow, float indent, bool keep_query_end) {
   float w = char_width(compact);
   float a = sidebar_width - label_reserve(compact, overflow) - indent + 1;
   std::size_t n = char_count(label);
   if (w * static_cast<float>(n) <= a)
     return label;
-  long keep = std::max(static_cast<long>(std::floor(a / w)), 1L) - 1;
-  return first_chars(label, static_cast<std::size_t>(std::max(keep, 0L))) + "\u2026";
+  const auto keep = static_cast<std::size_t>(
+      std::max(std::max(static_cast<long>(std::floor(a / w)), 1L) - 1, 0L));
+  const std::size_t query = label.find('?');
+  if (!keep_query_end || query == std::string::npos)
+    return first_chars(label, keep) + "\u2026";
+  // Sends to one path differ in their query's last values: the cut keeps them and takes from
+  // the middle, no more than half the room.
+  const std::size_t tail = std::min(char_count(label.substr(query)), keep / 2);
+  const std::string start = first_chars(label, n - tail);
+  return first_chars(label, keep - tail) + "\u2026" + label.substr(start.size());
 }
 
 gui::AnyElement render_request_hover_card(const sidebar::SidebarState &state,
@@ -419,24 +427,31 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   auto name = opencollection::explicit_request_name(item);
   auto [label, use_name] =
       row_label(by_endpoint, item, args.source.kind == sidebar::RequestSource::Kind::history);
-  label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent);
+  label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent,
+                            args.source.kind == sidebar::RequestSource::Kind::history);
   std::optional<std::string> status;
+  const bool in_collection = args.source.kind == sidebar::RequestSource::Kind::collection;
+  // A collection's request was used when it was last sent from here: the time its file was
+  // written or its entry saved says nothing about that.
+  std::uint64_t used_at_ms = in_collection ? 0 : item.saved_at_ms;
   if (cx.in.last_responses) {
-    const bool in_collection = args.source.kind == sidebar::RequestSource::Kind::collection;
     auto mark = cx.in.last_responses->find(
         last_response_key(in_collection ? args.source.collection_id : "", item.id));
-    if (mark != cx.in.last_responses->end())
+    if (mark != cx.in.last_responses->end()) {
       status = last_response_text(mark->second);
+      if (in_collection)
+        used_at_ms = mark->second.sent_at_ms;
+    }
   }
   std::string detail = by_endpoint && name ? *name : std::string();
   if (status)
     detail += (detail.empty() ? "" : " \u00b7 ") + *status;
   std::string age;
-  if (cx.in.show_age && item.saved_at_ms != 0) {
+  if (cx.in.show_age && used_at_ms != 0) {
     using namespace std::chrono;
     auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     // A clock before 1970 counts as "now": every time then lies in the future.
-    age = sidebar::relative_age_label(item.saved_at_ms,
+    age = sidebar::relative_age_label(used_at_ms,
                                       static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0)));
   }
   std::string second = detail;

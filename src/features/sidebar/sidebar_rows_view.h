@@ -76,8 +76,9 @@ gui::AnyElement render_request_hover_card(const sidebar::SidebarState &state,
                                           const components::ShellColors &c, bool overflow,
                                           gui::Instant now);
 
-// The label cut to the width the sidebar leaves it, estimated from the character count.
+// The label cut to the width the sidebar leaves it, estimated from the character count. With
+// `keep_query_end` a label with a query keeps that query's end and loses its middle.
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
-                              bool overflow, float indent);
+                              bool overflow, float indent, bool keep_query_end = false);
 
 } // namespace selvor::ui

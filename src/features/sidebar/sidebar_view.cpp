@@ -95,9 +95,10 @@ std::function<gui::AnyElement()> rename_field_builder(const sidebar::SidebarStat
   };
 }
 
-gui::AnyElement history_empty(const ShellColors &c, bool query) {
+gui::AnyElement empty_list_note(const ShellColors &c, bool query) {
   return gui::div().p(8).child(
       gui::div()
+          .id("sidebar-no-match")
           .border(1)
           .border_color(c.border)
           .rounded(8)
@@ -128,7 +129,7 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
   bool overflow = false;
   if (in.rows.view == SidebarView::history) {
     if (in.history.empty()) {
-      list = history_empty(c, in.searching);
+      list = empty_list_note(c, in.searching);
     } else {
       auto rows = std::make_shared<sidebar::SidebarRowList>();
       overflow = state.history_list.content_height() > state.history_list.viewport_height() + 0.5f;
@@ -161,17 +162,21 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
     overflow =
         state.collections_list.content_height() > state.collections_list.viewport_height() + 0.5f;
     state.rows_built_last_frame = 0;
-    list = gui::list("collections-list", state.collections_list,
-                     [state = &state, rows_in, colors, rows, update, overflow,
-                      rename_field](std::size_t i, gui::Window &w) {
-                       state->rows_built_last_frame++;
-                       SidebarRowContext rc{*state,       *rows_in, *colors,
-                                            *rows,        update,   overflow,
-                                            rename_field, w.now(),  &state->row_spans};
-                       return render_sidebar_row(rc, i);
-                     })
-               .grow()
-               .min_h(0);
+    // A search that leaves no row says so, as the history does, rather than an empty list.
+    if (in.searching && rows && rows->rows.empty())
+      list = empty_list_note(c, true);
+    else
+      list = gui::list("collections-list", state.collections_list,
+                       [state = &state, rows_in, colors, rows, update, overflow,
+                        rename_field](std::size_t i, gui::Window &w) {
+                         state->rows_built_last_frame++;
+                         SidebarRowContext rc{*state,       *rows_in, *colors,
+                                              *rows,        update,   overflow,
+                                              rename_field, w.now(),  &state->row_spans};
+                         return render_sidebar_row(rc, i);
+                       })
+                 .grow()
+                 .min_h(0);
     // The list's menu belongs to the Collections view; a right press stops here in either.
     const bool menu = in.rows.view == SidebarView::collections;
     list = gui::div()

@@ -20,6 +20,21 @@ protected:
   }
 };
 
+// The count is of the requests the import brings: the real collection's five .bru files are
+// its settings, an environment and three requests.
+TEST_F(BrunoDiscover, CountsTheRequestFilesTheImportBrings) {
+  const fs::path source =
+      fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "bruno" / "GarciaDan__bruno-cli-ci-example";
+  const fs::path copy = make_folder("code/ci-example");
+  fs::copy(source, copy, fs::copy_options::recursive);
+  write(".config/bruno/preferences.json",
+        "{\"lastOpenedCollections\": [\"" + copy.string() + "\"]}");
+  const auto entries = discover_bruno_collections(data());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].request_count, 3u);
+  EXPECT_EQ(entries[0].detail, "3 request files \u00b7 recently opened in Bruno");
+}
+
 TEST_F(BrunoDiscover, GathersCandidatesInOrderWithoutRepeats) {
   bruno_collection("code/recent", "Recent API", 3, true);
   bruno_collection("code/listed", "Listed API", 1);

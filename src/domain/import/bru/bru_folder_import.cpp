@@ -3,6 +3,7 @@
 #include "base/read_file.h"
 #include "domain/import/bru/bru_blocks.h"
 #include "domain/import/bru/bru_folder_files.h"
+#include "domain/import/bru/bru_local_modules.h"
 #include "domain/import/bru/bru_request.h"
 #include "domain/import/import_file.h"
 #include "domain/import/import_ops.h"
@@ -277,6 +278,9 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
   if (config && config->is_object())
     json_put(document, "brunoConfig", std::move(*config));
 
+  // The runner loads a script's require("./lib/x") from the collection's folder: the export
+  // shape has no place for those files, so their text goes where they are required.
+  put_local_modules(document, path);
   ImportAnswer imported = import_bruno_json(document, options);
   if (!imported)
     return imported;

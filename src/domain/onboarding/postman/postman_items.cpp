@@ -272,4 +272,16 @@ import_postman_history_item(const PostmanItem &item) {
   return requests;
 }
 
+std::vector<PostmanItem> without_items_a_backup_brings(std::vector<PostmanItem> items) {
+  std::vector<std::pair<fs::path, std::optional<std::string>>> backups;
+  for (const PostmanItem &item : items)
+    if (item.kind == PostmanItemKind::Backup)
+      backups.emplace_back(item.path, item.archive_entry);
+  std::erase_if(items, [&](const PostmanItem &item) {
+    return item.kind == PostmanItemKind::Environment && item.environment &&
+           std::ranges::find(backups, std::pair(item.path, item.archive_entry)) != backups.end();
+  });
+  return items;
+}
+
 } // namespace selvor::onboarding

@@ -11,8 +11,8 @@ struct SelvorApp;
 
 namespace selvor::send {
 
-// Remembers, for the sidebar's rows, how the request's last response ended. Memory only:
-// nothing is written into a collection for it.
+// Remembers, for the sidebar's rows, how the request's last response ended and that it was
+// sent now. Memory only: nothing is written into a collection for it.
 void remember_last_response(SelvorApp &app, const std::optional<std::string> &collection_id,
                             const std::string &request_id, const ResponseRecord &response);
 // The same, only when nothing is known yet (a stored response read back is older than a send).
