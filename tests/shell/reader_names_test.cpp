@@ -4,6 +4,7 @@
 #include "app/build_info.h"
 #include "app/selvor_app.h"
 #include "features/environments/env_editing.h"
+#include "features/environments/env_rows.h"
 #include "features/environments/environment_actions.h"
 #include "features/runner/runner_tabs.h"
 #include "gui/window/accessibility.h"
@@ -245,8 +246,11 @@ TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
        [](SelvorApp &a) {
          sidebar::create_environment(a, "Staging");
          sidebar::toggle_environment_panel(a);
+         sidebar::add_env_variable_row(a);
        },
-       {{AccessRole::text_field, "Name"}}},
+       {{AccessRole::text_field, "Name"},
+        {AccessRole::table, "Variables"},
+        {AccessRole::table_row, ""}}},
       {"the runner",
        [](SelvorApp &a) { runner::open_runner_tab(a, collections_mut(a)[0].id, std::nullopt); },
        {{AccessRole::push_button, "Fewer iterations"},

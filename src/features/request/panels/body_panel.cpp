@@ -212,7 +212,9 @@ gui::AnyElement form_panel(const BodyPanelInputs &in, const shell::ViewUpdate &u
                   .gap(8);
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
     rows.child(form_row(in.rows, update, i, r.form_params[i], c, &in.fields));
-  return p.child(std::move(rows))
+  if (!r.form_params.empty())
+    p.child(std::move(rows));
+  return p
       .child(render_add_row_button("add-form-param-button", "Add field", panels::add_form_param, c,
                                    update))
       .child(summary_line(r, c));
@@ -232,7 +234,9 @@ gui::AnyElement multipart_panel(const BodyPanelInputs &in, const shell::ViewUpda
       gui::div().accessible({.role = gui::AccessRole::table, .name = "Parts"}).flex_col().gap(8);
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
     rows.child(multipart_row(in.rows, update, i, r.multipart_params[i], c, &in.fields));
-  return p.child(std::move(rows))
+  if (!r.multipart_params.empty())
+    p.child(std::move(rows));
+  return p
       .child(render_add_row_button("add-multipart-param-button", "Add part",
                                    panels::add_multipart_param, c, update))
       .child(summary_line(r, c));
