@@ -265,7 +265,11 @@ void Div::prepaint(Point parent_origin, Window &window) {
     clip = true;
   }
 
-  if (clip)
+  // A box that keeps its offset scrolls its hidden controls back in for the ring.
+  if (clip && scrolls() && (scroll_handle_ || state_))
+    window.push_scroll_mask(bounds_, style_.layout.overflow_x == layout::Overflow::scroll,
+                            style_.layout.overflow_y == layout::Overflow::scroll);
+  else if (clip)
     window.push_content_mask(bounds_);
   bool text = !style_.text.empty();
   if (text)

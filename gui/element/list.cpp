@@ -135,7 +135,7 @@ void List::prepaint(Point parent_origin, Window &window) {
   window.begin_record(id_, bounds_, hitbox_);
   state_.set_viewport(bounds_.size.width, bounds_.size.height);
   items_.clear();
-  window.push_content_mask(bounds_);
+  window.push_scroll_mask(bounds_, false, true);
   // Build rows from the top one until the viewport is full, measuring as we go.
   bool at_end = false;
   for (int pass = 0; pass < 4; ++pass) {
@@ -162,12 +162,47 @@ void List::prepaint(Point parent_origin, Window &window) {
       break;
     at_end = true;
   }
+  // One row more at each end, out of view: the keyboard steps onto it and the list scrolls it
+  // in, and so on row by row.
+  const auto build = [&](size_t i) {
+    AnyElement e = render_(i, window);
+    if (!e)
+      return e;
+    auto n = e->request_layout(window);
+    state_.set_height(i, window.layout_detached(n, {bounds_.size.width, 1e6f}, true).height);
+    return e;
+  };
   float y = bounds_.top() - state_.top_offset();
+  if (!items_.empty() && items_.front().first > 0)
+    if (AnyElement e = build(items_.front().first - 1)) {
+      y -= state_.height_of(items_.front().first - 1);
+      items_.insert(items_.begin(), {items_.front().first - 1, std::move(e)});
+    }
+  if (!items_.empty() && items_.back().first + 1 < state_.item_count())
+    if (AnyElement e = build(items_.back().first + 1))
+      items_.push_back({items_.back().first + 1, std::move(e)});
+  const bool reveal_before = window.ring_to_reveal();
+  window.access_list_rows(state_.item_count());
   for (auto &[i, e] : items_) {
     window.push_child_index(i);
+    window.set_access_row(i);
     e->prepaint({bounds_.left(), y}, window);
+    window.set_access_row(std::nullopt);
     window.pop_element_id();
     y += state_.height_of(i);
+  }
+  // The ring moved to a row cut off or out of view: the least scroll that shows it whole.
+  if (!reveal_before && window.ring_to_reveal()) {
+    const Bounds b = *window.take_ring_to_reveal();
+    float by = 0;
+    if (b.size.height <= bounds_.size.height && b.top() < bounds_.top())
+      by = b.top() - bounds_.top();
+    else if (b.size.height <= bounds_.size.height && b.bottom() > bounds_.bottom())
+      by = b.bottom() - bounds_.bottom();
+    if (by != 0) {
+      state_.scroll_by(by);
+      window.refresh();
+    }
   }
   window.pop_content_mask();
   window.end_hitbox_subtree(hitbox_);

@@ -66,12 +66,15 @@ void UniformList::prepaint(Point parent_origin, Window &window) {
     if (last_ > first_)
       items_ = render_(first_, last_, window);
     window.push_content_mask(content);
+    window.access_list_rows(count_);
     for (size_t k = 0; k < items_.size(); ++k) {
       auto n = items_[k]->request_layout(window);
       window.layout_detached(n, {content.size.width, h}, true);
       float y = content.top() + h * static_cast<float>(k) - pos.within;
       window.push_child_index(first_ + k);
+      window.set_access_row(first_ + k);
       items_[k]->prepaint({content.left(), y}, window);
+      window.set_access_row(std::nullopt);
       window.pop_element_id();
     }
     window.pop_content_mask();

@@ -21,6 +21,9 @@ struct QtAccess::State {
   std::unordered_map<std::uint64_t, std::uint32_t> index; // key → node of `tree`
   std::vector<std::vector<std::uint32_t>> children;
   std::vector<std::uint32_t> roots;
+  // Each node's parent as a reader sees it: a table's rows are not shown, their cells are the
+  // table's children.
+  std::vector<std::uint32_t> up;
   // The interfaces handed to Qt, by node key; Qt's cache owns them until they are deleted.
   std::unordered_map<std::uint64_t, QAccessible::Id> ids;
   // The caret of the focused field as last reported.
@@ -99,6 +102,8 @@ QAccessible::Role qt_role(AccessRole r) {
     return QAccessible::Grouping;
   case AccessRole::table:
     return QAccessible::Table;
+  case AccessRole::table_row:
+    return QAccessible::Row;
   case AccessRole::table_cell:
     return QAccessible::Cell;
   case AccessRole::label:
@@ -109,6 +114,11 @@ QAccessible::Role qt_role(AccessRole r) {
     break;
   }
   return QAccessible::Client;
+}
+
+// A grid, or a list or a tree read as one: a reader says where its rows are ("row 3 of 7").
+bool holds_rows(AccessRole r) {
+  return r == AccessRole::table || r == AccessRole::list || r == AccessRole::tree;
 }
 
 std::string_view value_of(const Accessibility &a) {
@@ -157,9 +167,9 @@ public:
     const AccessNode *n = s ? s->node(key_, &at) : nullptr;
     if (!n)
       return nullptr;
-    if (n->parent == ~0u)
+    if (s->up[at] == ~0u)
       return QAccessible::queryAccessibleInterface(s->window);
-    return s->iface(n->parent);
+    return s->iface(s->up[at]);
   }
   int childCount() const override {
     auto s = state_.lock();
@@ -227,7 +237,9 @@ public:
     st.focusable = n->focus.has_value();
     st.focused = n->focused;
     st.disabled = a.disabled;
-    st.invisible = !n->shown;
+    // Scrolled out of its list, a row is there but off the screen; clipped away otherwise (a
+    // part folded shut), it is not shown at all.
+    st.invisible = !n->shown && !n->scrolled_out;
     st.offscreen = !n->shown;
     if (a.checked) {
       st.checkable = true;
@@ -264,7 +276,7 @@ public:
     if (t == QAccessible::EditableTextInterface && n && n->about.value && !n->about.read_only &&
         input())
       return static_cast<QAccessibleEditableTextInterface *>(this);
-    if (t == QAccessible::TableInterface && n && n->about.role == AccessRole::table)
+    if (t == QAccessible::TableInterface && n && holds_rows(n->about.role))
       return static_cast<QAccessibleTableInterface *>(this);
     if (t == QAccessible::TableCellInterface && n && n->about.cell)
       return static_cast<QAccessibleTableCellInterface *>(this);
@@ -414,6 +426,9 @@ public:
   }
   int rowCount() const override {
     auto s = state_.lock();
+    const AccessNode *n = look();
+    if (n && n->about.row_count)
+      return static_cast<int>(*n->about.row_count);
     int count = 0;
     for (const std::uint32_t i : cells())
       count = std::max(count, static_cast<int>(s->tree.nodes[i].about.cell->first) + 1);
@@ -451,8 +466,8 @@ public:
     std::uint32_t at = 0;
     if (!s || !s->node(key_, &at))
       return nullptr;
-    for (std::uint32_t p = s->tree.nodes[at].parent; p != ~0u; p = s->tree.nodes[p].parent)
-      if (s->tree.nodes[p].about.role == AccessRole::table)
+    for (std::uint32_t p = s->up[at]; p != ~0u; p = s->up[p])
+      if (holds_rows(s->tree.nodes[p].about.role))
         return s->iface(p);
     return nullptr;
   }
@@ -500,7 +515,7 @@ private:
       const std::uint32_t i = walk.back();
       walk.pop_back();
       const Accessibility &a = s->tree.nodes[i].about;
-      if (a.role == AccessRole::table)
+      if (holds_rows(a.role))
         continue;
       if (a.cell)
         out.push_back(i);
@@ -652,7 +667,7 @@ void QtAccess::update(const AccessTree &next) {
     }
     std::uint32_t at = 0;
     if (telling && s.node(it->first, &at)) {
-      const std::uint32_t parent = s.tree.nodes[at].parent;
+      const std::uint32_t parent = s.up[at];
       if (parent != ~0u && next_index.contains(s.tree.nodes[parent].key))
         if (QAccessibleInterface *i = QAccessible::accessibleInterface(it->second))
           send(QAccessibleEvent(i, QAccessible::ObjectDestroyed));
@@ -669,9 +684,31 @@ void QtAccess::update(const AccessTree &next) {
   s.index = std::move(next_index);
   s.roots.clear();
   s.children.assign(s.tree.nodes.size(), {});
+  s.up.assign(s.tree.nodes.size(), ~0u);
+  // Rows of a grid, and the items of a list or a tree, counted where no place is given; a
+  // row's described children are its cells, one a column.
+  std::vector<std::uint32_t> rows_met(s.tree.nodes.size(), 0), columns_met(s.tree.nodes.size(), 0);
   for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
-    const AccessNode &n = s.tree.nodes[i];
-    (n.parent == ~0u ? s.roots : s.children[n.parent]).push_back(i);
+    AccessNode &n = s.tree.nodes[i];
+    const std::uint32_t p = n.parent;
+    const bool in_row = p != ~0u && s.tree.nodes[p].about.role == AccessRole::table_row;
+    s.up[i] = in_row ? s.up[p] : p;
+    if (n.about.role == AccessRole::table_row) {
+      if (!n.about.cell)
+        n.about.cell = std::pair{p != ~0u ? rows_met[p] : 0u, 0u};
+      if (p != ~0u)
+        rows_met[p] = n.about.cell->first + 1;
+      continue;
+    }
+    if (in_row) {
+      n.about.cell = std::pair{s.tree.nodes[p].about.cell->first, columns_met[p]++};
+    } else if (p != ~0u && holds_rows(s.tree.nodes[p].about.role) &&
+               (n.about.role == AccessRole::list_item || n.about.role == AccessRole::tree_item)) {
+      if (!n.about.cell)
+        n.about.cell = std::pair{rows_met[p], 0u};
+      rows_met[p] = n.about.cell->first + 1;
+    }
+    (s.up[i] == ~0u ? s.roots : s.children[s.up[i]]).push_back(i);
   }
   if (!telling)
     return;
@@ -679,6 +716,8 @@ void QtAccess::update(const AccessTree &next) {
   // One event per change, found against the frame before.
   for (std::uint32_t i = 0; i < s.tree.nodes.size(); ++i) {
     const AccessNode &n = s.tree.nodes[i];
+    if (n.about.role == AccessRole::table_row)
+      continue; // never shown: its cells are
     auto was = before_index.find(n.key);
     if (was == before_index.end()) {
       // A dialog or a notice that appears is shown to the reader; another part that appears
@@ -686,8 +725,8 @@ void QtAccess::update(const AccessTree &next) {
       if (n.about.role == AccessRole::dialog || n.about.role == AccessRole::alert) {
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectShow));
-      } else if (!before.nodes.empty() && n.parent != ~0u &&
-                 before_index.contains(s.tree.nodes[n.parent].key)) {
+      } else if (!before.nodes.empty() && s.up[i] != ~0u &&
+                 before_index.contains(s.tree.nodes[s.up[i]].key)) {
         send(QAccessibleEvent(s.iface(i), QAccessible::ObjectCreated));
       }
       continue;

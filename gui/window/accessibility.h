@@ -34,8 +34,11 @@ enum class AccessRole : std::uint8_t {
   alert,
   // A part of the window with a name that groups controls (the sidebar, a response).
   region,
-  // A grid read by rows and columns (a response's headers); its cells are its descendants.
+  // A grid read by rows and columns (a response's headers); its cells are its descendants, or
+  // the described children of its rows, one a column. A list's or a tree's items are the rows
+  // of one column.
   table,
+  table_row,
   table_cell,
   // Drawn text a reader is told as it reads (a field's label, a hint, an empty state); a
   // heading names the part below it.
@@ -55,6 +58,9 @@ struct Accessibility {
   std::optional<bool> expanded = {}; // a folder row or a menu's trigger
   bool selected = false;             // the active tab, the open request's row
   bool disabled = false;
+  // Pressed by a reader but passed by Tab: a strip's scroll arrow, whose tabs the arrow keys
+  // reach themselves.
+  bool skipped_by_tab = false;
   // A text field's text, its editing and lines.
   std::optional<std::string> value = {};
   // A long text (a response body) read only when a reader asks for it, never copied into a
@@ -67,9 +73,12 @@ struct Accessibility {
   // A text shown without an input of its own (a response body): its selection as (anchor,
   // head) byte offsets into `value`; equal, the caret.
   std::optional<std::pair<std::size_t, std::size_t>> text_selection = {};
-  // A table's column headers; a cell's row and column in its table.
+  // A table's column headers; a cell's row and column in its table (a row's or an item's:
+  // its row, where its list draws only the rows in view; else its place among them).
   std::vector<std::string> columns = {};
   std::optional<std::pair<std::uint32_t, std::uint32_t>> cell = {};
+  // A table's, a list's or a tree's rows, drawn or not, where only those in view are drawn.
+  std::optional<std::uint32_t> row_count = {};
   // The keymap action a press does ("selvor::SendRequest"): the window tells its keys, as a
   // person reads them ("F5"), in `shortcut`.
   std::string action = {};
@@ -84,6 +93,9 @@ struct AccessNode {
   Bounds bounds;     // in window coordinates
   Bounds visible;    // the part its clips leave
   bool shown = true; // not clipped away entirely
+  // Clipped away by a scrolling box that brings it back into view (a row scrolled out of its
+  // list): still there to a reader, only off the screen.
+  bool scrolled_out = false;
   std::optional<FocusId> focus;
   bool focused = false;
 };
@@ -97,6 +109,11 @@ void set_readers_listening(bool listening);
 inline bool pressable(AccessRole r) {
   return r == AccessRole::push_button || r == AccessRole::check_box || r == AccessRole::page_tab ||
          r == AccessRole::menu_item || r == AccessRole::list_item || r == AccessRole::tree_item;
+}
+
+// Row `row` of the grid around it, its described children its cells.
+inline Accessibility table_row_at(std::size_t row) {
+  return {.role = AccessRole::table_row, .cell = std::pair{static_cast<std::uint32_t>(row), 0u}};
 }
 
 // The described elements of a frame, parents before children; built only while a reader

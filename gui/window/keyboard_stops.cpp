@@ -5,7 +5,8 @@
 namespace gui {
 
 bool is_keyboard_stop(const Accessibility &about) {
-  return !about.disabled && (pressable(about.role) || about.role == AccessRole::text_field);
+  return !about.disabled && !about.skipped_by_tab &&
+         (pressable(about.role) || about.role == AccessRole::text_field);
 }
 
 std::optional<std::size_t> next_keyboard_stop(const std::vector<KeyboardStop> &stops,

@@ -189,6 +189,7 @@ void Window::draw() {
   text_styles_.assign(1, TextStyle{});
   Size size = viewport_size();
   masks_.assign(1, Bounds{{0, 0}, size});
+  reach_masks_ = masks_;
 
   // The root dispatch node carries the framework's default context.
   begin_dispatch_node(&default_context_, std::nullopt);
@@ -207,7 +208,9 @@ void Window::draw() {
   for (auto &d : deferred) {
     text_styles_.push_back(d.text_style);
     masks_.push_back(Bounds{{0, 0}, size});
+    reach_masks_.push_back(masks_.back());
     d.element->prepaint(d.origin, *this);
+    reach_masks_.pop_back();
     masks_.pop_back();
     text_styles_.pop_back();
   }
@@ -401,9 +404,25 @@ void Window::pop_text_style() { text_styles_.pop_back(); }
 
 void Window::push_content_mask(const Bounds &b, Corners<float>) {
   masks_.push_back(masks_.back().intersect(b));
+  reach_masks_.push_back(reach_masks_.back().intersect(b));
 }
 
-void Window::pop_content_mask() { masks_.pop_back(); }
+void Window::push_scroll_mask(const Bounds &b, bool x, bool y) {
+  masks_.push_back(masks_.back().intersect(b));
+  // A box shown at all can bring anything along its axes into view.
+  Bounds reach = reach_masks_.back().intersect(b);
+  constexpr float far = 1e9f;
+  if (!reach.empty() && x)
+    reach = {{-far, reach.origin.y}, {2 * far, reach.size.height}};
+  if (!reach.empty() && y)
+    reach = {{reach.origin.x, -far}, {reach.size.width, 2 * far}};
+  reach_masks_.push_back(reach);
+}
+
+void Window::pop_content_mask() {
+  masks_.pop_back();
+  reach_masks_.pop_back();
+}
 
 HitboxId Window::insert_hitbox(const Bounds &bounds, bool track_hover) {
   HitboxId id = static_cast<HitboxId>(hitboxes_.size());
@@ -547,8 +566,10 @@ bool Window::add_keyboard_stop(const Accessibility &about, const Bounds &bounds,
   }
   if (ringed && described && !open_access_.empty())
     ring_access_ = open_access_.back();
-  // A control clipped away (a row scrolled out of the list) is not reached.
-  if (!stop.visible.empty() && unseen_depth_ == 0)
+  // A control clipped away is not reached, unless scrolled out of a box that scrolls it back
+  // in when the ring comes to it (a row below the list's end, a tab past the strip's edge).
+  const bool reachable = !stop.visible.empty() || !bounds.intersect(reach_mask()).empty();
+  if (reachable && unseen_depth_ == 0)
     stops_.push_back(stop);
   return ringed;
 }
@@ -593,11 +614,18 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
                           const std::optional<FocusHandle> &focus, HitboxId hitbox) {
   AccessNode n;
   n.about = about;
+  const AccessRole r = about.role;
+  if (access_row_ && !n.about.cell &&
+      (r == AccessRole::list_item || r == AccessRole::tree_item || r == AccessRole::table_row)) {
+    n.about.cell = std::pair{static_cast<std::uint32_t>(*access_row_), 0u};
+    access_row_.reset();
+  }
   n.key = stable_key(access_keys_);
   n.parent = open_access_.empty() ? ~0u : open_access_.back();
   n.bounds = bounds;
   n.visible = bounds.intersect(content_mask());
   n.shown = !n.visible.empty();
+  n.scrolled_out = !n.shown && !bounds.intersect(reach_mask()).empty();
   if (focus) {
     n.focus = focus->id();
     n.focused = focused_ == focus->id();
@@ -608,6 +636,15 @@ void Window::begin_access(const Accessibility &about, const Bounds &bounds,
   open_access_.push_back(static_cast<std::uint32_t>(access_.nodes.size() - 1));
   access_text_begin_.push_back(access_texts_.size());
   access_first_end_.push_back(access_texts_.size());
+}
+
+void Window::access_list_rows(std::size_t count) {
+  if (!access_on_ || open_access_.empty())
+    return;
+  Accessibility &a = access_.nodes[open_access_.back()].about;
+  if ((a.role == AccessRole::list || a.role == AccessRole::tree || a.role == AccessRole::table) &&
+      !a.row_count)
+    a.row_count = static_cast<std::uint32_t>(count);
 }
 
 void Window::end_access(const std::function<AnyElement(Window &)> *tooltip) {
@@ -633,7 +670,8 @@ void Window::end_access(const std::function<AnyElement(Window &)> *tooltip) {
   const AccessRole role = n.about.role;
   const bool container = role == AccessRole::menu || role == AccessRole::list ||
                          role == AccessRole::tree || role == AccessRole::page_tab_list ||
-                         role == AccessRole::region || role == AccessRole::table;
+                         role == AccessRole::region || role == AccessRole::table ||
+                         role == AccessRole::table_row;
   if (n.about.name.empty() && !n.about.value && !container) {
     n.about.name = role == AccessRole::dialog
                        ? access_texts_.substr(begin, access_first_end_.back() - begin)

@@ -156,8 +156,14 @@ public:
 
   // Clipping.
   void push_content_mask(const Bounds &b, Corners<float> radii = {});
+  // The clip of a box that scrolls along `x` or `y`: what it hides that way is scrolled out,
+  // not gone, and its controls stay reachable (the ring scrolls them in).
+  void push_scroll_mask(const Bounds &b, bool x, bool y);
   void pop_content_mask();
   Bounds content_mask() const { return masks_.back(); }
+  // The part of the window a control may be scrolled into: the content mask, unbounded along
+  // the axes of the scrolling boxes around it.
+  Bounds reach_mask() const { return reach_masks_.back(); }
 
   // Hitboxes (prepaint). An element's hitbox is covered by any hitbox inserted after its
   // own subtree that contains the point: elements painted later occlude earlier ones.
@@ -186,6 +192,10 @@ public:
                     const std::optional<FocusHandle> &focus, HitboxId hitbox);
   // `tooltip` names a nameless element that draws no text (an icon button).
   void end_access(const std::function<AnyElement(Window &)> *tooltip);
+  // A list that builds only its rows in view tells its reader node (the list or tree around
+  // it) how many rows it has, and each row's item its place among them.
+  void access_list_rows(std::size_t count);
+  void set_access_row(std::optional<std::size_t> row) { access_row_ = row; }
   const AccessTree &access_tree() const { return access_; }
   // A reader's default action: a left click at the middle of what is shown of the node, so
   // that it does what a press does. Refused where the click would land elsewhere: on a node
@@ -324,6 +334,8 @@ private:
   std::unordered_map<GlobalElementId, StateSlot> element_states_;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
+  std::vector<Bounds> reach_masks_;
+  std::optional<std::size_t> access_row_;
   std::vector<Hitbox> hitboxes_;
   // The focus of the last frame, and whether the frame drew it.
   std::optional<FocusId> frame_focus_;

@@ -17,11 +17,19 @@ namespace {
 std::string about_title() { return "Selvor " + std::string(version()); }
 
 gui::AnyElement caption(const std::string &text, const ShellColors &c) {
-  return gui::div().text_size(10).text_color(c.text_placeholder).child(gui::text(text));
+  return gui::div()
+      .accessible({.role = gui::AccessRole::label})
+      .text_size(10)
+      .text_color(c.text_placeholder)
+      .child(gui::text(text));
 }
 
 gui::AnyElement label(const std::string &text, const ShellColors &c) {
-  return gui::div().text_size(12).text_color(c.text).child(gui::text(text));
+  return gui::div()
+      .accessible({.role = gui::AccessRole::label})
+      .text_size(12)
+      .text_color(c.text)
+      .child(gui::text(text));
 }
 
 // The two buttons share the card's width.
@@ -67,6 +75,7 @@ gui::AnyElement render_about_modal(RootFrame &f, gui::Window &) {
                     .gap(8)
                     .child(app_icon(c))
                     .child(gui::div()
+                               .accessible({.role = gui::AccessRole::heading})
                                .text_size(20.32f)
                                .line_height(gui::LineHeight::px(25.6f))
                                .font_weight(gui::FontWeight::medium)

@@ -35,6 +35,8 @@ SECRET = "hunter2-sekrit"
 URL_PLACEHOLDER = "https://api.example.com/v1/resource - or paste a curl command"
 # The URL field is named by its label; its placeholder is its description.
 URL_NAME = "URL"
+# Requests added to the collection so that its tree scrolls.
+EXTRA_ROWS = 30
 
 
 def free_port():
@@ -175,6 +177,12 @@ runtime:
           expect(res.getStatus()).to.eql(200);
         }});
 """)
+        # Rows enough that the sidebar's tree scrolls, most of them out of view.
+        for i in range(1, EXTRA_ROWS + 1):
+            with open(os.path.join(collection, f"extra{i:02}.yml"), "w") as f:
+                f.write(f"info:\n  name: Extra {i:02}\n  type: http\n  seq: {10 + i}\n\n"
+                        f"http:\n  method: GET\n  url: \"http://127.0.0.1:{self.port}/anything/"
+                        f"extra/{i}\"\n")
         scenario = os.path.join(tmp, "scenario.json")
         with open(scenario, "w") as f:
             json.dump({"size": "1040x720", "steps": [
@@ -377,6 +385,44 @@ def run(session):
 
     case("the controls that draw no name of their own are named", icon_buttons_named)
 
+    def place(table, cell):
+        """Where a reader says a cell is: its row and column, from its index in the table."""
+        index = cell.getIndexInParent()
+        return table.getRowAtIndex(index), table.getColumnAtIndex(index)
+
+    def params_grid():
+        grid = find(session, lambda n: role(n) == pyatspi.ROLE_TABLE
+                    and n.name == "Query parameters", "the query parameters are no table")
+        t = grid.queryTable()
+        check(t.nRows == 1 and t.nColumns >= 4, f"the parameters are {t.nRows} by {t.nColumns}")
+        columns = [t.getColumnDescription(i) for i in range(t.nColumns)]
+        check(columns[:3] == ["Enabled", "Key", "Value"] and columns[-1] == "Delete",
+              f"its columns are {columns}")
+        key, value = t.getAccessibleAt(0, 1), t.getAccessibleAt(0, 2)
+        check(role(key) == pyatspi.ROLE_TEXT and text_of(key) == "kind"
+              and text_of(value) == "ping", f"row 1 reads {describe(key)}, {describe(value)}")
+        check(place(t, value) == (0, 2), f"the value says it is at {place(t, value)}")
+        box = t.getAccessibleAt(0, 0)
+        check(role(box) == pyatspi.ROLE_CHECK_BOX and box.name == "kind",
+              f"the row's first cell is {describe(box)}")
+
+    case("a request's parameters are a grid of rows and columns", params_grid)
+
+    def tree_rows():
+        tree = find(session, lambda n: role(n) == pyatspi.ROLE_TREE and n.name == "Collections",
+                    "no Collections tree")
+        t = tree.queryTable()
+        items = [tree.getChildAtIndex(i) for i in range(tree.childCount)]
+        items = [n for n in items if n is not None and n.getLocalizedRoleName() == "tree item"]
+        # Favorites, the collection, its three requests and the extra ones: the rows out of
+        # view are counted though not drawn.
+        check(t.nRows == 5 + EXTRA_ROWS and len(items) < t.nRows,
+              f"the tree says it has {t.nRows} rows, {len(items)} drawn")
+        liveness = next(n for n in items if n.name == "GET Liveness")
+        check(place(t, liveness) == (2, 0), f"GET Liveness says it is at {place(t, liveness)}")
+
+    case("the sidebar's tree tells its rows and where each is", tree_rows)
+
     events = []
 
     def listen(event):
@@ -422,6 +468,29 @@ def run(session):
         check("GET /anything/health?kind=ping" in log, f"httpbin saw: {log!r}")
 
     case("Send's action sends the request to httpbin", send)
+
+    def history_rows():
+        def tab(name):
+            return find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.name == name
+                        and n.parent is not None and n.parent.name == "Sidebar",
+                        f"no {name} tab in the sidebar")
+
+        tab("History").queryAction().doAction(0)
+        try:
+            history = find(session, lambda n: role(n) == pyatspi.ROLE_LIST
+                           and n.name == "History", "the history is no list")
+            t = history.queryTable()
+            first = next(n for n in walk(history) if role(n) == pyatspi.ROLE_LIST_ITEM)
+            check(t.nRows == 1 and first.name.startswith("GET /anything/health")
+                  and place(t, first) == (0, 0),
+                  f"the history has {t.nRows} rows, the first {describe(first)} at "
+                  f"{place(t, first)}")
+        finally:
+            tab("Collections").queryAction().doAction(0)
+        find(session, lambda n: role(n) == pyatspi.ROLE_TREE and n.name == "Collections",
+             "the Collections tab did not bring the tree back")
+
+    case("the history is a list that tells where each row is", history_rows)
 
     def body_text():
         # The response's body is a read-only text of many lines, read by line and by word.
@@ -756,6 +825,37 @@ def run(session):
         check(added, f"expanding the row told {sorted({e[0] for e in events})}")
 
     case("a row's expanding and collapsing is told, and the rows that come", expand_told)
+
+    def rows_scrolled_in():
+        session.x.key("Escape")
+        tab_until(session, lambda n: n.getLocalizedRoleName() == "tree item",
+                  "Tab never reached the sidebar's tree")
+        last = f"GET Extra {EXTRA_ROWS:02}"
+        walked = []
+        for _ in range(EXTRA_ROWS + 10):
+            press_keys(session, "Down")
+            row = focused_node(session, lambda n: n.getLocalizedRoleName() == "tree item",
+                               "Down left the tree")
+            pump(0.3)
+            row = focused_node(session, lambda n: n.getLocalizedRoleName() == "tree item"
+                               and "showing" in states(n),
+                               f"the row Down reached was not scrolled into view: {walked[-3:]}")
+            walked.append(row.name)
+            if row.name == last:
+                break
+        check(walked[-1] == last, f"Down walked {walked}")
+        # And back up to the top, each row scrolled in again.
+        for _ in range(EXTRA_ROWS + 10):
+            press_keys(session, "Up")
+            try:
+                if [n for n in nodes(application()) if n.name == "GET Liveness"
+                        and "focused" in states(n) and "showing" in states(n)]:
+                    return
+            except GLib.Error:  # an element went while the tree was walked: look again
+                pass
+        raise Failure("Up never came back to GET Liveness")
+
+    case("Down walks the tree past its end in view, each row scrolled in", rows_scrolled_in)
     keyboard_cases(session, case)
     return failures
 
@@ -873,6 +973,34 @@ def keyboard_cases(session, case):
              "typing a name and Enter did not create and choose the environment")
 
     case("an environment is created and chosen by keys", environment_by_keys)
+
+    def hidden_tabs():
+        # The environments panel narrows the page: tabs past the strip's edge are scrolled
+        # out, still the strip's tabs, and the chevron over the edge is a named button.
+        strip = find(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB_LIST
+                     and n.name == "Request", "no Request tab list")
+        tabs = [t for t in walk(strip) if role(t) == pyatspi.ROLE_PAGE_TAB]
+        hidden = [t.name for t in tabs if "showing" not in states(t)]
+        check(len(tabs) == 8 and hidden and all("visible" not in states(t) for t in tabs
+                                                if t.name in hidden),
+              f"the request's tabs are {[(t.name, sorted(states(t))) for t in tabs]}")
+        more = find(session, lambda n: role(n) == pyatspi.ROLE_PUSH_BUTTON
+                    and n.name == "Scroll tabs right", "the strip's chevron is not named")
+        check(more.queryAction().nActions == 1, "the chevron cannot be pressed")
+        # The arrows walk the strip into its hidden tabs, each scrolled in.
+        tab_until(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB and n.parent is not None
+                  and n.parent.name == "Request", "Tab never reached the request's tabs")
+        for _ in range(len(tabs)):
+            press_keys(session, "Right")
+            pump(0.3)
+            now = focused_node(session, lambda n: role(n) == pyatspi.ROLE_PAGE_TAB,
+                               "Right left the request's tabs")
+            check("showing" in states(now), f"Right reached {now.name!r} out of view")
+            if now.name == hidden[-1]:
+                break
+        check(now.name == hidden[-1], f"Right stopped at {now.name!r}, short of {hidden[-1]!r}")
+
+    case("tabs cut off by a narrow page are reached and scrolled in", hidden_tabs)
 
 
 def main():

@@ -2,6 +2,7 @@
 // the one the keyboard is on, and a press of it.
 #include "test_view.h"
 
+#include "gui/element/list.h"
 #include "gui/element/text.h"
 #include "gui/window/keyboard_stops.h"
 
@@ -269,6 +270,89 @@ TEST(KeyboardStopGroups, ATabListIsOneStopOnItsSelectedTab) {
                         : (std::vector<std::string>{"before", "t2", "close", "after", "before"}))
         << backwards;
   }
+}
+
+} // namespace
+
+namespace {
+
+// A list that builds only the rows in view keeps one more at each end, out of view: the
+// keyboard steps onto it and the list scrolls it in, row by row, while a reader hears each
+// row's place among all of them. A control cut away by a clip that does not scroll is no stop.
+TEST(KeyboardRing, RowsOutOfAListsViewAreReachedAndScrolledIn) {
+  TestApp t;
+  int presses = 0;
+  ListState rows(20);
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div()
+        .id("root")
+        .size_full()
+        .flex_col()
+        .child(div()
+                   .id("tree")
+                   .accessible({.role = AccessRole::tree, .name = "Rows"})
+                   .h(100)
+                   .flex_col()
+                   .child(list("rows", rows,
+                               [&](std::size_t i, Window &) -> AnyElement {
+                                 return control(("row-" + std::to_string(i)).c_str(),
+                                                AccessRole::tree_item, presses)
+                                     .h(20);
+                               })
+                              .h(100)))
+        .child(div().id("shut").h(0).overflow_hidden().child(
+            control("folded", AccessRole::push_button, presses)));
+  });
+  TestWindow w = t.open(view, {400, 300});
+  w.platform_window().reader = true;
+  w.window().draw();
+  const auto stop_of = [&](const std::string &id) -> std::optional<std::size_t> {
+    const auto &stops = w.window().keyboard_stops();
+    for (const auto &r : w.window().elements())
+      if (r.id == id)
+        for (std::size_t i = 0; i < stops.size(); ++i)
+          if (stops[i].hitbox == r.hitbox)
+            return i;
+    return std::nullopt;
+  };
+  const auto in_view = [&](const std::string &id) {
+    const auto b = w.find(id);
+    return b && b->origin.y >= -0.5f && b->origin.y + b->size.height <= 100.5f;
+  };
+  // Rows 0 to 4 fill the view; row 5 waits below it, a stop out of sight.
+  ASSERT_TRUE(stop_of("row-5"));
+  EXPECT_FALSE(in_view("row-5"));
+  EXPECT_FALSE(w.find("row-6"));
+  EXPECT_FALSE(stop_of("folded"));
+
+  ASSERT_NE(w.platform_window().last_tree, nullptr);
+  const AccessTree &tree = *w.platform_window().last_tree;
+  const AccessNode *list_node = nullptr, *below = nullptr, *folded = nullptr;
+  for (const AccessNode &n : tree.nodes) {
+    if (n.about.name == "Rows")
+      list_node = &n;
+    if (n.about.name == "row-5")
+      below = &n;
+    if (n.about.name == "folded")
+      folded = &n;
+  }
+  ASSERT_TRUE(list_node && below && folded);
+  EXPECT_EQ(list_node->about.row_count, 20u);
+  EXPECT_EQ(below->about.cell, (std::pair<std::uint32_t, std::uint32_t>{5, 0}));
+  EXPECT_TRUE(!below->shown && below->scrolled_out);
+  EXPECT_TRUE(!folded->shown && !folded->scrolled_out);
+
+  // The ring on it scrolls it in, and the next row waits below in its turn.
+  w.window().set_keyboard_stop(stop_of("row-5"));
+  w.draw();
+  w.draw();
+  EXPECT_TRUE(in_view("row-5"));
+  EXPECT_FALSE(in_view("row-0"));
+  ASSERT_TRUE(stop_of("row-6"));
+  w.window().set_keyboard_stop(stop_of("row-6"));
+  w.draw();
+  w.draw();
+  EXPECT_TRUE(in_view("row-6"));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // What a screen reader meets in the main window: every control it can press or type into has a
 // name (a row's check box its row's key or place), the sidebar's sections are tabs, and the
 // history's rows are the items of a list.
+#include "app/build_info.h"
 #include "app/selvor_app.h"
 #include "features/environments/env_editing.h"
+#include "features/environments/env_rows.h"
 #include "features/environments/environment_actions.h"
 #include "features/runner/runner_tabs.h"
 #include "gui/window/accessibility.h"
@@ -127,6 +129,8 @@ TEST(ReaderNames, ARowsCheckBoxIsNamedByItsRowAndAnEyeByWhatItDoes) {
     const char *rows;
     Show show;
     std::vector<Named> named;
+    // Nodes whose description says what their name does not: (name, description).
+    std::vector<std::pair<std::string, std::string>> described = {};
   } cases[] = {
       {"query parameters, one with no key",
        [&](SelvorApp &a, RequestState &r) {
@@ -211,6 +215,10 @@ TEST(ReaderNames, ARowsCheckBoxIsNamedByItsRowAndAnEyeByWhatItDoes) {
       });
       EXPECT_TRUE(found) << name;
     }
+    for (const auto &[name, description] : c.described)
+      EXPECT_TRUE(std::ranges::any_of(tree.nodes, [&](const gui::AccessNode &n) {
+        return n.about.name == name && n.about.description == description;
+      })) << name;
   }
 }
 
@@ -223,6 +231,8 @@ TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
     const char *page;
     std::function<void(SelvorApp &)> show;
     std::vector<Named> named;
+    // Nodes whose description says what their name does not: (name, description).
+    std::vector<std::pair<std::string, std::string>> described = {};
   } cases[] = {
       {"the request page",
        [](SelvorApp &) {},
@@ -236,8 +246,11 @@ TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
        [](SelvorApp &a) {
          sidebar::create_environment(a, "Staging");
          sidebar::toggle_environment_panel(a);
+         sidebar::add_env_variable_row(a);
        },
-       {{AccessRole::text_field, "Name"}}},
+       {{AccessRole::text_field, "Name"},
+        {AccessRole::table, "Variables"},
+        {AccessRole::table_row, ""}}},
       {"the runner",
        [](SelvorApp &a) { runner::open_runner_tab(a, collections_mut(a)[0].id, std::nullopt); },
        {{AccessRole::push_button, "Fewer iterations"},
@@ -245,6 +258,46 @@ TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
       {"the welcome page",
        [](SelvorApp &a) { a.settings.onboarding_done = false; },
        {{AccessRole::push_button, "Postman keymap"}}},
+      // What the page draws of a run is read: its state, its figures, each result and check.
+      {"a run's results",
+       [](SelvorApp &a) {
+         runner::open_runner_tab(a, collections_mut(a)[0].id, std::nullopt);
+         shell::RunnerTab *tab = runner::active_runner_tab(a);
+         send::RunnerResult r;
+         r.request_id = "oc-health.yml";
+         r.request_name = "Liveness";
+         r.method = "GET";
+         r.url = "http://127.0.0.1:9/health";
+         r.outcome.emplace();
+         r.outcome->status = 200;
+         r.outcome->status_text = "OK";
+         r.outcome->duration_ms = 12;
+         TestResult passed;
+         passed.name = "status is 200";
+         passed.passed = true;
+         r.outcome->test_results = {passed};
+         tab->run.emplace();
+         tab->run->label = "window-checks";
+         tab->run->results = {r};
+         tab->run->elapsed = std::chrono::milliseconds(40);
+         tab->run->planned_total = 1;
+         tab->show_results = true;
+       },
+       {{AccessRole::heading, "window-checks"},
+        {AccessRole::label, "Passed"},
+        {AccessRole::label, "Requests 1"},
+        {AccessRole::label, "Failed 0"},
+        {AccessRole::label, "Duration 40ms"},
+        {AccessRole::list, "Run results"},
+        {AccessRole::list_item, "GET Liveness"},
+        {AccessRole::label, "PASS status is 200"}},
+       {{"GET Liveness", "Passed · 1/1 checks · 12ms · 0 B · http://127.0.0.1:9/health"}}},
+      {"the About dialog",
+       [](SelvorApp &a) { a.shell.overlays.about_open = true; },
+       {{AccessRole::heading, "Selvor " + std::string(version())},
+        {AccessRole::label, "Commit"},
+        {AccessRole::label, "Version"},
+        {AccessRole::label, std::string(version())}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.page);
@@ -258,6 +311,10 @@ TEST(ReaderNames, EveryPageAndPanelNamesItsControls) {
       });
       EXPECT_TRUE(found) << name;
     }
+    for (const auto &[name, description] : c.described)
+      EXPECT_TRUE(std::ranges::any_of(tree.nodes, [&](const gui::AccessNode &n) {
+        return n.about.name == name && n.about.description == description;
+      })) << name;
   }
 }
 

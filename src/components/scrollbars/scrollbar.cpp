@@ -146,6 +146,11 @@ std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::Scroll
     auto hint =
         gui::div()
             .id(gui::ElementId(id, static_cast<std::size_t>(side)))
+            // Named for a reader, who may press it; the keyboard reaches the hidden tabs by
+            // the arrows, which scroll them in.
+            .accessible({.role = gui::AccessRole::push_button,
+                         .name = left ? "Scroll tabs left" : "Scroll tabs right",
+                         .skipped_by_tab = true})
             .absolute()
             .top(0)
             .bottom(0)

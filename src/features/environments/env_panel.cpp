@@ -176,6 +176,8 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, const char *place
     // either; entered, its field stays masked.
     return gui::div()
         .id(fmt::format("env-var-masked-{}", f.row))
+        // Its cell of the row, read as drawn.
+        .accessible({.role = gui::AccessRole::table_cell})
         .grow()
         .min_w(0)
         .h(26)
@@ -309,6 +311,7 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
   auto row =
       gui::div()
           .id(fmt::format("env-var-row-{}", i))
+          .accessible(gui::table_row_at(i))
           .flex_row()
           .items_center()
           .flex_none()
@@ -398,12 +401,26 @@ gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColor
       gui::div().id("env-variables").flex_col().grow().min_h(0).overflow_y_scroll().p(12).gap(8);
   if (in.rows->empty())
     list.child(gui::div()
+                   .accessible({.role = gui::AccessRole::label})
                    .py(4)
                    .text_size(11.5f)
                    .text_color(c.text_placeholder)
                    .child(gui::text("No variables yet")));
+  // A grid to a reader, each row's controls in their columns.
+  std::vector<std::string> columns{"Enabled", "Key", "Value", "Secret"};
+  if (in.linked)
+    columns.emplace_back("Local");
+  columns.emplace_back("Delete");
+  auto grid =
+      gui::div()
+          .accessible(
+              {.role = gui::AccessRole::table, .name = "Variables", .columns = std::move(columns)})
+          .flex_col()
+          .gap(8);
   for (std::size_t i = 0; i < in.rows->size(); ++i)
-    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, in.fields, c, update));
+    grid.child(variable_row((*in.rows)[i], i, in.focused, in.linked, in.fields, c, update));
+  if (!in.rows->empty())
+    list.child(std::move(grid));
   list.child(render_add_row_button("env-add-variable", "Add variable",
                                    sidebar::add_env_variable_row, c, update));
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));

@@ -70,10 +70,13 @@ gui::AnyElement path_param_row(const RowInputs &in, std::size_t i, const KeyValu
   const bool expanded = cell_expands(fields, value, row.value) ||
                         (in.show_notes && cell_expands(fields, note, row.description));
   std::string label = ":" + row.key;
-  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("path-param-row", i));
+  auto frame = row_frame(focused, c, 3, 34, expanded)
+                   .id(gui::ElementId("path-param-row", i))
+                   .accessible(gui::table_row_at(i));
   frame
       .child(row_slot(26).child(gui::div()
                                     .id(gui::ElementId("path-param-name", i))
+                                    .accessible({.role = gui::AccessRole::table_cell})
                                     // Measured with its ":", so that the whole label fits.
                                     .w(key_cell_width(label))
                                     .flex_none()
@@ -99,7 +102,9 @@ gui::AnyElement capture_row(const RowInputs &in, const shell::ViewUpdate &update
   bool focused = focused_on(in, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
   const bool expanded =
       cell_expands(fields, field(FieldKind::EnvCaptureExpression, i), row.expression);
-  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("env-capture-row", i));
+  auto frame = row_frame(focused, c, 3, 34, expanded)
+                   .id(gui::ElementId("env-capture-row", i))
+                   .accessible(gui::table_row_at(i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   frame
@@ -136,7 +141,9 @@ gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &up
   const gui::Hsla hover = c.element_hover;
   // The key never shows its whole text (`kv_cell_needs_expand`): the value alone rounds the row.
   const bool expanded = cell_expands(fields, field(FieldKind::RequestVarValue, i), row.value);
-  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("request-var-row", i));
+  auto frame = row_frame(focused, c, 3, 34, expanded)
+                   .id(gui::ElementId("request-var-row", i))
+                   .accessible(gui::table_row_at(i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   std::string shown = row.secret && !value_focused ? masked_text(row.value) : row.value;

@@ -132,6 +132,7 @@ gui::AnyElement divider(const ShellColors &c) {
 
 gui::AnyElement empty_message(const std::string &text, const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .flex_row()
       .justify_center()
       .py(24)
@@ -355,9 +356,14 @@ gui::Div line_badge(const char *label, gui::Hsla fg, gui::Hsla bg) {
 gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
                            const std::string &name, const std::optional<std::string> &detail,
                            const ShellColors &c) {
-  auto line = gui::div().flex_row().items_center().gap(8).text_size(12).child(
-      passed ? line_badge("PASS", c.success, runner_success_tint(c))
-             : line_badge("FAIL", c.error, runner_error_tint(c)));
+  auto line = gui::div()
+                  .accessible({.role = gui::AccessRole::label})
+                  .flex_row()
+                  .items_center()
+                  .gap(8)
+                  .text_size(12)
+                  .child(passed ? line_badge("PASS", c.success, runner_success_tint(c))
+                                : line_badge("FAIL", c.error, runner_error_tint(c)));
   if (!via.empty()) {
     std::string path = via.front();
     for (std::size_t i = 1; i < via.size(); ++i)
@@ -386,6 +392,35 @@ gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
                    .text_color(c.text_muted)
                    .child(gui::text(*detail)));
   return line;
+}
+
+// What a result row shows of its outcome, as a reader hears it after the request's name.
+std::string outcome_said(const RunnerResult &r, bool several) {
+  std::vector<std::string> parts;
+  const auto &tests = r.outcome ? r.outcome->test_results : r.tests;
+  if (r.skip_reason) {
+    parts.push_back("Skipped — " + *r.skip_reason);
+  } else if (r.outcome) {
+    const auto &o = *r.outcome;
+    if (o.error || !tests.empty()) {
+      parts.emplace_back(send::outcome_passes(o) && !o.error ? "Passed" : "Failed");
+      if (!tests.empty())
+        parts.push_back(
+            fmt::format("{}/{} checks",
+                        std::ranges::count_if(tests, [](const TestResult &t) { return t.passed; }),
+                        tests.size()));
+    } else {
+      parts.push_back(fmt::format("{} {}", o.status.value_or(0), o.status_text));
+    }
+    parts.push_back(fmt::format("{}ms", o.duration_ms));
+    if (!o.error)
+      parts.push_back(size_text(o.size_bytes));
+  }
+  parts.push_back(several ? fmt::format("Iteration {} · {}", r.iteration + 1, r.url) : r.url);
+  std::string out;
+  for (const auto &p : parts)
+    out += (out.empty() ? "" : " · ") + p;
+  return out;
 }
 
 // `several`: the run has more than one iteration, so each row says which one it came from.
@@ -488,6 +523,9 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, bool severa
   auto row =
       gui::div()
           .id("runner-result-" + r.request_id)
+          .accessible({.role = gui::AccessRole::list_item,
+                       .name = r.method + " " + r.request_name,
+                       .description = outcome_said(r, several)})
           .flex_col()
           .w_full()
           .py(12)
@@ -532,6 +570,7 @@ namespace {
 
 gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, const ShellColors &c) {
   return gui::div()
+      .accessible({.role = gui::AccessRole::label})
       .flex_col()
       .gap(2)
       .flex_none()
@@ -551,6 +590,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
   const bool running = run && run->running();
   auto head = header(c);
   head.child(gui::div()
+                 .accessible({.role = gui::AccessRole::heading})
                  .min_w(0)
                  .overflow_hidden()
                  .whitespace_nowrap()
@@ -561,6 +601,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
   auto pill_box = gui::div().min_w(116).flex_row().items_center();
   Counts n;
   if (run) {
+    pill_box.accessible({.role = gui::AccessRole::label});
     n = count_results(*run);
     if (running)
       pill_box.child(pill("Running " + send::runner_count_label(*run), c.text_muted,
@@ -604,6 +645,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
           : "–";
   // A narrow page wraps whole figures onto a second line.
   page.child(gui::div()
+                 .accessible({.role = gui::AccessRole::region, .name = "Summary"})
                  .flex_row()
                  .flex_wrap()
                  .items_center()
@@ -643,6 +685,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
       shown.push_back(i);
   auto area = gui::div()
                   .id("runner-results-scroll-area")
+                  .accessible({.role = gui::AccessRole::list, .name = "Run results"})
                   .flex_col()
                   .grow()
                   .min_h(0)

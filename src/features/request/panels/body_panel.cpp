@@ -200,8 +200,20 @@ gui::AnyElement form_panel(const BodyPanelInputs &in, const shell::ViewUpdate &u
         .child(summary_line(r, c));
   if (r.form_params.empty())
     p.child(render_panel_hint("No form fields yet.", c));
+  std::vector<std::string> columns{"Enabled", "Key", "Value"};
+  if (in.rows.show_notes)
+    columns.emplace_back("Note");
+  columns.emplace_back("Delete");
+  auto rows = gui::div()
+                  .accessible({.role = gui::AccessRole::table,
+                               .name = "Form fields",
+                               .columns = std::move(columns)})
+                  .flex_col()
+                  .gap(8);
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
-    p.child(form_row(in.rows, update, i, r.form_params[i], c, &in.fields));
+    rows.child(form_row(in.rows, update, i, r.form_params[i], c, &in.fields));
+  if (!r.form_params.empty())
+    p.child(std::move(rows));
   return p
       .child(render_add_row_button("add-form-param-button", "Add field", panels::add_form_param, c,
                                    update))
@@ -218,8 +230,12 @@ gui::AnyElement multipart_panel(const BodyPanelInputs &in, const shell::ViewUpda
                                  c));
   if (r.multipart_params.empty())
     p.child(render_panel_hint("No parts yet.", c));
+  auto rows =
+      gui::div().accessible({.role = gui::AccessRole::table, .name = "Parts"}).flex_col().gap(8);
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
-    p.child(multipart_row(in.rows, update, i, r.multipart_params[i], c, &in.fields));
+    rows.child(multipart_row(in.rows, update, i, r.multipart_params[i], c, &in.fields));
+  if (!r.multipart_params.empty())
+    p.child(std::move(rows));
   return p
       .child(render_add_row_button("add-multipart-param-button", "Add part",
                                    panels::add_multipart_param, c, update))

@@ -166,7 +166,8 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
                    .p(3)
                    .gap(2)
                    .min_h(34)
-                   .bg(c.background);
+                   .bg(c.background)
+                   .accessible(gui::table_row_at(i));
   if (expanded)
     frame.items_start();
   else
@@ -267,8 +268,21 @@ gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsIn
     const bool notes = in.show_notes && (!narrow || fields.focused == field(note_kind, i));
     return render_kv_row(fields, i, rows[i], p, params, notes, c, update);
   };
-  auto list =
-      gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
+  // A grid to a reader: each row's box, key, value, note and delete button in their columns.
+  const bool narrow = panels.panel_width > 0 && panels.panel_width < narrow_notes_width;
+  std::vector<std::string> columns{"Enabled", "Key", "Value"};
+  if (in.show_notes && !narrow)
+    columns.emplace_back("Note");
+  columns.emplace_back("Delete");
+  auto list = gui::div()
+                  .id(params ? "param-rows" : "header-rows")
+                  .accessible({.role = gui::AccessRole::table,
+                               .name = params ? "Query parameters" : "Headers",
+                               .columns = std::move(columns)})
+                  .flex_col()
+                  .gap(8)
+                  .w_full()
+                  .flex_none();
   const input::KvGridLayout &grid = params ? panels.param_grid : panels.header_grid;
   const bool packed = panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
   if (!packed) {

@@ -412,10 +412,22 @@ gui::AnyElement vars_panel(const RequestViewInputs &in, float panel_width, const
                   .bg(c.element_background)
                   .child(vars_sub_tab(update, 0, !post, !r.vars.pre_request.empty(), c))
                   .child(vars_sub_tab(update, 1, post, !r.vars.post_response.empty(), c));
-  auto section = gui::div().id("vars-section").flex_col().grow().gap(6);
+  auto section =
+      gui::div()
+          .id("vars-section")
+          .accessible(
+              {.role = gui::AccessRole::table,
+               .name = post ? "Captures" : "Variables",
+               .columns =
+                   post ? std::vector<std::string>{"Enabled", "Name", "Expression", "Delete"}
+                        : std::vector<std::string>{"Enabled", "Key", "Value", "Secret", "Delete"}})
+          .flex_col()
+          .grow()
+          .gap(6);
   const bool empty = post ? r.vars.post_response.empty() : r.vars.pre_request.empty();
   if (empty)
     section.child(gui::div()
+                      .accessible({.role = gui::AccessRole::label})
                       .py(4)
                       .text_size(11.5f)
                       .text_color(c.text_placeholder)
@@ -448,7 +460,17 @@ gui::AnyElement panel_host(const panels::PanelsState &panels, const RequestViewI
     const RowFields &fields = in.fields;
     if (!r.path_params.empty()) {
       p.child(render_kv_section_header(edited, "Path", std::nullopt, c, update));
-      auto paths = gui::div().id("path-param-rows").flex_col().gap(8).flex_none();
+      auto paths =
+          gui::div()
+              .id("path-param-rows")
+              .accessible({.role = gui::AccessRole::table,
+                           .name = "Path parameters",
+                           .columns = in.rows.show_notes
+                                          ? std::vector<std::string>{"Name", "Value", "Note"}
+                                          : std::vector<std::string>{"Name", "Value"}})
+              .flex_col()
+              .gap(8)
+              .flex_none();
       for (std::size_t i = 0; i < r.path_params.size(); ++i)
         paths.child(path_param_row(in.rows, i, r.path_params[i], c, &fields));
       p.child(std::move(paths))

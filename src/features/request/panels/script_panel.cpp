@@ -178,9 +178,13 @@ gui::AnyElement assert_body(const ScriptPanelInputs &in, const shell::ViewUpdate
                                               "expression rows are skipped.")));
   if (r.runtime.assertions.empty())
     return body.child(render_panel_hint("No assertions yet.", c));
+  auto rows = gui::div()
+                  .accessible({.role = gui::AccessRole::table, .name = "Assertions"})
+                  .flex_col()
+                  .gap(8);
   for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
-    body.child(assertion_row(in.rows, update, i, r.runtime.assertions[i], c, &in.fields));
-  return body;
+    rows.child(assertion_row(in.rows, update, i, r.runtime.assertions[i], c, &in.fields));
+  return body.child(std::move(rows));
 }
 
 } // namespace

@@ -50,7 +50,8 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
   const bool expanded =
       cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")) ||
       cell_expands(fields, field(FieldKind::AssertDescription, i), row.description);
-  auto frame = panel_row_frame(gui::ElementId("assertion-row", i), focused, expanded, c);
+  auto frame = panel_row_frame(gui::ElementId("assertion-row", i), focused, expanded, c)
+                   .accessible(gui::table_row_at(i));
   if (row.disabled)
     frame.opacity(0.45f);
   frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true,

@@ -49,9 +49,16 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
   auto frame =
       panel_row_frame(gui::ElementId("multipart-row", i), focused,
                       cell_expands(fields, field(FieldKind::MultipartValue, i), row.value), c);
+  frame.accessible(gui::table_row_at(i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
-  auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);
+  // Text or file: one cell of the row.
+  auto kinds = gui::div()
+                   .accessible({.role = gui::AccessRole::table_cell, .name = "Kind"})
+                   .flex_row()
+                   .flex_none()
+                   .items_center()
+                   .gap(2);
   for (std::size_t k = 0; k < 2; ++k)
     kinds.child(multipart_kind_option(update, i, k, row.kind, c));
   frame

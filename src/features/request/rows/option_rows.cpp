@@ -232,6 +232,7 @@ gui::AnyElement form_row(const RowInputs &in, const shell::ViewUpdate &update, s
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,
                                cell_expands(fields, field(FieldKind::FormValue, i), row.value), c);
+  frame.accessible(gui::table_row_at(i));
   if (!row.enabled)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
