@@ -107,8 +107,15 @@ std::string first_chars(const std::string &s, std::size_t n) {
   return s.substr(0, i);
 }
 
+// The colours of a tooltip card, all a tooltip's closure keeps of the theme.
+struct TipColors {
+  gui::Hsla background, border, text;
+  explicit TipColors(const ShellColors &p)
+      : background(p.panel_background), border(p.border), text(p.text) {}
+};
+
 // A small card with the lines of text, shown while the pointer rests on the element.
-gui::AnyElement tip_card(const ShellColors &p, const std::vector<std::string> &lines) {
+gui::AnyElement tip_card(const TipColors &c, const std::vector<std::string> &lines) {
   auto card = gui::div()
                   .flex_col()
                   .gap(2)
@@ -116,10 +123,10 @@ gui::AnyElement tip_card(const ShellColors &p, const std::vector<std::string> &l
                   .py(4)
                   .rounded(6)
                   .border(1)
-                  .border_color(p.border)
-                  .bg(p.panel_background)
+                  .border_color(c.border)
+                  .bg(c.background)
                   .text_size(12)
-                  .text_color(p.text)
+                  .text_color(c.text)
                   .max_w(420);
   for (const auto &line : lines)
     card.child(gui::div().child(gui::text(line)));
@@ -127,7 +134,7 @@ gui::AnyElement tip_card(const ShellColors &p, const std::vector<std::string> &l
 }
 
 std::function<gui::AnyElement(gui::Window &)> text_tip(const ShellColors &p, std::string text) {
-  return [p, text = std::move(text)](gui::Window &) { return tip_card(p, {text}); };
+  return [c = TipColors(p), text = std::move(text)](gui::Window &) { return tip_card(c, {text}); };
 }
 
 gui::Div tree_row(const ShellColors &p, std::string id) {
@@ -506,7 +513,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                           .child(gui::text(second).layout_slot(second_drawn)));
   // A label or second line cut to fit shows whole under the pointer.
   components::TipBuilder whole_texts = [label_cut, whole, label, label_drawn, second, second_drawn,
-                                        p](gui::Window &) -> gui::AnyElement {
+                                        c = TipColors(p)](gui::Window &) -> gui::AnyElement {
     const bool whole_label = label_cut || components::drawn_cut(label_drawn, label);
     const bool second_cut = components::drawn_cut(second_drawn, second);
     if (!whole_label && !second_cut)
@@ -516,7 +523,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
       lines.push_back(whole);
     if (second_cut)
       lines.push_back(second);
-    return components::whole_text_tip(tip_card(p, lines));
+    return components::whole_text_tip(tip_card(c, lines));
   };
 
   // The highlight fades the hover background and the delete button in together.
