@@ -148,6 +148,15 @@ void Text::prepaint(Point parent_origin, Window &window) {
   auto box = window.layout_tree().box(node_);
   bounds_ = {{parent_origin.x + box.x, parent_origin.y + box.y}, {box.width, box.height}};
   window.record_text(text_);
+  // Left in the slot before anything paints: an ancestor's tooltip, built while the ancestor
+  // paints, reads what this text draws.
+  if (slot_) {
+    if (!layout_ || laid_width_ != bounds_.size.width) {
+      layout_ = lay_out(bounds_.size.width, style_);
+      laid_width_ = bounds_.size.width;
+    }
+    *slot_ = layout_;
+  }
 }
 
 void Text::paint(Window &window) {

@@ -28,7 +28,7 @@ struct Highlight {
   HighlightStyle style;
 };
 
-// Where a rendered text element leaves its laid-out text for later closures.
+// Where a rendered text element leaves its laid-out text for later closures, from prepaint on.
 using TextLayoutSlot = std::shared_ptr<std::shared_ptr<const TextLayout>>;
 
 // Text in the inherited text style; with highlights it is styled text. Wraps inside its box

@@ -388,6 +388,41 @@ void break_between_words(const QString &text, QTextLine &line) {
   }
 }
 
+// A placeholder (`${name}` in a script, `{{name}}` in a template) reads as one word: a row does
+// not end inside it, nor between its `$` and `{`, when the row can end before it. Brackets and
+// quotes that open just before it stay with it.
+void keep_placeholders_whole(const QString &text, QTextLine &line) {
+  const int start = line.textStart(), end = start + line.textLength();
+  if (end >= text.size() || end <= start + 1)
+    return;
+  int open = -1;
+  bool doubled = false;
+  for (int i = start; i < end; ++i) {
+    const bool pair_opens = i + 1 < text.size() && text[i + 1] == u'{';
+    if (open < 0 && pair_opens && (text[i] == u'$' || text[i] == u'{')) {
+      open = i;
+      doubled = text[i] == u'{';
+      ++i;
+    } else if (open >= 0 && text[i] == u'}') {
+      if (!doubled)
+        open = -1;
+      else if (i + 1 < end && text[i + 1] == u'}') {
+        open = -1;
+        ++i;
+      }
+    }
+  }
+  // A `$` ending the row opens a placeholder on the next.
+  if (open < 0 && text[end - 1] == u'$' && text[end] == u'{')
+    open = end - 1;
+  if (open <= start)
+    return;
+  int at = open;
+  while (at - 1 > start && opens(text[at - 1]))
+    --at;
+  line.setNumColumns(at - start);
+}
+
 } // namespace
 
 std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
@@ -457,6 +492,7 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     if (params.wrap_width) {
       line.setLineWidth(std::max(0.f, *params.wrap_width));
       break_between_words(qtext, line);
+      keep_placeholders_whole(qtext, line);
     } else if (params.align_width)
       line.setLineWidth(std::max(0.f, *params.align_width));
     else

@@ -67,6 +67,9 @@ void toggle_settings(ShellState &s) {
       drop_focus(s);
   }
   close_switchers(s);
+  // A right-click menu left open under the page would take the page's Escape, and show again
+  // once the page is gone.
+  close_pop_up_menus(s);
   s.overlays.settings_open = true;
   s.settings_section = 0;
   s.settings_subform.reset();

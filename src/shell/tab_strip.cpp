@@ -1,5 +1,6 @@
 #include "shell/tab_strip.h"
 
+#include "components/cut_text_tip.h"
 #include "components/icon_button.h"
 #include "features/git/git.h"
 #include "features/runner/runner.h"
@@ -77,8 +78,12 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
     tab.bg(c.background);
   else
     tab.hover([=](gui::Style &s) { s.text.color = text; });
+  // A label cut to fit the tab shows whole under the pointer.
+  auto drawn_label = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
   if (!t.tooltip_lines.empty())
     tab.tooltip(lines_tooltip(std::move(t.tooltip_lines), c));
+  else
+    tab.tooltip(components::tip_when_cut(drawn_label, t.label, lines_tooltip({t.label}, c)));
   if (!active && previous_inactive)
     tab.child(gui::div().absolute().left(0).top(8).w(1).h(16).bg(c.border));
   auto body =
@@ -113,7 +118,7 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                      // A path is told apart by its end (/anything/alpha, /anything/beta).
                      .when(t.label.starts_with('/'), [](gui::Div &d) { d.text_ellipsis_start(); })
                      .when(!t.label.starts_with('/'), [](gui::Div &d) { d.text_ellipsis(); })
-                     .child(gui::text(t.label)));
+                     .child(gui::text(t.label).layout_slot(std::move(drawn_label))));
   if (t.unsaved)
     body.child(gui::div()
                    .id(gui::ElementId(t.unsaved_mark_id))

@@ -31,6 +31,7 @@ gui::AnyElement segment_button(std::string id, std::string label, const ShellCol
                                     .hover_text = c.text};
   // A long workspace or collection name is cut at 180 px.
   return components::button(std::move(id), std::move(label), look)
+      .min_w(0)
       .max_w(180)
       .whitespace_nowrap()
       .text_ellipsis()
@@ -153,11 +154,33 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
   brand.child(std::move(brand_button));
   bar.child(std::move(brand));
 
-  // It keeps its width (each name is cut at 180 px): many tabs scroll rather than squeeze it.
-  auto segment = div().flex_row().items_center().shrink(0).gap(2).ml(2).pr(8).child(segment_button(
-      "titlebar-workspace", f.title.workspace_name, c, f.title.open_workspace_switcher));
+  // Each name is cut at 180 px. Long names gave the tabs room for one beside them: the names
+  // are cut further so that the strip keeps room for three tabs at their narrowest (and its
+  // signs when more are open); past that, tabs scroll rather than squeeze the names. A window
+  // too narrow for that still leaves each name a few letters.
+  const std::size_t open_tabs = shell::tab_strip_order(f.shell).size();
+  const std::size_t kept = std::min<std::size_t>(open_tabs, 3);
+  const float tabs_room = static_cast<float>(kept) * (shell::strip_tab_min_width + 1) +
+                          (kept > 0 ? shell::active_strip_tab_extra : 0.f) +
+                          (open_tabs > kept ? 2 * shell::strip_sign_width : 0.f) + 6;
+  // The add button's block, the three window controls and the bar's edges and gaps.
+  constexpr float add_button_room = 41, controls_room = 3 * 36, edges = 16, names_floor = 96;
+  const float segment_room = window.viewport_size().width - brand_width - 1 - add_button_room -
+                             (fullscreen ? 8.f : controls_room) - edges - tabs_room;
+  auto segment = div()
+                     .flex_row()
+                     .items_center()
+                     .shrink(0)
+                     .min_w(0)
+                     .max_w(std::max(names_floor, segment_room))
+                     .gap(2)
+                     .ml(2)
+                     .pr(8)
+                     .child(segment_button("titlebar-workspace", f.title.workspace_name, c,
+                                           f.title.open_workspace_switcher));
   if (f.title.project_name) {
-    segment.child(div().text_size(12).text_color(c.text_placeholder).child(gui::text("/")));
+    segment.child(
+        div().flex_none().text_size(12).text_color(c.text_placeholder).child(gui::text("/")));
     segment.child(segment_button("titlebar-project", *f.title.project_name, c,
                                  f.title.toggle_project_picker));
   }

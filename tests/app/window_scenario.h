@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace selvor::testing {
 
@@ -68,6 +71,22 @@ inline std::filesystem::path committed_fixture_copy(const std::string &name,
                                                     const std::filesystem::path &to) {
   std::filesystem::copy(std::filesystem::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / name,
                         to, std::filesystem::copy_options::recursive);
+  const auto git = support::run_command("cd '" + to.string() +
+                                        "' && git init -q -b main && git add -A && git -c "
+                                        "user.name=Ada -c user.email=ada@example.com commit -q "
+                                        "-m base 2>&1");
+  return git.status == 0 ? to : std::filesystem::path();
+}
+
+// A copy of the small collection of the window checks at `to`, with `files` (path, text) added
+// or replaced, committed in a git repository of its own; empty when git failed.
+inline std::filesystem::path
+committed_window_checks(const std::filesystem::path &to,
+                        const std::vector<std::pair<std::string, std::string>> &files = {}) {
+  std::filesystem::copy(std::filesystem::path(SELVOR_FIXTURES_DIR) / "window_checks", to,
+                        std::filesystem::copy_options::recursive);
+  for (const auto &[path, text] : files)
+    std::ofstream(to / path, std::ios::binary | std::ios::trunc) << text;
   const auto git = support::run_command("cd '" + to.string() +
                                         "' && git init -q -b main && git add -A && git -c "
                                         "user.name=Ada -c user.email=ada@example.com commit -q "

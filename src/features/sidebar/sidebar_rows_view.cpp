@@ -1,5 +1,6 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
+#include "components/cut_text_tip.h"
 #include "components/icon_button.h"
 #include "components/icon_slot.h"
 #include "domain/opencollection/item_names.h"
@@ -53,6 +54,18 @@ float label_reserve(bool compact, bool overflow) {
 
 float char_width(bool compact) { return compact ? 7.2f : 7.8f; }
 
+// A method wider than its badge at 11 px (DELETE in a compact row, OPTIONS in any) is set
+// smaller to stay on one line: broken in two it read as "DELET" over "E". The badge's font is
+// monospaced, each letter 0.6 of its size wide.
+float badge_text_size(const std::string &method, bool compact) {
+  constexpr float full = 11, smallest = 7, advance = 0.6f, sides = 4;
+  const float room = (compact ? 36.f : 48.f) - sides;
+  const auto letters = static_cast<float>(method.size());
+  if (letters * advance * full <= room)
+    return full;
+  return std::max(smallest, std::floor(room / (letters * advance) * 2) / 2);
+}
+
 // Each level indents 27 px while a request's label keeps its first ten characters; deeper
 // levels step 4 px, enough to show the nesting, and stop where the label would keep fewer than
 // six: at 27 px a step, five folders deep in the default sidebar left no label at all.
@@ -94,22 +107,34 @@ std::string first_chars(const std::string &s, std::size_t n) {
   return s.substr(0, i);
 }
 
-// A small card with the text, shown while the pointer rests on the element.
+// The colours of a tooltip card, all a tooltip's closure keeps of the theme.
+struct TipColors {
+  gui::Hsla background, border, text;
+  explicit TipColors(const ShellColors &p)
+      : background(p.panel_background), border(p.border), text(p.text) {}
+};
+
+// A small card with the lines of text, shown while the pointer rests on the element.
+gui::AnyElement tip_card(const TipColors &c, const std::vector<std::string> &lines) {
+  auto card = gui::div()
+                  .flex_col()
+                  .gap(2)
+                  .px(8)
+                  .py(4)
+                  .rounded(6)
+                  .border(1)
+                  .border_color(c.border)
+                  .bg(c.background)
+                  .text_size(12)
+                  .text_color(c.text)
+                  .max_w(420);
+  for (const auto &line : lines)
+    card.child(gui::div().child(gui::text(line)));
+  return card;
+}
+
 std::function<gui::AnyElement(gui::Window &)> text_tip(const ShellColors &p, std::string text) {
-  return [bg = p.panel_background, border = p.border, fg = p.text,
-          text = std::move(text)](gui::Window &) -> gui::AnyElement {
-    return gui::div()
-        .px(8)
-        .py(4)
-        .rounded(6)
-        .border(1)
-        .border_color(border)
-        .bg(bg)
-        .text_size(12)
-        .text_color(fg)
-        .max_w(420)
-        .child(gui::text(text));
-  };
+  return [c = TipColors(p), text = std::move(text)](gui::Window &) { return tip_card(c, {text}); };
 }
 
 gui::Div tree_row(const ShellColors &p, std::string id) {
@@ -135,7 +160,9 @@ gui::AnyElement folder_icon(const ShellColors &p, bool open) {
       .color(p.text_muted);
 }
 
-gui::AnyElement name_text(const std::string &name) {
+// A name cut to fit its row shows whole under the pointer.
+gui::AnyElement name_text(const std::string &name, const ShellColors &p) {
+  auto drawn = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
   return gui::div()
       .grow()
       .min_w(0)
@@ -143,7 +170,8 @@ gui::AnyElement name_text(const std::string &name) {
       .whitespace_nowrap()
       .text_ellipsis()
       .overflow_hidden()
-      .child(gui::text(name));
+      .tooltip(components::tip_when_cut(drawn, name, text_tip(p, name)))
+      .child(gui::text(name).layout_slot(drawn));
 }
 
 bool renaming_here(const SidebarRowContext &cx, const sidebar::RenameTarget &target) {
@@ -165,7 +193,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   if (renaming)
     header.child(cx.rename_field());
   else
-    header.child(name_text(c.name));
+    header.child(name_text(c.name, p));
   if (auto it = cx.state.unreadable.find(c.id); it != cx.state.unreadable.end())
     header.child(
         gui::div()
@@ -230,7 +258,7 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
   if (renaming)
     row.child(cx.rename_field());
   else
-    row.child(name_text(f.name));
+    row.child(name_text(f.name, p));
   // A press in the rename field reaches the row too: while renaming the folder does not fold,
   // or each press that places the caret would fold or unfold it.
   return row
@@ -427,8 +455,13 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   auto name = opencollection::explicit_request_name(item);
   auto [label, use_name] =
       row_label(by_endpoint, item, args.source.kind == sidebar::RequestSource::Kind::history);
-  label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent,
-                            args.source.kind == sidebar::RequestSource::Kind::history);
+  const std::string whole = label;
+  const bool history = args.source.kind == sidebar::RequestSource::Kind::history;
+  label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent, history);
+  // The hover card beside the sidebar shows a cut endpoint within the URL it gives.
+  const bool label_cut =
+      label != whole && (use_name || fit_request_label(cx.in.width, compact, whole, args.overflow,
+                                                       0, history) == whole);
   std::optional<std::string> status;
   const bool in_collection = args.source.kind == sidebar::RequestSource::Kind::collection;
   // A collection's request was used when it was last sent from here: the time its file was
@@ -471,6 +504,8 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                          .grow()
                          .min_w(0)
                          .overflow_hidden();
+  // What the fitting left may still not fit beside a compact row's age: it ends in "…" then.
+  auto label_drawn = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
   if (renaming)
     text_column.child(cx.rename_field());
   else
@@ -478,7 +513,10 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                           .font_family(use_name ? "Inter" : "JetBrains Mono")
                           .text_size(compact ? 12 : 13)
                           .whitespace_nowrap()
-                          .child(gui::text(label)));
+                          .overflow_hidden()
+                          .text_ellipsis()
+                          .child(gui::text(label).layout_slot(label_drawn)));
+  auto second_drawn = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
   if (!compact && !second.empty())
     // The delete button's slot ends the column: a long name ends in "…" before it.
     text_column.child(gui::div()
@@ -487,7 +525,21 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                           .whitespace_nowrap()
                           .overflow_hidden()
                           .text_ellipsis()
-                          .child(gui::text(second)));
+                          .child(gui::text(second).layout_slot(second_drawn)));
+  // A label or second line cut to fit shows whole under the pointer.
+  components::TipBuilder whole_texts = [label_cut, whole, label, label_drawn, second, second_drawn,
+                                        c = TipColors(p)](gui::Window &) -> gui::AnyElement {
+    const bool whole_label = label_cut || components::drawn_cut(label_drawn, label);
+    const bool second_cut = components::drawn_cut(second_drawn, second);
+    if (!whole_label && !second_cut)
+      return gui::div();
+    std::vector<std::string> lines;
+    if (whole_label)
+      lines.push_back(whole);
+    if (second_cut)
+      lines.push_back(second);
+    return components::whole_text_tip(tip_card(c, lines));
+  };
 
   // The highlight fades the hover background and the delete button in together.
   float highlight = shell::sidebar_row_hover_value(*cx.in.shell, item.id, cx.now);
@@ -530,7 +582,9 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                      .grow()
                      .min_w(0)
                      .pr(label_room)
+                     .tooltip(std::move(whole_texts))
                      .child(gui::div()
+                                .id(args.id_prefix + "-method-" + item.id)
                                 .w(compact ? 36 : 48)
                                 .flex_none()
                                 .flex_row()
@@ -540,11 +594,19 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                                 .bg(badge.with_alpha(0.16f))
                                 .text_color(badge)
                                 .font_family("JetBrains Mono")
-                                .text_size(11)
+                                .text_size(badge_text_size(item.request.method, compact))
+                                .whitespace_nowrap()
+                                .overflow_hidden()
                                 .child(gui::text(item.request.method)))
                      .child(std::move(text_column)));
   if (compact && !age.empty())
-    row.child(gui::div().text_size(11).text_color(p.text_muted).child(gui::text(age)));
+    // On one line, as the badge: "12s" over "ago" read as two things.
+    row.child(gui::div()
+                  .flex_none()
+                  .whitespace_nowrap()
+                  .text_size(11)
+                  .text_color(p.text_muted)
+                  .child(gui::text(age)));
   if (cx.spans)
     row.child(gui::canvas(
                   [spans = cx.spans, id = item.id](gui::Bounds b, gui::Window &) {
@@ -637,7 +699,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
     content =
         tree_row(p, std::string(sidebar::favorites_group_id))
             .child(folder_icon(p, open))
-            .child(name_text("Favorites"))
+            .child(name_text("Favorites", p))
             .on_mouse_down(gui::MouseButton::left, [update = cx.update](const gui::MouseDownEvent &,
                                                                         gui::Window &w) {
               w.stop_propagation();

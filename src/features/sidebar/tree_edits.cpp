@@ -694,10 +694,13 @@ void remove_request(SelvorApp &app, const std::string &collection_id,
     app.sidebar.selected_request.reset();
   if (app.sidebar.rename && app.sidebar.rename->id == request_id)
     end_rename(app);
-  // Tabs that showed it keep their request, no longer tied to a saved entry.
+  // Tabs that showed it keep their request, no longer tied to a saved entry: the only copy
+  // left, so they read unsaved now as they do after a restart, and closing one asks first.
   for (auto &tab : app.shell.tabs.request_tabs)
-    if (tab.saved_request_id == request_id)
+    if (tab.saved_request_id == request_id) {
       tab.saved_request_id.reset();
+      tab.opened_with.reset();
+    }
   save_profile(app);
 }
 

@@ -529,6 +529,19 @@ TEST(MainRoad, AWrappedScriptLineKeepsItsWordsWhole) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A script line of template placeholders wraps before a `${`, never inside one, and the save
+// writes the typed line alone.
+TEST(MainRoad, AWrappedScriptLineKeepsItsPlaceholdersWhole) {
+  support::TempDir dir;
+  const auto collection = selvor::testing::committed_window_checks(dir.path() / "collection");
+  ASSERT_FALSE(collection.empty());
+  auto r = selvor::testing::run_scenario(std::filesystem::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/script_placeholder_wrap.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A Bruno script is coloured from its whole text: a comment and a template over two lines keep
 // their colour on the second, and a regex literal's quote opens no string.
 TEST(MainRoad, AScriptIsColouredFromItsWholeText) {

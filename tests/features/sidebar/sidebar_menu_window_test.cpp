@@ -42,4 +42,17 @@ TEST(SidebarMenuWindow, CtrlDeleteAnswersTheDeleteQuestionFromAField) {
   EXPECT_FALSE(fs::exists(collection / "note.yml"));
 }
 
+// A deleted request's tab keeps the request, the only copy left: it reads unsaved at once and
+// after a restart alike, and its close asks first. The file alone left the folder.
+TEST(SidebarMenuWindow, ADeletedRequestsTabReadsUnsavedBeforeAndAfterARestart) {
+  support::TempDir dir;
+  const auto collection = selvor::testing::committed_window_checks(dir.path() / "collection");
+  ASSERT_FALSE(collection.empty());
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/deleted_request_tab_restart.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(collection / "note.yml"));
+}
+
 } // namespace

@@ -56,4 +56,42 @@ TEST(TextWrap, CodeIsCutBetweenWordsAndALongWordStillBreaks) {
   EXPECT_GT(ts.layout(word, {run}, p)->rows().size(), 2u);
 }
 
+// A script's `${name}` and a template's `{{name}}` read as one word: no row ends inside one
+// (nor between its `$` and `{`) while the row could end before it.
+TEST(TextWrap, PlaceholdersStayOnOneRow) {
+  QtTextSystem ts;
+  for (const std::string code :
+       {"pm.environment.set(\"url\", `${baseUrl}/users/${userId}/orders?limit=${limit}`);",
+        "const greeting = `Hello ${user.firstName} ${user.lastName}, welcome back`;",
+        "url: {{baseUrl}}/api/{{version}}/items/{{itemId}}?expand={{expand}}"}) {
+    // The placeholders' spans, `$`/`{{` to the closing brace.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t at = 0; at + 1 < code.size(); ++at) {
+      const bool dollar = code.compare(at, 2, "${") == 0, doubled = code.compare(at, 2, "{{") == 0;
+      if (!dollar && !doubled)
+        continue;
+      const std::size_t close = code.find(doubled ? "}}" : "}", at);
+      spans.emplace_back(at, close + (doubled ? 2 : 1));
+      at = close;
+    }
+    TextRun run{code.size(), Font{"JetBrains Mono", FontWeight::normal, FontStyle::normal},
+                black(),     {},
+                false,       false};
+    for (float width = 60; width <= 420; width += 9) {
+      SCOPED_TRACE(code + " at " + std::to_string(width));
+      TextParams p;
+      p.font_size = 13;
+      p.line_height = 23;
+      p.wrap_width = width;
+      const auto &rows = ts.layout(code, {run}, p)->rows();
+      for (std::size_t i = 1; i < rows.size(); ++i)
+        for (auto [from, to] : spans)
+          // A placeholder that begins its row and is wider than it can only be cut.
+          EXPECT_FALSE(rows[i].start > from && rows[i].start < to && rows[i - 1].start < from)
+              << "row " << i << " starts inside \"" << code.substr(from, to - from) << "\": \""
+              << code.substr(rows[i].start) << "\"";
+    }
+  }
+}
+
 } // namespace

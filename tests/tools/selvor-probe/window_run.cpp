@@ -715,10 +715,23 @@ private:
       w->refresh();
       return drag_moves(a, b, 1, std::max(1, v.value("moves", 6)));
     } else if (action == "hover") {
-      // The pointer comes to rest over the element's centre.
-      auto *r = probe::find_element(*w, v.get<std::string>());
-      if (!r)
-        return fail(label, "no element with id " + v.get<std::string>());
+      // The pointer comes to rest over the element's centre; {"prefix"}: over the first shown
+      // element whose id begins so (an id made at run time).
+      const gui::ElementRecord *r = nullptr;
+      if (v.is_object()) {
+        const std::string prefix = v["prefix"].get<std::string>();
+        for (const auto &e : w->elements())
+          if (e.visible && e.id.starts_with(prefix)) {
+            r = &e;
+            break;
+          }
+        if (!r)
+          return fail(label, "no element with an id beginning " + prefix);
+      } else {
+        r = probe::find_element(*w, v.get<std::string>());
+        if (!r)
+          return fail(label, "no element with id " + v.get<std::string>());
+      }
       w->dispatch(gui::MouseMoveEvent{r->bounds.center(), std::nullopt, {}});
     } else if (action == "scroll") {
       auto *r = probe::find_element(*w, v["element"].get<std::string>());
