@@ -51,7 +51,7 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
 }
 
 void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t) {
-  if (t == VarType::text)
+  if (t == VarType::text || t == VarType::undefined)
     store.declared_kinds.erase({tier, name});
   else
     store.declared_kinds[{tier, name}] = static_cast<EnvVarKind>(t);
@@ -77,6 +77,12 @@ void apply_var_change_log(VariableScopes &store, const VariableChangeLog &log) {
     if (!c.unset) {
       if (!c.value)
         continue;
+      if (c.value_type == VarType::undefined && target != VarTier::request) {
+        // A scope outside the request keeps undefined as JSON writes it.
+        map.set(c.name, "null");
+        set_variable_kind(store, target, c.name, VarType::json);
+        continue;
+      }
       map.set(c.name, *c.value);
       set_variable_kind(store, target, c.name, c.value_type);
     } else if (clear) {
@@ -138,8 +144,8 @@ std::optional<StoredVar> run_var_lookup(ScriptRunContext &ctx, const VariableSco
   });
 }
 
-void locked_var_set(ScriptRunContext &ctx, std::string_view name, const Dynamic &value) {
-  auto [text, type] = script_value_to_var_text(value);
+void locked_var_set(ScriptRunContext &ctx, std::string_view name, const Dynamic &value, bool js) {
+  auto [text, type] = js ? js_value_to_var_text(value) : script_value_to_var_text(value);
   std::string key(trim(name));
   ctx.with([&](RunState &s) {
     if (type == VarType::text)
@@ -178,7 +184,8 @@ local_vars_map(ScriptRunContext &ctx, const VariableScopes &store) {
   return m;
 }
 
-Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, bool request_only) {
+Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, bool request_only,
+                         bool js) {
   VariableScopes copy = store;
   OrderedStringMap run_vars;
   std::map<std::string, VarType, std::less<>> run_types;
@@ -207,18 +214,19 @@ Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, boo
   }
   scrivel::ScriptMap out;
   for (auto &[k, sv] : rows)
-    out.set(scrivel::ImmutableString(k), typed_text_to_value(sv.first, sv.second, false));
+    out.set(scrivel::ImmutableString(k), typed_text_to_value(sv.first, sv.second, js));
   return Dynamic::from_map(std::move(out));
 }
 
-Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store, std::uint8_t scope) {
+Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store, std::uint8_t scope,
+                       bool js) {
   VariableScopes copy = store;
   ctx.with([&](RunState &s) { apply_var_change_log(copy, s.change_log); });
   VarTier e = effective_scope(copy, scope);
   scrivel::ScriptMap out;
   for (const auto &[k, v] : copy.tier(e).entries())
     out.set(scrivel::ImmutableString(k),
-            typed_text_to_value(v, variable_change_kind(copy, e, k), false));
+            typed_text_to_value(v, variable_change_kind(copy, e, k), js));
   return Dynamic::from_map(std::move(out));
 }
 
