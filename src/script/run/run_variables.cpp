@@ -77,12 +77,6 @@ void apply_var_change_log(VariableScopes &store, const VariableChangeLog &log) {
     if (!c.unset) {
       if (!c.value)
         continue;
-      if (c.value_type == VarType::undefined && target != VarTier::request) {
-        // A scope outside the request keeps undefined as JSON writes it.
-        map.set(c.name, "null");
-        set_variable_kind(store, target, c.name, VarType::json);
-        continue;
-      }
       map.set(c.name, *c.value);
       set_variable_kind(store, target, c.name, c.value_type);
     } else if (clear) {
