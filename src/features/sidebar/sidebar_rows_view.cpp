@@ -550,7 +550,6 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   const float label_room = delete_slot + (args.overflow ? 8.f : 0.f) - row_pad;
   gui::Hsla background =
       selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
-  const bool history = args.source.kind == sidebar::RequestSource::Kind::history;
   // A reader hears the method and the request's name; the endpoint, the last status and the
   // age follow.
   const std::string endpoint = row_label(true, item, history).text;

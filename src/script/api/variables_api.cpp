@@ -35,7 +35,8 @@ namespace T = scrivel::type_ids;
 using native_flags::V;
 
 void append_change(RunHandles &h, std::uint8_t scope, std::string_view name, const Dynamic &value) {
-  auto [text, type] = script_value_to_var_text(value);
+  auto [text, type] = h.setup->syntax == ScriptSyntax::postman ? js_value_to_var_text(value)
+                                                               : script_value_to_var_text(value);
   VarChange c{std::move(text), std::string(trim_name(name)), false, type, scope};
   h.context->with([&](RunState &s) { s.change_log.push_back(std::move(c)); });
 }
@@ -45,7 +46,8 @@ void append_line(RunHandles &h, std::string line) {
 }
 
 NativeResult set_var(const CallContext &ctx, CallArgs a) {
-  locked_var_set(*run_handles(ctx).context, arg_text(a, 0), *a[1]);
+  auto &h = run_handles(ctx);
+  locked_var_set(*h.context, arg_text(a, 0), *a[1], h.setup->syntax == ScriptSyntax::postman);
   return unit_result();
 }
 
@@ -105,12 +107,12 @@ template <std::uint8_t S> NativeResult tier_clear(const CallContext &ctx, CallAr
 
 template <std::uint8_t S> NativeResult tier_object(const CallContext &ctx, CallArgs) {
   auto &h = run_handles(ctx);
-  return tier_vars_view(*h.context, *h.setup->tiers, S);
+  return tier_vars_view(*h.context, *h.setup->tiers, S, h.js_reads());
 }
 
 template <bool RequestOnly> NativeResult vars_object(const CallContext &ctx, CallArgs) {
   auto &h = run_handles(ctx);
-  return merged_vars_view(*h.context, *h.setup->tiers, RequestOnly);
+  return merged_vars_view(*h.context, *h.setup->tiers, RequestOnly, h.js_reads());
 }
 
 const std::string *data_row_value(const RunHandles &h, std::string_view key) {
@@ -287,14 +289,14 @@ NativeResult bruno_all_vars(const CallContext &ctx, CallArgs) {
 
 NativeResult bruno_set_var(const CallContext &ctx, CallArgs a) {
   auto name = SELVOR_TRY(check_variable_name(*a[0], "variable"));
-  locked_var_set(*run_handles(ctx).context, name, drop_undefined_deep(*a[1]));
+  locked_var_set(*run_handles(ctx).context, name, drop_undefined_deep(*a[1]), true);
   return unit_result();
 }
 
 // The third argument (bru's options, e.g. {persist: true}) changes nothing here.
 template <std::uint8_t S> NativeResult bruno_set_tier(const CallContext &ctx, CallArgs a) {
   auto name = SELVOR_TRY(check_variable_name(*a[0], S == 3 ? "variable" : "env variable"));
-  auto [text, type] = script_value_to_var_text(drop_undefined_deep(*a[1]));
+  auto [text, type] = js_value_to_var_text(drop_undefined_deep(*a[1]));
   VarChange c{std::move(text), std::move(name), false, type, S};
   run_handles(ctx).context->with([&](RunState &s) { s.change_log.push_back(std::move(c)); });
   return unit_result();

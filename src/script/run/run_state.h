@@ -16,8 +16,10 @@
 
 namespace selvor::script {
 
-// How a stored variable text reads back as a value.
-enum class VarType : std::uint8_t { number = 0, boolean = 1, json = 2, text = 3 };
+// How a stored variable text reads back as a value. undefined: a JavaScript script set the
+// name to undefined; it reads back so until its script ends (then a Postman scope past the
+// request holds null, and a Bruno variable is gone).
+enum class VarType : std::uint8_t { number = 0, boolean = 1, json = 2, text = 3, undefined = 4 };
 
 // Scope bytes: 0 request, 1 folder, 2 environment, 3 collection, 4 global.
 struct VarChange {

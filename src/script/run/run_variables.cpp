@@ -4,6 +4,8 @@
 #include "script/run/var_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <set>
+
 namespace selvor::script {
 
 using scrivel::Dynamic;
@@ -51,7 +53,7 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
 }
 
 void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t) {
-  if (t == VarType::text)
+  if (t == VarType::text || t == VarType::undefined)
     store.declared_kinds.erase({tier, name});
   else
     store.declared_kinds[{tier, name}] = static_cast<EnvVarKind>(t);
@@ -138,8 +140,8 @@ std::optional<StoredVar> run_var_lookup(ScriptRunContext &ctx, const VariableSco
   });
 }
 
-void locked_var_set(ScriptRunContext &ctx, std::string_view name, const Dynamic &value) {
-  auto [text, type] = script_value_to_var_text(value);
+void locked_var_set(ScriptRunContext &ctx, std::string_view name, const Dynamic &value, bool js) {
+  auto [text, type] = js ? js_value_to_var_text(value) : script_value_to_var_text(value);
   std::string key(trim(name));
   ctx.with([&](RunState &s) {
     if (type == VarType::text)
@@ -178,12 +180,38 @@ local_vars_map(ScriptRunContext &ctx, const VariableScopes &store) {
   return m;
 }
 
-Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, bool request_only) {
+namespace {
+
+// The names whose last change in the log set them to undefined: the applied text is empty,
+// yet the script reads them back as undefined until its changes are settled.
+std::set<std::pair<VarTier, std::string>> set_to_undefined(const VariableScopes &store,
+                                                           const VariableChangeLog &log) {
+  std::set<std::pair<VarTier, std::string>> out;
+  for (const VarChange &c : log) {
+    if (c.unset && c.name == "*" && redirected(store, c.scope))
+      continue;
+    const VarTier t = effective_scope(store, c.scope);
+    if (c.unset && c.name == "*")
+      std::erase_if(out, [&](const auto &e) { return e.first == t; });
+    else if (c.unset || (c.value && c.value_type != VarType::undefined))
+      out.erase({t, c.name});
+    else if (c.value)
+      out.insert({t, c.name});
+  }
+  return out;
+}
+
+} // namespace
+
+Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, bool request_only,
+                         bool js) {
   VariableScopes copy = store;
   OrderedStringMap run_vars;
   std::map<std::string, VarType, std::less<>> run_types;
+  std::set<std::pair<VarTier, std::string>> undefined_now;
   ctx.with([&](RunState &s) {
     apply_var_change_log(copy, s.change_log);
+    undefined_now = set_to_undefined(store, s.change_log);
     run_vars = s.run_vars;
     run_types = s.run_var_types;
   });
@@ -200,25 +228,34 @@ Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, boo
                     VarTier::request})
     for (const auto &[k, v] : copy.tier(t).entries())
       if (!request_only || t == VarTier::request)
-        put(k, v, variable_change_kind(copy, t, k));
+        put(k, v,
+            undefined_now.contains({t, k}) ? VarType::undefined : variable_change_kind(copy, t, k));
   for (const auto &[k, v] : run_vars.entries()) {
     auto it = run_types.find(k);
     put(k, v, it == run_types.end() ? VarType::text : it->second);
   }
   scrivel::ScriptMap out;
   for (auto &[k, sv] : rows)
-    out.set(scrivel::ImmutableString(k), typed_text_to_value(sv.first, sv.second, false));
+    out.set(scrivel::ImmutableString(k), typed_text_to_value(sv.first, sv.second, js));
   return Dynamic::from_map(std::move(out));
 }
 
-Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store, std::uint8_t scope) {
+Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store, std::uint8_t scope,
+                       bool js) {
   VariableScopes copy = store;
-  ctx.with([&](RunState &s) { apply_var_change_log(copy, s.change_log); });
+  std::set<std::pair<VarTier, std::string>> undefined_now;
+  ctx.with([&](RunState &s) {
+    apply_var_change_log(copy, s.change_log);
+    undefined_now = set_to_undefined(store, s.change_log);
+  });
   VarTier e = effective_scope(copy, scope);
   scrivel::ScriptMap out;
   for (const auto &[k, v] : copy.tier(e).entries())
     out.set(scrivel::ImmutableString(k),
-            typed_text_to_value(v, variable_change_kind(copy, e, k), false));
+            typed_text_to_value(v,
+                                undefined_now.contains({e, k}) ? VarType::undefined
+                                                               : variable_change_kind(copy, e, k),
+                                js));
   return Dynamic::from_map(std::move(out));
 }
 

@@ -28,14 +28,17 @@ std::optional<StoredVar> var_log_lookup(ScriptRunContext &ctx, const VariableSco
 // What get_var and {{name}} see: run variables, then the tiers with the log applied.
 std::optional<StoredVar> run_var_lookup(ScriptRunContext &ctx, const VariableScopes &store,
                                         std::string_view name);
-void locked_var_set(ScriptRunContext &ctx, std::string_view name, const scrivel::Dynamic &value);
+// js: a JavaScript script's value (undefined stays undefined).
+void locked_var_set(ScriptRunContext &ctx, std::string_view name, const scrivel::Dynamic &value,
+                    bool js = false);
 std::vector<std::tuple<std::string, std::string, VarType>>
 local_vars_map(ScriptRunContext &ctx, const VariableScopes &store);
 // request_only: the request tier and the script's own variables alone.
 scrivel::Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store,
-                                  bool request_only = false);
+                                  bool request_only = false, bool js = false);
+// js: a null value reads as JavaScript's null, kept in the map.
 scrivel::Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store,
-                                std::uint8_t scope);
+                                std::uint8_t scope, bool js = false);
 
 std::string expand_var_tokens(std::string_view text, ScriptRunContext &ctx,
                               const ScriptRunSetup &setup);

@@ -409,7 +409,32 @@ void replace_body(ExchangeResponse &response, ResSource &res, const ScriptRunRes
   res.forget();
 }
 
-void take_state(ScriptRunResult &r, RunState &&s) {
+// A value a script set to undefined, once its script ends: newman's sandbox hands its scopes
+// back as JSON, so a scope past the request holds null; bru's drops the name altogether.
+void settle_undefined(RunState &s, bool bruno) {
+  for (VarChange &c : s.change_log) {
+    if (c.unset || c.value_type != VarType::undefined || (!bruno && c.scope == 0))
+      continue;
+    if (bruno) {
+      c.unset = true;
+      c.value_type = VarType::text;
+    } else {
+      c.value = "null";
+      c.value_type = VarType::json;
+    }
+  }
+  for (auto it = s.run_var_types.begin(); it != s.run_var_types.end();)
+    if (it->second != VarType::undefined) {
+      ++it;
+    } else {
+      if (bruno)
+        remove_name(s.run_vars, it->first);
+      it = s.run_var_types.erase(it);
+    }
+}
+
+void take_state(ScriptRunResult &r, RunState &&s, bool bruno) {
+  settle_undefined(s, bruno);
   r.locals = std::move(s.run_vars);
   r.local_types = std::move(s.run_var_types);
   r.change_log = std::move(s.change_log);
@@ -624,6 +649,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     result.test_results.push_back(std::move(t));
   }
   RunState state = handles->context->take();
+  settle_undefined(state, first->syntax == ScriptSyntax::bruno);
   if (bruno_request)
     bruno::record_changes_to_pending(*bruno_request, request, state.pending);
   if (!pm.is_unit())
@@ -633,7 +659,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     *pending_out = std::move(state.pending);
   auto error = std::move(result.error);
   auto tests = std::move(result.test_results);
-  take_state(result, std::move(state));
+  take_state(result, std::move(state), first->syntax == ScriptSyntax::bruno);
   result.error = std::move(error);
   result.test_results = std::move(tests);
   return result;
@@ -677,7 +703,7 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
         failed_row(placed_in_script(with_callee_named(js_error_message(*e, row.syntax),
                                                       handles->prepared.get(), error_line(*e)),
                                     row)));
-  take_state(result, handles->context->take());
+  take_state(result, handles->context->take(), row.syntax == ScriptSyntax::bruno);
   tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());
   result.run_request_results.clear();
   result.test_results = std::move(tests);

@@ -57,6 +57,12 @@ std::pair<std::string, VarType> script_value_to_var_text(const Dynamic &value) {
   }
 }
 
+std::pair<std::string, VarType> js_value_to_var_text(const Dynamic &value) {
+  if (read_through(value).is_unit())
+    return {std::string(), VarType::undefined};
+  return script_value_to_var_text(value);
+}
+
 namespace {
 
 std::string_view trim_ws(std::string_view s) { return trim_unicode(s); }
@@ -136,6 +142,8 @@ Dynamic typed_text_to_value(std::string_view text, VarType type, bool js) {
       return Dynamic::from_bool(false);
     return Dynamic::from_text(text);
   }
+  case VarType::undefined:
+    return js ? Dynamic() : Dynamic::from_text(text);
   case VarType::json:
     // The stored text reads back only as the JSON reader takes it, nesting limit included.
     if (auto v = parse_json_document(text, js))

@@ -12,6 +12,8 @@ namespace selvor::script {
 
 // A value as stored variable text and the type it reads back as.
 std::pair<std::string, VarType> script_value_to_var_text(const scrivel::Dynamic &v);
+// The same for a JavaScript script's value: undefined is kept as undefined.
+std::pair<std::string, VarType> js_value_to_var_text(const scrivel::Dynamic &v);
 // js: JSON null reads as JsNull (scripts of JavaScript origin), else as unit.
 scrivel::Dynamic typed_text_to_value(std::string_view text, VarType type, bool js);
 // A missing variable: unit for js, else the empty text.

@@ -16,6 +16,8 @@ std::string var_type_name(VarType t) {
     return "boolean";
   case VarType::json:
     return "json";
+  case VarType::undefined:
+    return "undefined";
   case VarType::text:
     break;
   }
