@@ -283,11 +283,26 @@ std::optional<std::string> keyboard_focus_key(SelvorApp &app, gui::Window &windo
     return std::string("move_tree_row");
   }
   if (name == "home" || name == "end") {
-    // The first or the last row of the tree.
+    // The first or the last row of the tree. The tree draws only the rows near its view, so
+    // it is scrolled to that end first and the ring goes to the end row once it is drawn.
+    const bool home = name == "home";
+    auto &list = app.sidebar.collections_list;
+    if (list.item_count() > 0)
+      list.scroll_to(home ? 0 : list.item_count() - 1);
     std::size_t to = *at;
-    while (const auto row = gui::next_tree_row(stops, to, name == "home"))
+    while (const auto row = gui::next_tree_row(stops, to, home))
       to = *row;
     window.set_keyboard_stop(to);
+    window.refresh();
+    after_next_frame(window, [home, layer = stop.layer](gui::Window &w) {
+      const auto &now = w.keyboard_stops();
+      std::optional<std::size_t> end;
+      for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i].role == AccessRole::tree_item && now[i].layer == layer && (!end || !home))
+          end = i;
+      if (end)
+        w.set_keyboard_stop(*end);
+    });
     return std::string("move_tree_row");
   }
   if (name == "right" || name == "left") {

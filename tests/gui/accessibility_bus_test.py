@@ -844,6 +844,15 @@ def run(session):
             if row.name == last:
                 break
         check(walked[-1] == last, f"Down walked {walked}")
+        # Home and End reach the tree's ends, though the rows between are not drawn.
+        def ends(key):
+            press_keys(session, key)
+            pump(0.3)
+            return focused_node(session, lambda n: n.getLocalizedRoleName() == "tree item"
+                                and "showing" in states(n), f"{key} left the tree").name
+        top = ends("Home")
+        check(top != last and ends("Up") == top, f"Home went to {top}, not the first row")
+        check(ends("End") == last, "End did not come back to the last row")
         # And back up to the top, each row scrolled in again.
         for _ in range(EXTRA_ROWS + 10):
             press_keys(session, "Up")
