@@ -702,4 +702,31 @@ TEST_F(RequestFieldTargets, TabThroughTheLastParamNoteWritesNothing) {
   EXPECT_EQ(field_targets::git(copy_, "status --porcelain"), "");
 }
 
+// Tab through the row Tab added and on: each Tab reaches something new, and the empty row goes
+// once the keys leave it.
+TEST_F(RequestFieldTargets, TabLeavesTheRowTabAddedAndGoesOn) {
+  const std::string &tab = tabs_.at("notes.yml");
+  activate(tab);
+  w_.click("request-tab-params");
+  const FieldId note = field(FieldKind::ParamDesc, 0);
+  ASSERT_NO_FATAL_FAILURE(bring_into_view(element(note)));
+  ASSERT_NO_FATAL_FAILURE(press(element(note)));
+  std::vector<std::string> reached;
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(w_.window().keystrokes("tab"));
+    w_.settle();
+    const auto &f = app().shell.focus.focused_field;
+    std::string at = fmt::format("field {}/{}", static_cast<int>(f.kind), f.row);
+    if (f.is_none()) {
+      const auto stop = w_.window().window().keyboard_stop();
+      at = stop ? fmt::format("stop {}", w_.window().window().keyboard_stops()[*stop].key)
+                : "nothing";
+    }
+    reached.push_back(at);
+  }
+  for (std::size_t i = 1; i < reached.size(); ++i)
+    EXPECT_NE(reached[i], reached[i - 1]) << fmt::format("{}", fmt::join(reached, " | "));
+  EXPECT_EQ(field_targets::git(copy_, "status --porcelain"), "");
+}
+
 } // namespace selvor::request_field_targets

@@ -394,14 +394,15 @@ KeyOutcome tab_past_list_end(SelvorApp &app) {
     return {};
   if (!list.add_row)
     return took("keep_focus_in_list");
-  // A row left blank is the new row already.
+  // A row left blank is the new row already: Tab goes on to the controls after the list, as
+  // keeping it here would hold the keyboard in the row for ever.
   bool blank = true;
   for (const FieldId &f : order)
     if (in_list(f) && f.row == here.row)
       if (auto text = shell::field_model_text(app, f); text && !text->empty())
         blank = false;
   if (blank)
-    return took("keep_focus_in_list");
+    return {};
   list.add_row(app);
   return took("add_row_from_tab");
 }
