@@ -383,16 +383,6 @@ void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix) {
   });
 }
 
-void keyboard_to_once_drawn(gui::Window &window, std::string id) {
-  if (!window.keyboard_ring_shown())
-    return;
-  after_next_frame(window, [id = std::move(id)](gui::Window &w) {
-    if (w.keyboard_ring_shown() && !w.keyboard_stop())
-      if (const auto to = stop_of_element(w, id, false))
-        w.set_keyboard_stop(*to);
-  });
-}
-
 void take_keyboard_request(SelvorApp &app, gui::Window &window) {
   std::string id = std::exchange(app.shell.focus.keyboard_to, {});
   if (id.empty() || !window.keyboard_ring_shown())

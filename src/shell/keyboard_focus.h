@@ -52,11 +52,9 @@ bool move_between_panes(SelvorApp &app, gui::Window &window, const AppRef &self,
 // `id_prefix` (the selected one of several).
 void ring_on_element_once_drawn(gui::Window &window, std::string id_prefix);
 // A control the keyboard pressed gives way to another (Finish Setup to the request page, Run to
-// Stop): once the next frame is drawn, a ring left on nothing goes to the element with the id.
-// Nothing when the press was the pointer's.
-void keyboard_to_once_drawn(gui::Window &window, std::string id);
-// The same for `keyboard_to` of the focus state, asked where no window is at hand (a rename
-// ended by its keys, a run that ended).
+// Stop, a rename ended by its keys): once the next frame is drawn, a ring left on nothing goes
+// to the element `keyboard_to` of the focus state names. Nothing when the press was the
+// pointer's.
 void take_keyboard_request(SelvorApp &app, gui::Window &window);
 
 // Whether the welcome page covers the main area: the keys that act on requests and tabs are
