@@ -49,7 +49,7 @@ std::optional<std::string> move_linked_directory(LinkedBaseline &baseline, const
   fs::rename(from, to, ec);
   if (ec)
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-  const std::string was = from.native();
+  const std::string &was = from.native();
   std::map<std::string, std::string> moved;
   for (auto it = baseline.hashes.lower_bound(was);
        it != baseline.hashes.end() && it->first.starts_with(was);) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 TEST(FolderMove, TheDirectoryMovesWholeOrNotAtAll) {
   support::TempDir dir;
-  const fs::path root = dir.path();
+  const fs::path &root = dir.path();
   fs::create_directories(root / "api/mock-server");
   fs::create_directories(root / "users");
   std::ofstream(root / "api/folder.yml") << "info:\n  name: api\n";

@@ -243,7 +243,7 @@ std::string git_status(const fs::path &folder) {
 }
 
 fs::path committed_copy(testing::StartedWindow &w, const std::string &name) {
-  const fs::path folder = w.copy_of_fixture(name);
+  fs::path folder = w.copy_of_fixture(name);
   const auto r = support::run_command("cd '" + folder.string() +
                                       "' && git init -q && git add -A && git -c user.name=t -c "
                                       "user.email=t@example.com commit -qm f 2>&1");
