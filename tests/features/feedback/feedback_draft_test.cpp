@@ -22,15 +22,6 @@ void open_form(StartedWindow &w) {
   w.settle();
 }
 
-// A frame after each key.
-void type_keys(StartedWindow &w, const std::string &text) {
-  for (char c : text) {
-    w.window().type_text(std::string(1, c));
-    w.window().draw();
-  }
-  w.settle();
-}
-
 std::string drawn(StartedWindow &w, const std::string &id) {
   return w.shown(id) ? w.window().text_of(id).value_or("") : "<not drawn>";
 }
@@ -43,9 +34,9 @@ TEST(FeedbackDraft, AnUnsentReportOutlivesAQuitAndASentOneDoesNot) {
   setenv("SELVOR_FEEDBACK_URL", "http://127.0.0.1:9/feedback", 1);
   StartedWindow w;
   open_form(w);
-  type_keys(w, "Save loses my edit");
+  w.type_by_key("Save loses my edit");
   w.click("feedback-message");
-  type_keys(w, "I pressed Ctrl+S twice.");
+  w.type_by_key("I pressed Ctrl+S twice.");
   w.test().platform().answer_next_open_dialog(std::vector<std::string>{shot.string()});
   w.click("feedback-add-screenshots");
   w.click("feedback-submit");

@@ -26,15 +26,6 @@ void keys(StartedWindow &w, const std::string &keys) {
   w.settle();
 }
 
-// A frame after each key.
-void type_keys(StartedWindow &w, const std::string &text) {
-  for (char c : text) {
-    w.window().type_text(std::string(1, c));
-    w.window().draw();
-  }
-  w.settle();
-}
-
 bool settle_until(StartedWindow &w, const std::function<bool()> &done) {
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < until) {
@@ -112,7 +103,7 @@ TEST(SidebarRowTexts, SendsToOnePathReadApartAndAFruitlessSearchSaysSo) {
   constexpr int sends = 12;
   for (int n = 1; n <= sends; ++n) {
     keys(w, "ctrl-l");
-    type_keys(w, fmt::format("http://127.0.0.1:9/anything/h?token=abcdefgh&n={}", n));
+    w.type_by_key(fmt::format("http://127.0.0.1:9/anything/h?token=abcdefgh&n={}", n));
     keys(w, "ctrl-enter");
     ASSERT_TRUE(settle_until(w, [&] { return sent(w); })) << n;
   }
@@ -127,7 +118,7 @@ TEST(SidebarRowTexts, SendsToOnePathReadApartAndAFruitlessSearchSaysSo) {
   w.click("sidebar-tab-collections");
   keys(w, "escape");
   keys(w, "ctrl-f");
-  type_keys(w, "nothing-like-it");
+  w.type_by_key("nothing-like-it");
   ASSERT_TRUE(w.shown("sidebar-no-match"));
   EXPECT_EQ(w.window().text_of("sidebar-no-match").value_or(""), "No matching requests.");
 }

@@ -86,6 +86,14 @@ void StartedWindow::type(const std::string &text) {
   settle();
 }
 
+void StartedWindow::type_by_key(const std::string &text) {
+  for (char c : text) {
+    window().type_text(std::string(1, c));
+    window().draw();
+  }
+  settle();
+}
+
 bool StartedWindow::shown(const std::string &id) {
   // Tests change the app's state directly, outside an update that would notify.
   test_->app().notify(entity_->id());

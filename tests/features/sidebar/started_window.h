@@ -36,6 +36,8 @@ public:
   void open(const std::filesystem::path &folder);
   void click(const std::string &id);
   void type(const std::string &text);
+  // Types as a person does: a frame after each key.
+  void type_by_key(const std::string &text);
   bool shown(const std::string &id);
   // Writes every queued save.
   void flush();

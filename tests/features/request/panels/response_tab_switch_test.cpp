@@ -39,15 +39,6 @@ const shell::RequestTab &shown_tab(StartedWindow &w) {
   return shell::active_request_tab(w.app().shell);
 }
 
-// Types as a person does: a frame after each key.
-void type_keys(StartedWindow &w, const std::string &text) {
-  for (char c : text) {
-    w.window().type_text(std::string(1, c));
-    w.window().draw();
-  }
-  w.settle();
-}
-
 void keys(StartedWindow &w, const std::string &keys) {
   ASSERT_TRUE(w.window().keystrokes(keys)) << keys;
   w.settle();
@@ -100,7 +91,7 @@ TEST(TabSwitchSendRoad, ALargeJsonResponseKeepsItsLookSearchAndScrollAcrossATabS
   }
   StartedWindow w;
   keys(w, "ctrl-l");
-  type_keys(w, nginx->http_url("/bales.json"));
+  w.type_by_key(nginx->http_url("/bales.json"));
   keys(w, "ctrl-enter");
   ASSERT_TRUE(settle_until(w, [&] { return shown_formatted(w); })) << w.app().status_message;
   const std::string first_id = shown_tab(w).id;
@@ -108,7 +99,7 @@ TEST(TabSwitchSendRoad, ALargeJsonResponseKeepsItsLookSearchAndScrollAcrossATabS
   EXPECT_EQ(head_rows(*shown_tab(w).last_response), formatted) << "a send shows two spaces";
 
   keys(w, "ctrl-shift-f");
-  type_keys(w, "needle");
+  w.type_by_key("needle");
   ASSERT_TRUE(settle_until(w, [&] { return drawn(w, "response-search-counter") == "1/300"; }))
       << drawn(w, "response-search-counter");
   keys(w, "enter");
