@@ -44,6 +44,14 @@
 
 namespace {
 
+// The first shown element whose id begins with `prefix` (an id made at run time).
+const gui::ElementRecord *shown_with_prefix(const gui::Window &w, const std::string &prefix) {
+  for (const auto &e : w.elements())
+    if (e.visible && e.id.starts_with(prefix))
+      return &e;
+  return nullptr;
+}
+
 using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -680,11 +688,7 @@ private:
       const gui::ElementRecord *r = nullptr;
       if (v.is_object() && v.contains("prefix")) {
         const std::string prefix = v["prefix"].get<std::string>();
-        for (const auto &e : w->elements())
-          if (e.visible && e.id.starts_with(prefix)) {
-            r = &e;
-            break;
-          }
+        r = shown_with_prefix(*w, prefix);
         if (!r)
           return fail(label, "no element with an id beginning " + prefix);
       } else {
@@ -720,11 +724,7 @@ private:
       const gui::ElementRecord *r = nullptr;
       if (v.is_object()) {
         const std::string prefix = v["prefix"].get<std::string>();
-        for (const auto &e : w->elements())
-          if (e.visible && e.id.starts_with(prefix)) {
-            r = &e;
-            break;
-          }
+        r = shown_with_prefix(*w, prefix);
         if (!r)
           return fail(label, "no element with an id beginning " + prefix);
       } else {
