@@ -199,6 +199,7 @@ std::string_view kind_file_text(EnvVarKind kind) {
   case EnvVarKind::boolean:
     return "boolean";
   case EnvVarKind::json:
+  case EnvVarKind::undefined:
     break;
   }
   return "object";
@@ -304,7 +305,7 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows, const YamlNode *
     item.set("name", runtime_text_node(row.key));
     // A typed value keeps its {type, data} form: written plain, an edit of any row would
     // silently turn a file's number or object variables into text.
-    if (row.kind) {
+    if (row.kind && *row.kind != EnvVarKind::undefined) {
       YamlNode typed = YamlNode::mapping_value();
       typed.set("type", runtime_text_node(std::string(kind_file_text(*row.kind))));
       typed.set("data", runtime_text_node(row.value));

@@ -9,8 +9,10 @@
 
 namespace selvor {
 
-enum class EnvVarKind : std::uint8_t { number, boolean, json };
-SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json");
+// `undefined`: a script's value set to undefined, which the later scripts of its run read back
+// as such; it is never written to a file.
+enum class EnvVarKind : std::uint8_t { number, boolean, json, undefined };
+SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json", "undefined");
 
 // Tier codes of the variable store use the same numbers.
 enum class VarTarget : std::uint8_t { request, folder, environment, collection, global };

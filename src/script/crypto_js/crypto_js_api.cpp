@@ -455,6 +455,14 @@ NativeResult f_hmac(const CallContext &ctx, CallArgs a) {
                      ? "TypeError: cannot read property 'sigBytes' of " + shown
                      : "TypeError: Cannot read properties of " + shown + " (reading 'sigBytes')"));
   }
+  // Any other key but a text is read as a WordArray, which a number, a boolean or an object is
+  // not: CryptoJS fails clamping it.
+  if (const Dynamic &key = read_through(*a[2]);
+      !key.is_string() && !as_word_array(key) && !as_cipher_params(key))
+    if (const auto &setup = run_handles(ctx).setup; setup && setup->syntax != ScriptSyntax::scrivel)
+      return std::unexpected(js_error(setup->syntax == ScriptSyntax::bruno
+                                          ? "TypeError: not a function"
+                                          : "TypeError: t.clamp is not a function"));
   Hmac h(md, word_array_bytes(*a[2]));
   const HashInput input = hash_input(*a[1]);
   if (input == HashInput::no_word_array)

@@ -794,6 +794,15 @@ NativeResult f_assert_check(const CallContext &, CallArgs a) {
 // or a boolean has no such method, and JavaScript names the callee as written. An object of
 // the emulation (tagged "__"), one that holds the member itself, undefined and null go on to
 // the call, which words their own failures.
+// The object a member is read from, which undefined and null are not: pm.response.to in a
+// before-request script, where newman has no response yet.
+NativeResult f_member_base(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is_unit() || is_js_null(v))
+    return std::unexpected(read_failure(ctx, v, *a[1], false));
+  return a[0]->clone();
+}
+
 NativeResult f_array_method_check(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const std::string_view callee = a[1]->as_string().view();
@@ -814,6 +823,7 @@ NativeResult f_array_method_check(const CallContext &ctx, CallArgs a) {
 
 const scrivel::NativeFnDesc object_table[] = {
     {"js_array_method_check", f_array_method_check, M | V, 2, {T::any, T::string}},
+    {"js_member_base", f_member_base, V, 2, {T::any, T::string}},
     {"js_class", f_class, 0, 1, {T::map}, T::map},
     {"js_new", f_new, V, 2, {T::any, T::array}},
     {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},

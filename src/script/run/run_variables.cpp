@@ -49,14 +49,27 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
   auto it = store.declared_kinds.find({tier, std::string(name)});
   if (it == store.declared_kinds.end())
     return VarType::text;
-  return static_cast<VarType>(it->second);
+  switch (it->second) {
+  case EnvVarKind::number:
+    return VarType::number;
+  case EnvVarKind::boolean:
+    return VarType::boolean;
+  case EnvVarKind::json:
+    return VarType::json;
+  case EnvVarKind::undefined:
+    return VarType::undefined;
+  }
+  return VarType::text;
 }
 
 void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t) {
-  if (t == VarType::text || t == VarType::undefined)
-    store.declared_kinds.erase({tier, name});
+  static constexpr std::optional<EnvVarKind> kinds[] = {EnvVarKind::number, EnvVarKind::boolean,
+                                                        EnvVarKind::json, std::nullopt,
+                                                        EnvVarKind::undefined};
+  if (const auto kind = kinds[static_cast<std::size_t>(t)])
+    store.declared_kinds[{tier, name}] = *kind;
   else
-    store.declared_kinds[{tier, name}] = static_cast<EnvVarKind>(t);
+    store.declared_kinds.erase({tier, name});
 }
 
 void remove_name(OrderedStringMap &map, std::string_view name) {

@@ -410,7 +410,8 @@ void replace_body(ExchangeResponse &response, ResSource &res, const ScriptRunRes
 }
 
 // A value a script set to undefined, once its script ends: newman's sandbox hands its scopes
-// back as JSON, so a scope past the request holds null; bru's drops the name altogether.
+// back as JSON, so a scope past the request holds null, while its local scope keeps undefined
+// for the rest of the run; bru's drops the name altogether.
 void settle_undefined(RunState &s, bool bruno) {
   for (VarChange &c : s.change_log) {
     if (c.unset || c.value_type != VarType::undefined || (!bruno && c.scope == 0))
@@ -423,12 +424,13 @@ void settle_undefined(RunState &s, bool bruno) {
       c.value_type = VarType::json;
     }
   }
+  if (!bruno)
+    return;
   for (auto it = s.run_var_types.begin(); it != s.run_var_types.end();)
     if (it->second != VarType::undefined) {
       ++it;
     } else {
-      if (bruno)
-        remove_name(s.run_vars, it->first);
+      remove_name(s.run_vars, it->first);
       it = s.run_var_types.erase(it);
     }
 }

@@ -227,12 +227,15 @@ const std::vector<Case> &cases() {
        "1 + 2;\n\"a\" + 1 + `b`;\nx + 1;\n-0;\n-x;\n-1;",
        "1 + 2;\n\"a\" + 1 + \"b\";\njs_add(x, 1);\n-0.0;\njs_neg(x);\n-1;\n",
        {}},
-      {"a pattern as a value is a RegExp object; Math functions as values are functions",
+      {"a pattern as a value is a RegExp object; Math functions as values are functions, named "
+       "with the engine's text",
        B,
        "const r = /a+/gi;\nxs.map(Math.floor);\nxs.map(Math.max);",
        "let r = js_regexp(#{pattern: \"a+\", flags: \"gi\"});\n({ xs.js_array_method_check("
-       "\"xs.map\"); xs.map(|x| js_math(\"floor\", [x])) });\n({ xs.js_array_method_check("
-       "\"xs.map\"); xs.map(|a, b| js_math(\"max\", [a, b])) });\n",
+       "\"xs.map\"); xs.map(js_named_fn(\"floor\", (|x| js_math(\"floor\", [x])), "
+       "\"function floor() {\\n    [native code]\\n}\")) });\n({ xs.js_array_method_check("
+       "\"xs.map\"); xs.map(js_named_fn(\"max\", (|a, b| js_math(\"max\", [a, b])), "
+       "\"function max() {\\n    [native code]\\n}\")) });\n",
        {}},
       {"equality",
        B,
@@ -709,7 +712,7 @@ const std::vector<Case> &cases() {
       {"pm.response.to",
        P,
        "pm.response.to.have.status(201);",
-       "chai_expect(pm.response).to.have.status(201);\n",
+       "chai_expect(js_member_base(pm.response, \"to\")).to.have.status(201);\n",
        {}},
       {"assert calls",
        B,

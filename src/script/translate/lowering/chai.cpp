@@ -234,7 +234,10 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
     if (segments.size() >= 3 && !segments[1].call && !segments[2].call &&
         segments[0].name == "pm" &&
         (segments[1].name == "request" || segments[1].name == "response")) {
-      ChainSegment subject{true, "expect", {"pm." + segments[1].name}};
+      ChainSegment subject{true,
+                           "expect",
+                           {"js_member_base(pm." + segments[1].name + ", " +
+                            quote_script_string(segments[2].name) + ")"}};
       segments.erase(segments.begin(), segments.begin() + 2);
       segments.insert(segments.begin(), std::move(subject));
     } else if (segments[0].name == "pm" && segments[1].call && segments[1].name == "expect") {

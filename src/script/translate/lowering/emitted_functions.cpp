@@ -162,6 +162,7 @@ constexpr std::string_view kFunctions[] = {
     "js_map_from",
     "js_math",
     "js_math_constant",
+    "js_member_base",
     "js_mod",
     "js_mul",
     "js_named_fn",

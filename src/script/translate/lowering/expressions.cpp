@@ -27,6 +27,18 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A built-in function held as a value keeps its name: String(Math.max) and Math.max.name read
+// it as in JavaScript, whose engine under bru spreads the text over three lines.
+std::string native_fn_value(const LoweringContext &ctx, std::string_view name,
+                            std::string_view closure) {
+  const std::string quoted = quote_script_string(std::string(name));
+  if (!ctx.bruno_mode)
+    return fmt::format("js_named_fn({}, ({}))", quoted, closure);
+  return fmt::format(
+      "js_named_fn({}, ({}), {})", quoted, closure,
+      quote_script_string(fmt::format("function {}() {{\n    [native code]\n}}", name)));
+}
+
 // Whether the identifier reads a let, const or class whose declaration has not run yet.
 bool read_before_initialization(const LoweringContext &ctx, const JsNode &n) {
   if (!ctx.before_initialization || ctx.before_initialization->empty() || ctx.tree->empty())
@@ -73,7 +85,7 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         {"isFinite", "(|x| js_number_static(\"isFinite\", [js_number(x)]))"}};
     for (const auto &[global, value] : as_values)
       if (name == global)
-        return std::string(value);
+        return native_fn_value(ctx, global, value);
     if (name == "console")
       return console_object_value();
     if (name == "_" && ctx.postman_mode)
@@ -672,9 +684,11 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     // Number.isInteger as a value (arr.every(Number.isInteger)), as Math's below.
     if (path[0] == "Number" && !scope_declares_name(ctx, "Number") &&
         is_one_of(path[1], {"isNaN", "isFinite", "isInteger", "parseFloat", "isSafeInteger"}))
-      return "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])";
+      return native_fn_value(ctx, path[1],
+                             "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])");
     if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
-      return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
+      return native_fn_value(ctx, "parseInt",
+                             "|x, radix| js_number_static(\"parseInt\", [x, radix])");
     // console.log as a value (xs.forEach(console.log)): prints every argument it is given.
     if (path[0] == "console" && !scope_declares_name(ctx, "console"))
       if (auto value = console_member_value(path[1]))
@@ -683,10 +697,10 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
       if (path[1] == "random")
-        return "|| js_math(" + f + ", [])";
+        return native_fn_value(ctx, path[1], "|| js_math(" + f + ", [])");
       if (is_one_of(path[1], {"max", "min", "pow", "atan2", "hypot", "imul"}))
-        return "|a, b| js_math(" + f + ", [a, b])";
-      return "|x| js_math(" + f + ", [x])";
+        return native_fn_value(ctx, path[1], "|a, b| js_math(" + f + ", [a, b])");
+      return native_fn_value(ctx, path[1], "|x| js_math(" + f + ", [x])");
     }
   }
   if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Super)
