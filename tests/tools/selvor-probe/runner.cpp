@@ -233,8 +233,9 @@ std::pair<std::string, std::string> typed_value(const std::string &value,
     return {"number", value};
   if (*kind == EnvVarKind::boolean)
     return {"boolean", value};
+  // Undefined has no JSON text: null, as JSON.stringify writes it in an array.
   if (*kind == EnvVarKind::undefined)
-    return {"undefined", "undefined"};
+    return {"undefined", "null"};
   const auto first = value.find_first_not_of(" \t\r\n");
   const char c = first == std::string::npos ? '\0' : value[first];
   return {c == '[' ? "array" : c == '{' ? "object" : c == 'n' ? "null" : "json", value};
