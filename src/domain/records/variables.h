@@ -9,8 +9,10 @@
 
 namespace selvor {
 
-enum class EnvVarKind : std::uint8_t { number, boolean, json };
-SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json");
+// text: declared text, as a Postman variable of the string type: a Postman script's write is
+// kept as the value's text, where a variable of no kind takes the value's own.
+enum class EnvVarKind : std::uint8_t { number, boolean, json, text };
+SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json", "text");
 
 // Tier codes of the variable store use the same numbers.
 enum class VarTarget : std::uint8_t { request, folder, environment, collection, global };
@@ -25,7 +27,7 @@ struct EnvVar {
   bool secret = false;
   // Kept in the ".local.yml" override of the file that holds the row.
   bool local = false;
-  // None: plain text.
+  // None: plain text, which a script's write may turn into another kind.
   std::optional<EnvVarKind> kind{};
 
   bool operator==(const EnvVar &) const = default;

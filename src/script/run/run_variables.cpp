@@ -53,6 +53,10 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
 }
 
 void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t) {
+  auto it = store.declared_kinds.find({tier, name});
+  // A text written into a variable declared text keeps its declaration.
+  if (t == VarType::text && it != store.declared_kinds.end() && it->second == EnvVarKind::text)
+    return;
   if (t == VarType::text || t == VarType::undefined)
     store.declared_kinds.erase({tier, name});
   else
