@@ -110,8 +110,11 @@ std::optional<EnvVar> postman_var_row(const JsonValue &row) {
   const std::string type = json_value_text(row, "type");
   v.secret = iequals_ascii(type, "secret");
   // A number or a boolean stays one, as Postman keeps it where its type casts nothing (none,
-  // "any", one it does not know, or its own); the string type makes it text.
-  if (const JsonValue *value = row.find("value"); value) {
+  // "any", one it does not know, or its own); the string type makes it text, and keeps what
+  // a script sets text too.
+  if (iequals_ascii(type, "string"))
+    v.kind = EnvVarKind::text;
+  else if (const JsonValue *value = row.find("value"); value) {
     const bool keeps = std::ranges::none_of(
         std::initializer_list<std::string_view>{"string", "secret", "number", "boolean", "json"},
         [&](std::string_view t) { return iequals_ascii(type, t); });

@@ -118,6 +118,9 @@ std::optional<EnvVarKind> kind_from_type(const YamlNode *type) {
   if (t == "object" || t == "json") {
     return EnvVarKind::json;
   }
+  if (t == "string") {
+    return EnvVarKind::text;
+  }
   return std::nullopt;
 }
 
@@ -198,6 +201,8 @@ std::string_view kind_file_text(EnvVarKind kind) {
     return "number";
   case EnvVarKind::boolean:
     return "boolean";
+  case EnvVarKind::text:
+    return "string";
   case EnvVarKind::json:
   case EnvVarKind::undefined:
     break;

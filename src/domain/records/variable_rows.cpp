@@ -12,7 +12,9 @@ void upsert_variable_row(std::vector<EnvVar> &rows, const std::string &key, std:
     if (row.key == key) {
       row.value = std::move(value);
       row.enabled = true;
-      row.kind = kind;
+      // A row declared text stays so: its value is text whatever is written.
+      if (kind || row.kind != EnvVarKind::text)
+        row.kind = kind;
       return;
     }
   EnvVar row;

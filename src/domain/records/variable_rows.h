@@ -10,7 +10,8 @@ namespace selvor {
 
 // Sets a variable: the first row with exactly this key takes the value and is enabled, else a
 // new enabled row is appended. Either way the row's kind becomes the kind of the value the
-// caller produced; an existing row keeps its secret and local flags.
+// caller produced, except that plain text keeps a row declared text; an existing row keeps
+// its secret and local flags.
 void upsert_variable_row(std::vector<EnvVar> &rows, const std::string &key, std::string value,
                          std::optional<EnvVarKind> kind);
 

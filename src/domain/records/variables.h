@@ -9,10 +9,12 @@
 
 namespace selvor {
 
-// `undefined`: a script's value set to undefined, which the later scripts of its run read back
+// text: declared text, as a Postman variable of the string type: a Postman script's write is
+// kept as the value's text, where a variable of no kind takes the value's own.
+// undefined: a script's value set to undefined, which the later scripts of its run read back
 // as such; it is never written to a file.
-enum class EnvVarKind : std::uint8_t { number, boolean, json, undefined };
-SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json", "undefined");
+enum class EnvVarKind : std::uint8_t { number, boolean, json, text, undefined };
+SELVOR_ENUM_TEXTS(EnvVarKind, "number", "boolean", "json", "text", "undefined");
 
 // Tier codes of the variable store use the same numbers.
 enum class VarTarget : std::uint8_t { request, folder, environment, collection, global };
@@ -27,7 +29,7 @@ struct EnvVar {
   bool secret = false;
   // Kept in the ".local.yml" override of the file that holds the row.
   bool local = false;
-  // None: plain text.
+  // None: plain text, which a script's write may turn into another kind.
   std::optional<EnvVarKind> kind{};
 
   bool operator==(const EnvVar &) const = default;

@@ -53,12 +53,16 @@ void RunVariables::add_types(VariableScopes &scopes) const {
     return;
   for (const auto &[key, kind] : last_->declared_kinds) {
     const auto &[tier, name] = key;
-    if (tier == VarTier::request || scopes.declared_kinds.contains(key))
+    // A row declared text keeps its declaration through a script's write (the write keeps
+    // the row's kind), yet the value a script gave it another kind keeps that one.
+    auto declared = scopes.declared_kinds.find(key);
+    if (tier == VarTier::request ||
+        (declared != scopes.declared_kinds.end() && declared->second != EnvVarKind::text))
       continue;
     const std::string *now = scopes.tier(tier).find(name);
     const std::string *then = last_->tier(tier).find(name);
     if (now && then && *now == *then)
-      scopes.declared_kinds.emplace(key, kind);
+      scopes.declared_kinds[key] = kind;
   }
 }
 

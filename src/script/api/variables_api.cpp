@@ -34,10 +34,28 @@ using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 using native_flags::V;
 
+// Whether a Postman script's write into the name keeps its value's text: newman casts every
+// value of a variable declared of the string type with String().
+bool declared_text(const RunHandles &h, std::uint8_t scope, const std::string &name) {
+  if (h.setup->syntax != ScriptSyntax::postman)
+    return false;
+  const VariableScopes &store = *h.setup->tiers;
+  auto it = store.declared_kinds.find({effective_scope(store, scope), name});
+  return it != store.declared_kinds.end() && it->second == EnvVarKind::text;
+}
+
 void append_change(RunHandles &h, std::uint8_t scope, std::string_view name, const Dynamic &value) {
-  auto [text, type] = h.setup->syntax == ScriptSyntax::postman ? js_value_to_var_text(value)
-                                                               : script_value_to_var_text(value);
-  VarChange c{std::move(text), std::string(trim_name(name)), false, type, scope};
+  std::string key(trim_name(name));
+  VarChange c{std::string(), key, false, VarType::text, scope};
+  if (declared_text(h, scope, key)) {
+    c.value = js_string_of(value);
+    c.null_after = read_through(value).is_unit();
+  } else {
+    auto [text, type] = h.setup->syntax == ScriptSyntax::postman ? js_value_to_var_text(value)
+                                                                 : script_value_to_var_text(value);
+    c.value = std::move(text);
+    c.value_type = type;
+  }
   h.context->with([&](RunState &s) { s.change_log.push_back(std::move(c)); });
 }
 

@@ -29,6 +29,9 @@ struct VarChange {
   bool unset = false;
   VarType value_type = VarType::text;
   std::uint8_t scope = 0;
+  // undefined set into a Postman variable of the string type: it reads "undefined" in its
+  // script and "null" after it.
+  bool null_after = false;
 
   bool operator==(const VarChange &) const = default;
 };

@@ -56,6 +56,8 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
     return VarType::boolean;
   case EnvVarKind::json:
     return VarType::json;
+  case EnvVarKind::text:
+    return VarType::text;
   case EnvVarKind::undefined:
     return VarType::undefined;
   }
@@ -63,6 +65,10 @@ VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::str
 }
 
 void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t) {
+  auto it = store.declared_kinds.find({tier, name});
+  // A text written into a variable declared text keeps its declaration.
+  if (t == VarType::text && it != store.declared_kinds.end() && it->second == EnvVarKind::text)
+    return;
   static constexpr std::optional<EnvVarKind> kinds[] = {EnvVarKind::number, EnvVarKind::boolean,
                                                         EnvVarKind::json, std::nullopt,
                                                         EnvVarKind::undefined};

@@ -414,6 +414,11 @@ void replace_body(ExchangeResponse &response, ResSource &res, const ScriptRunRes
 // for the rest of the run; bru's drops the name altogether.
 void settle_undefined(RunState &s, bool bruno) {
   for (VarChange &c : s.change_log) {
+    if (c.null_after) {
+      c.value = "null";
+      c.null_after = false;
+      continue;
+    }
     if (c.unset || c.value_type != VarType::undefined || (!bruno && c.scope == 0))
       continue;
     if (bruno) {

@@ -108,7 +108,8 @@ TEST(ImportRows, PostmanVariables) {
             R"({"a":[1,true]})");
   EXPECT_EQ(bruno_var_row(rows_json(R"({"name":"@list","value":[1,2]})"))->value, "[1,2]");
   // A number or a boolean stays one where its type casts nothing (none, "any", one Postman
-  // does not know, or its own), as newman keeps it; the string type makes it text.
+  // does not know, or its own), as newman keeps it; the string type (in any case) declares
+  // it text.
   const struct {
     const char *row;
     std::string value;
@@ -120,7 +121,8 @@ TEST(ImportRows, PostmanVariables) {
       {R"({"key":"b","value":false,"type":"boolean"})", "false", EnvVarKind::boolean},
       {R"({"key":"b","value":true,"type":"default"})", "true", EnvVarKind::boolean},
       {R"({"key":"n","value":3,"type":"secret"})", "3", std::nullopt},
-      {R"({"key":"n","value":4156,"type":"string"})", "4156", std::nullopt},
+      {R"({"key":"n","value":4156,"type":"string"})", "4156", EnvVarKind::text},
+      {R"({"key":"s","value":"x","type":"String"})", "x", EnvVarKind::text},
       {R"({"key":"s","value":"4156"})", "4156", std::nullopt},
   };
   for (const auto &c : typed) {

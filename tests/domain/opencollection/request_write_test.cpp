@@ -277,16 +277,24 @@ TEST(RenderRequestFile, AValueTypedIntoAnEmptyOneIsWrittenPlain) {
 }
 
 TEST(RenderRequestFile, RewrittenRuntimeKeepsTypedValues) {
-  auto in = input_for("http:\n  url: a\nruntime:\n  variables:\n    - name: n\n      value:\n"
-                      "        type: number\n        data: \"42\"\n    - name: o\n      value:\n"
-                      "        type: object\n        data: '{}'\n");
-  ASSERT_EQ(in.request.vars.pre_request.size(), 2u);
+  const std::string rows = "  variables:\n    - name: n\n      value:\n        type: number\n"
+                           "        data: \"42\"\n    - name: s\n      value:\n"
+                           "        type: string\n        data: \"5\"\n    - name: o\n"
+                           "      value:\n        type: object\n        data: '{}'\n";
+  auto in = input_for("http:\n  url: a\nruntime:\n" + rows);
+  ASSERT_EQ(in.request.vars.pre_request.size(), 3u);
   EXPECT_EQ(in.request.vars.pre_request[0].kind, EnvVarKind::number);
+  EXPECT_EQ(in.request.vars.pre_request[1].kind, EnvVarKind::text);
+  EXPECT_EQ(in.request.vars.pre_request[1].value, "5");
   in.request.runtime.skip_inherited.push_back("auth");
   // Each line keeps its own quotes.
-  EXPECT_EQ(render(in), "http:\n  url: a\nruntime:\n  variables:\n    - name: n\n      value:\n"
-                        "        type: number\n        data: \"42\"\n    - name: o\n      value:\n"
-                        "        type: object\n        data: '{}'\n  skipInherited:\n    - auth\n");
+  EXPECT_EQ(render(in), "http:\n  url: a\nruntime:\n" + rows + "  skipInherited:\n    - auth\n");
+  // An edit of another row leaves the declared rows as they are.
+  in.existing = render(in);
+  in.request.vars.pre_request[2].value = "{\"a\":1}";
+  std::string edited = rows;
+  edited.replace(edited.find("'{}'"), 4, "'{\"a\":1}'");
+  EXPECT_EQ(render(in), "http:\n  url: a\nruntime:\n" + edited + "  skipInherited:\n    - auth\n");
 }
 
 TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {

@@ -81,6 +81,12 @@ TEST(VariableRows, UpsertSetsTheFirstRowAndItsKindKeepingSecretAndLocal) {
   EXPECT_TRUE(rows[2].enabled);
   EXPECT_FALSE(rows[2].secret);
   EXPECT_FALSE(rows[2].kind.has_value());
+  // A row declared text stays so when plain text is written; a value of its own kind replaces it.
+  rows[2].kind = EnvVarKind::text;
+  upsert_variable_row(rows, "id", "8", std::nullopt);
+  EXPECT_EQ(rows[2].kind, EnvVarKind::text);
+  upsert_variable_row(rows, "id", "9", EnvVarKind::number);
+  EXPECT_EQ(rows[2].kind, EnvVarKind::number);
 }
 
 TEST(VariableRows, ScopeWords) {

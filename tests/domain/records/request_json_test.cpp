@@ -229,6 +229,8 @@ TEST(VariablesJson, RowsAndCaptureRules) {
   EXPECT_EQ(compact(typed),
             R"({"key":"k","value":"{}","enabled":true,"secret":true,"local":true,"kind":"json"})");
   EXPECT_EQ(*read_text<EnvVar>(compact(typed)), typed);
+  EXPECT_EQ(read_text<EnvVar>(R"({"key":"a","value":"1","enabled":true,"kind":"text"})")->kind,
+            EnvVarKind::text);
   EXPECT_EQ(read_text<EnvVar>(R"({"key":"a","value":"1","enabled":true,"kind":null})")->kind,
             std::nullopt);
 
@@ -240,8 +242,8 @@ TEST(VariablesJson, RowsAndCaptureRules) {
 
   expect_errors<EnvVar>({
       {R"({"key":"a","value":"1"})", "missing field `enabled`"},
-      {R"({"key":"a","value":"1","enabled":true,"kind":"text"})",
-       "unknown variant `text`, expected one of `number`, `boolean`, `json`"},
+      {R"({"key":"a","value":"1","enabled":true,"kind":"string"})",
+       "unknown variant `string`, expected one of `number`, `boolean`, `json`, `text`"},
       {R"({"key":"a","value":"1","enabled":true,"kind":"bigint"})", "unknown variant `bigint`"},
   });
   expect_errors<PostResponseVar>({{R"({"expression":"x"})", "missing field `name`"},

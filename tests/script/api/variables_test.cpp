@@ -154,6 +154,51 @@ TEST(ScriptVariables, ADateIsKeptAsItsIsoText) {
   }
 }
 
+// A collection variable declared text: a Postman script's write is kept as String() of the
+// value and stays declared text (undefined reads "undefined" in its script, "null" after it);
+// the other syntaxes give the variable their value's own kind.
+TEST(ScriptVariables, AVariableDeclaredTextKeepsAPostmanScriptsWriteAsText) {
+  const std::tuple<const char *, selvor::ScriptSyntax, const char *, const char *, const char *,
+                   std::optional<selvor::EnvVarKind>>
+      cases[] = {
+          {"pm number", selvor::ScriptSyntax::postman,
+           R"(pm.collectionVariables.set("s", 5); const v = pm.variables.get("s");
+              console.log(typeof v, v, JSON.stringify(pm.collectionVariables.toObject()));)",
+           R"(string 5 {"s":"5"})", "5", selvor::EnvVarKind::text},
+          {"pm object", selvor::ScriptSyntax::postman,
+           R"(pm.environment.set("e", [1, { a: 1 }]); pm.collectionVariables.set("s", { a: 1 });
+              console.log(pm.collectionVariables.get("s"), pm.environment.get("e"));)",
+           "[object Object] 1,[object Object]", "[object Object]", selvor::EnvVarKind::text},
+          {"pm undefined", selvor::ScriptSyntax::postman,
+           R"(pm.collectionVariables.set("s", undefined); const v = pm.collectionVariables.get("s");
+              console.log(typeof v, v, pm.collectionVariables.has("s"));)",
+           "string undefined true", "null", selvor::EnvVarKind::text},
+          {"scrivel", selvor::ScriptSyntax::scrivel, R"(set_collection_var("s", 5);)", "", "5",
+           selvor::EnvVarKind::number},
+          {"bru", selvor::ScriptSyntax::bruno,
+           R"(bru.setCollectionVar("s", true); console.log(typeof bru.getCollectionVar("s"));)",
+           "boolean", "true", selvor::EnvVarKind::boolean},
+      };
+  for (const auto &[name, syntax, code, console, value, kind] : cases) {
+    auto store = store_with([](selvor::VariableScopes &s) {
+      s.collection.set("s", "a");
+      s.declared_kinds[{selvor::VarTier::collection, "s"}] = selvor::EnvVarKind::text;
+      s.environment.set("e", "a");
+      s.declared_kinds[{selvor::VarTier::environment, "e"}] = selvor::EnvVarKind::text;
+    });
+    auto run = run_script(code, selvor::ScriptKind::before_request, store, {}, syntax);
+    std::string got;
+    for (const auto &line : run.result.console_lines)
+      got += (got.empty() ? "" : "|") + line;
+    EXPECT_EQ(got, console) << name << ": " << first_error(run);
+    auto after = store->snapshot();
+    EXPECT_EQ(*after->collection.find("s"), value) << name;
+    auto it = after->declared_kinds.find({selvor::VarTier::collection, "s"});
+    EXPECT_EQ(it == after->declared_kinds.end() ? std::nullopt : std::optional(it->second), kind)
+        << name;
+  }
+}
+
 // Bruno's bru.getVar family reads the run's local variables only: runtime variables of earlier
 // scripts and this run's setVar, less what deleteVar removed.
 TEST(ScriptVariables, BrunoReadersSeeOnlyTheLocalVariables) {

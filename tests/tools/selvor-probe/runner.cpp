@@ -227,7 +227,7 @@ std::string json_text(const std::string &text) {
 // The type a script reads a kept value back with, and the value as JSON.
 std::pair<std::string, std::string> typed_value(const std::string &value,
                                                 std::optional<EnvVarKind> kind) {
-  if (!kind)
+  if (!kind || *kind == EnvVarKind::text)
     return {"string", json_text(value)};
   if (*kind == EnvVarKind::number)
     return {"number", value};
