@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ struct ImportResult {
   std::optional<Environment> globals;
   std::uint64_t request_count = 0;
   ImportSource source = ImportSource::Unrecognized;
+  // By item id, the name a folder or request had on the source's disk (a Bruno folder's
+  // directories and `.bru` files, suffix dropped): the collection folder keeps them, as the
+  // source's scripts name requests by their files.
+  std::map<std::string, std::string> file_names;
   bool operator==(const ImportResult &) const = default;
 };
 

@@ -153,13 +153,18 @@ std::string sanitize_file_name(std::string_view text) {
 
 // Folders and requests take the ids of their paths, not fresh UUIDs: reading a collection folder
 // gives each entry the id of its path, so an imported entry keeps its id after a restart.
-void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_view parent_path) {
+void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_view parent_path,
+                             const std::map<std::string, std::string> &file_names) {
   std::unordered_set<std::string> folders, requests;
   std::int64_t order = 0;
+  auto own_name = [&](const std::string &id, const std::string &name) -> const std::string & {
+    auto found = file_names.find(id);
+    return found == file_names.end() ? name : found->second;
+  };
   for (CollectionNode &node : nodes) {
     ++order;
     if (auto *folder = std::get_if<FolderNode>(&node)) {
-      std::string name = sanitize_file_name(folder->name);
+      std::string name = sanitize_file_name(own_name(folder->id, folder->name));
       // The reader skips folders whose names start with a dot.
       name.erase(0, name.find_first_not_of('.'));
       if (name.empty())
@@ -169,11 +174,11 @@ void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_vie
       folder->id = "oc-folder-" + path;
       // A restart reads the siblings back in the order they came in.
       folder->order = order;
-      assign_tree_storage_ids(folder->children, path);
+      assign_tree_storage_ids(folder->children, path, file_names);
       continue;
     }
     auto &item = std::get<RequestItem>(node);
-    std::string name = sanitize_file_name(item.name);
+    std::string name = sanitize_file_name(own_name(item.id, item.name));
     if (name.empty())
       name = "request";
     item.id = "oc-" + join_relative(parent_path,
@@ -234,7 +239,7 @@ void convert_import_scripts(importing::ImportResult &result, ScriptSyntax target
 void prepare_import_result(importing::ImportResult &result, ScriptSyntax target) {
   convert_import_scripts(result, target);
   for (LibraryCollection &c : result.collections)
-    assign_tree_storage_ids(c.items, "");
+    assign_tree_storage_ids(c.items, "", result.file_names);
 }
 
 ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResult result) {

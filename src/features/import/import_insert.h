@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,10 @@ std::string sanitize_file_name(std::string_view text);
 // Gives every folder and request the storage id of its place in the collection folder
 // ("oc-folder-users/admin", "oc-users/admin/get-user.yml"): names sanitized, made unique among
 // their siblings case-insensitively with " 1", " 2", ..., and kept clear of the names the
-// folder's reader skips or keeps for itself.
-void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_view parent_path);
+// folder's reader skips or keeps for itself. An item of `file_names` (by id) is named as it
+// was on its source's disk rather than after its name.
+void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_view parent_path,
+                             const std::map<std::string, std::string> &file_names = {});
 
 // Adds the id of every folder and request of the tree.
 void collect_tree_ids(const std::vector<CollectionNode> &nodes, IdSet &ids);

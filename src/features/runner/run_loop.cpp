@@ -349,10 +349,10 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     auto built = std::make_shared<script::RunNamedRequest>();
     context.run_named_request = [library, collection, base = context, id = item.request.id,
                                  cookies = app.settings.cookies_enabled,
-                                 built](auto name, const auto &changes) {
+                                 built](auto name, const auto &changes, auto syntax) {
       if (!*built)
         *built = send::named_run_function(*collection, id, base, cookies);
-      return (*built)(name, changes);
+      return (*built)(name, changes, syntax);
     };
   }
   return p;

@@ -204,7 +204,7 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
     out.insert(out.end(), s.change_log.begin(), s.change_log.end());
     return out;
   });
-  auto outcome = h.setup->run_named_request(trim_name(name), changes);
+  auto outcome = h.setup->run_named_request(trim_name(name), changes, h.setup->syntax);
   if (!outcome)
     return std::unexpected(scrivel::make_runtime_error(outcome.error().message));
   // Merged before a failure is raised: the rows and writes of a target that could not be

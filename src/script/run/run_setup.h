@@ -69,8 +69,9 @@ using TemplateExpander =
 
 struct ExchangeResponse;
 // Sends a named request of the collection with the caller's variable changes applied first.
+// The syntax is the calling script's: a Bruno script may name the request by its file.
 using RunNamedRequest = std::function<std::expected<ExchangeResponse, Error>(
-    std::string_view name, const VariableChangeLog &changes)>;
+    std::string_view name, const VariableChangeLog &changes, ScriptSyntax syntax)>;
 
 // The read-only description of one script run.
 struct ScriptRunSetup {

@@ -35,6 +35,50 @@ std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate
   return std::nullopt;
 }
 
+std::optional<std::size_t> match_request_file(const std::vector<RequestCandidate> &candidates,
+                                              std::string_view target) {
+  std::vector<std::string_view> stack;
+  std::size_t pos = 0;
+  while (pos <= target.size()) {
+    std::size_t slash = std::min(target.find('/', pos), target.size());
+    std::string_view s = target.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (s.empty() || s == ".")
+      continue;
+    if (s != "..") {
+      stack.push_back(s);
+    } else if (stack.empty()) {
+      return std::nullopt; // outside the collection
+    } else {
+      stack.pop_back();
+    }
+  }
+  if (stack.empty())
+    return std::nullopt;
+  std::string path;
+  for (std::string_view s : stack) {
+    if (!path.empty())
+      path += '/';
+    path += s;
+  }
+  auto find = [&](std::string_view stem) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      if (!candidates[i].file.empty() && candidates[i].file == stem)
+        return i;
+    return std::nullopt;
+  };
+  // The runner adds the suffix when the text lacks it; a collection folder in the runner's
+  // YAML form names its files with ".yml".
+  std::string_view p = path;
+  if (p.ends_with(".bru"))
+    return find(p.substr(0, p.size() - 4));
+  if (auto found = find(p))
+    return found;
+  if (p.ends_with(".yml"))
+    return find(p.substr(0, p.size() - 4));
+  return std::nullopt;
+}
+
 std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandidate> &candidates,
                                                   const std::vector<std::string> &current,
                                                   std::string_view target) {

@@ -6,6 +6,7 @@
 
 #include "app/selvor_app.h"
 #include "app/startup/recording_storage.h"
+#include "domain/import/import_file.h"
 #include "domain/uuid/uuid.h"
 #include "features/environments/env_editing.h"
 #include "support/process.h"
@@ -135,6 +136,40 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
   // Siblings keep the order they came in.
   EXPECT_EQ(std::get<RequestItem>(tree[1]).order, 2);
   EXPECT_EQ(std::get<FolderNode>(tree[4]).order, 5);
+}
+
+// A Bruno folder's scripts name requests by their files: the collection folder keeps the
+// `.bru` files' stems and the directories' names where the names shown differ.
+TEST(AssignTreeStorageIds, ABrunoFolderKeepsItsFileNames) {
+  support::TempDir dir;
+  const fs::path root = dir.path() / "shop";
+  auto write = [&](const fs::path &at, const std::string &text) {
+    fs::create_directories((root / at).parent_path());
+    support::write_text_file(root / at, text);
+  };
+  write("bruno.json", R"({"version": "1", "name": "Shop"})");
+  write("scripts/CSRF/folder.bru", "meta {\n  name: Cross-site requests\n}\n");
+  write("scripts/CSRF/Auth_CreateTokenCSRF.bru",
+        "meta {\n  name: Auth - CreateToken - CSRF\n}\n\npost {\n  url: http://h/auth\n}\n");
+  write("core/Login.bru", "get {\n  url: http://h/login\n}\n");
+  write("core/login.bru", "meta {\n  name: Login\n}\n\nget {\n  url: http://h/login\n}\n");
+  auto imported = importing::import_bru_folder(root, {});
+  ASSERT_TRUE(imported) << imported.error();
+  prepare_import_result(*imported, ScriptSyntax::scrivel);
+  const auto &items = imported->collections.at(0).items;
+  EXPECT_EQ(ids_of(items), (std::vector<std::string>{
+                               "oc-folder-core",
+                               "oc-core/Login.yml",
+                               // Apart on a disk that tells case apart, one where none does.
+                               "oc-core/login 1.yml",
+                               "oc-folder-scripts",
+                               "oc-folder-scripts/CSRF",
+                               "oc-scripts/CSRF/Auth_CreateTokenCSRF.yml",
+                           }));
+  // The names shown stay the requests' and folders' own.
+  const auto &csrf = std::get<FolderNode>(std::get<FolderNode>(items.at(1)).children.at(0));
+  EXPECT_EQ(csrf.name, "Cross-site requests");
+  EXPECT_EQ(std::get<RequestItem>(csrf.children.at(0)).name, "Auth - CreateToken - CSRF");
 }
 
 importing::ImportResult two_collections() {

@@ -101,7 +101,8 @@ TEST(PmExecution, RunRequestGivesAPromiseOfTheResponse) {
   std::vector<std::string> asked;
   ChainContext chain;
   chain.store = selvor::new_variable_scopes();
-  chain.base.run_named_request = [&](std::string_view name, const VariableChangeLog &) {
+  chain.base.run_named_request = [&](std::string_view name, const VariableChangeLog &,
+                                     ScriptSyntax) {
     asked.emplace_back(name);
     ExchangeResponse r;
     r.status = 201;

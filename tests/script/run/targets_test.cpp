@@ -49,6 +49,42 @@ TEST(ScriptTargets, TextsResolveToRequestsOfTheCollection) {
     EXPECT_EQ(resolve_request_target(c, k.current, k.target), k.want) << k.target;
 }
 
+// As the Bruno runner joins a bru.runRequest path to the collection's root.
+TEST(ScriptTargets, BrunoPathsNameRequestFilesFromTheRoot) {
+  std::vector<RequestCandidate> c = {
+      {"oc-a.yml", "A", {}, ""},                                               // 0: no file
+      {"id-1", "Auth CSRF", {"Scripts"}, "scripts/CSRF/Auth_CreateTokenCSRF"}, // 1
+      {"id-2", "Login", {"core"}, "core/Login"},                               // 2
+      {"id-3", "x", {}, "x.yml"}, // 3: its stem ends in .yml
+      {"id-4", "y", {}, "y"},     // 4
+  };
+  const std::pair<const char *, std::optional<std::size_t>> cases[] = {
+      {"./scripts/CSRF/Auth_CreateTokenCSRF.bru", 1},
+      {"scripts/CSRF/Auth_CreateTokenCSRF.bru", 1},
+      {"./scripts/CSRF/Auth_CreateTokenCSRF", 1},
+      {"/scripts/CSRF/Auth_CreateTokenCSRF.bru", 1},
+      {"core/../scripts//CSRF/./Auth_CreateTokenCSRF.bru", 1},
+      {"./core/Login", 2},
+      {"x.yml", 3},
+      {"y.yml", 4},
+      // Letter case exact, the suffix only as written, nothing above the root.
+      {"scripts/csrf/Auth_CreateTokenCSRF.bru", std::nullopt},
+      {"scripts/CSRF/Auth_CreateTokenCSRF.BRU", std::nullopt},
+      {"../scripts/CSRF/Auth_CreateTokenCSRF.bru", std::nullopt},
+      {"scripts\\CSRF\\Auth_CreateTokenCSRF.bru", std::nullopt},
+      {"x.bru", std::nullopt},
+      // A file that is not there, a request's name, a folder.
+      {"./scripts/CSRF/CreateBookingCSRF.bru", std::nullopt},
+      {"Auth CSRF", std::nullopt},
+      {"scripts/CSRF", std::nullopt},
+      {"", std::nullopt},
+      {".bru", std::nullopt},
+      {"./", std::nullopt},
+  };
+  for (const auto &[target, want] : cases)
+    EXPECT_EQ(match_request_file(c, target), want) << target;
+}
+
 TEST(ScriptTargets, InheritedScriptsAreSkippedByExactKeys) {
   selvor::RequestRuntime runtime;
   runtime.skip_inherited = {"collection|before-request", "Auth|tests"};

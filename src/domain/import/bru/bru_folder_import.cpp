@@ -143,7 +143,9 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
         path.pop_back();
         continue;
       }
-      items.items().push_back(bru_request_to_json(stem_of(name), *text));
+      JsonValue item = bru_request_to_json(stem_of(name), *text);
+      json_put(item, "filename", JsonValue::string(name));
+      items.items().push_back(std::move(item));
       continue;
     }
     if (name == "node_modules" || name == ".git" || name == ".selvor" ||
@@ -161,6 +163,7 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
     json_put(item, "type", JsonValue::string("folder"));
     json_put(item, "name", JsonValue::string(folder_name));
     json_put(item, "items", std::move(children));
+    json_put(item, "filename", JsonValue::string(name));
     if (root) {
       const JsonValue *meta = root->find("meta");
       if (const JsonValue *seq = meta && meta->is_object() ? meta->find("seq") : nullptr)

@@ -45,7 +45,19 @@ struct Walk {
 
   void items(const std::vector<JsonValue> &list, std::vector<std::string> &path,
              const BrunoScopeDefaults &defaults, std::vector<CollectionNode> &level);
+  void note_file_name(const JsonValue &item, const std::string &id, bool request);
 };
+
+// The name the item's file or folder had, where the document keeps one (a Bruno folder's).
+void Walk::note_file_name(const JsonValue &item, const std::string &id, bool request) {
+  const JsonValue *file = json_member(item, "filename");
+  if (!file || !file->is_string() || is_blank(file->text()))
+    return;
+  std::string name = file->text();
+  if (request && name.size() > 4 && name.ends_with(".bru"))
+    name.resize(name.size() - 4);
+  result.file_names.emplace(id, std::move(name));
+}
 
 void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &path,
                  const BrunoScopeDefaults &defaults, std::vector<CollectionNode> &level) {
@@ -85,7 +97,9 @@ void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &p
       if (const std::uint64_t n = bruno_content_count(json_member(*request, "docs")); n > 0)
         add_warning(result, subject, fmt::format("{} {} not imported", n, "documentation"));
       note_local_files(converted, subject, local_files);
-      level.emplace_back(finish_imported_request(ids.next("request"), name, std::move(converted)));
+      std::string id = ids.next("request");
+      note_file_name(*item, id, true);
+      level.emplace_back(finish_imported_request(std::move(id), name, std::move(converted)));
       ++result.request_count;
     } else if (depth > imported_folder_depth_limit) {
       const auto [folders, requests] =
@@ -104,6 +118,7 @@ void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &p
       items(json_array_member(*item, "items"), path, folder_defaults, folder.children);
       --depth;
       folder.id = ids.next("folder");
+      note_file_name(*item, folder.id, false);
       folder.name = name;
       folder.variables = root_variables(root);
       if (const JsonValue *root_request = root ? json_member(*root, "request") : nullptr;

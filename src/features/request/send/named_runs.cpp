@@ -36,12 +36,20 @@ struct RunRequestState {
   std::shared_ptr<const ScriptPackages> packages;
 };
 
+// The path of a collection folder's request file from its root, without ".yml": the request's
+// id names it.
+std::string request_file_of(std::string_view id) {
+  if (!id.starts_with("oc-") || !id.ends_with(".yml"))
+    return {};
+  return std::string(id.substr(3, id.size() - 3 - 4));
+}
+
 void walk(const std::vector<CollectionNode> &nodes, std::vector<const FolderNode *> &path,
           RunRequestState &out) {
   for (const auto &node : nodes) {
     if (const auto *item = std::get_if<RequestItem>(&node)) {
       out.entries.push_back({item, path});
-      RequestCandidate c{item->id, item->name, {}};
+      RequestCandidate c{item->id, item->name, {}, request_file_of(item->id)};
       for (const auto *f : path)
         c.folder_path.push_back(f->name);
       out.candidates.push_back(std::move(c));
@@ -80,12 +88,16 @@ void append_typed_writes(VariableChangeLog &out, const ScriptRunResult &r) {
 std::expected<ExchangeResponse, Error>
 run_named(const std::shared_ptr<const RunRequestState> &state,
           const std::vector<std::string> &chain, std::string_view target,
-          const VariableChangeLog &changes) {
+          const VariableChangeLog &changes, ScriptSyntax syntax) {
   std::vector<std::string> here;
   if (auto current = index_of(*state, chain.back()))
     for (const auto *f : state->entries[*current].folders)
       here.push_back(f->name);
   auto found = resolve_request_target(state->candidates, here, target);
+  // The Bruno runner knows requests by their files only: what no name or path of names finds
+  // may still be a file's path from the collection's root.
+  if (!found && syntax == ScriptSyntax::bruno)
+    found = match_request_file(state->candidates, target);
   if (!found)
     return std::unexpected("runRequest target not found: " + std::string(target));
   const Entry &entry = state->entries[*found];
@@ -151,9 +163,9 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
 
 RunNamedRequest make_function(std::shared_ptr<const RunRequestState> state,
                               std::vector<std::string> chain) {
-  return [state = std::move(state), chain = std::move(chain)](std::string_view target,
-                                                              const VariableChangeLog &changes) {
-    return run_named(state, chain, target, changes);
+  return [state = std::move(state), chain = std::move(chain)](
+             std::string_view target, const VariableChangeLog &changes, ScriptSyntax syntax) {
+    return run_named(state, chain, target, changes, syntax);
   };
 }
 

@@ -294,6 +294,35 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
   EXPECT_EQ(s.response.test_results[0].name, "login ok");
 }
 
+// A Bruno script names a request by its file's path from the collection's root, which the
+// request's name need not match; Selvor's own syntax names it by its name or folders.
+TEST(CollectionSend, ABrunoScriptRunsARequestByItsFile) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("scripts/CSRF/folder.yml", "info:\n  name: Cross-site\n  type: folder\n");
+  c.file("scripts/CSRF/Auth_CreateTokenCSRF.yml",
+         request("GET", "{{host}}/status/418", "", "", "Auth - CSRF"));
+  std::string bruno = script("before-request", R"(for (const path of [
+    "./scripts/CSRF/Auth_CreateTokenCSRF.bru", "scripts/CSRF/Auth_CreateTokenCSRF",
+    "Auth - CSRF", "scripts/Cross-site/Auth - CSRF"]) {
+  const r = await bru.runRequest(path);
+  console.log(path, r.status);
+})");
+  bruno.replace(bruno.find("syntax: scrivel"), 15, "syntax: bruno");
+  c.file("core/bruno.yml", request("GET", "{{host}}/get", bruno));
+  c.file("core/scrivel.yml", request("GET", "{{host}}/get", script("before-request", R"(
+try { run_request("./scripts/CSRF/Auth_CreateTokenCSRF.bru"); } catch (e) { log(e); })")));
+  auto s = c.send("core/bruno.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"./scripts/CSRF/Auth_CreateTokenCSRF.bru 418",
+                                   "scripts/CSRF/Auth_CreateTokenCSRF 418", "Auth - CSRF 418",
+                                   "scripts/Cross-site/Auth - CSRF 418"};
+  EXPECT_EQ(s.before.console_lines, want);
+  s = c.send("core/scrivel.yml");
+  want = {"runRequest target not found: ./scripts/CSRF/Auth_CreateTokenCSRF.bru"};
+  EXPECT_EQ(s.before.console_lines, want);
+}
+
 // The caller's run variables reach the nested run with their types, the nested run's writes
 // come back typed, and a nested run that failed still brings back its writes and rows.
 TEST(CollectionSend, RunRequestMergesTypedWritesAlsoWhenTheTargetFailed) {
