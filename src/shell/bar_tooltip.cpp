@@ -1,5 +1,6 @@
 #include "shell/bar_tooltip.h"
 
+#include "components/tooltip_card.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -8,15 +9,8 @@ namespace selvor::ui {
 namespace {
 
 gui::Div tooltip_card(const char *id, const ShellColors &c) {
-  return gui::div()
+  return components::tooltip_card(c.elevated_surface_background, c.border_variant)
       .id(id)
-      .px(8)
-      .py(4)
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.elevated_surface_background)
-      .text_size(12)
       .whitespace_nowrap();
 }
 

@@ -411,6 +411,16 @@ public:
   // The lower OAuth 2.0 fields, the GraphQL variables.
   void bring_into_view(const std::string &id) { field_targets::bring_into_view(w_, id); }
 
+  // The keys on the note of the notes request's one param row, its Params tab shown.
+  void press_last_param_note() {
+    ASSERT_NO_FATAL_FAILURE(activate(tabs_.at("notes.yml")));
+    w_.click("request-tab-params");
+    const FieldId note = field(FieldKind::ParamDesc, 0);
+    ASSERT_NO_FATAL_FAILURE(bring_into_view(element(note)));
+    ASSERT_NO_FATAL_FAILURE(press(element(note)));
+    ASSERT_EQ(app().shell.focus.focused_field, note);
+  }
+
   std::map<std::string, std::string> tabs_;
 };
 
@@ -681,13 +691,7 @@ TEST_F(RequestFieldTargets, EachFieldChangesOnlyItsOwnFileAndNothingWithoutAnEdi
 // passing through marks nothing, and neither autosave's save nor Ctrl+S writes the file.
 TEST_F(RequestFieldTargets, TabThroughTheLastParamNoteWritesNothing) {
   app().settings.autosave_requests = true;
-  const std::string &tab = tabs_.at("notes.yml");
-  activate(tab);
-  w_.click("request-tab-params");
-  const FieldId note = field(FieldKind::ParamDesc, 0);
-  ASSERT_NO_FATAL_FAILURE(bring_into_view(element(note)));
-  ASSERT_NO_FATAL_FAILURE(press(element(note)));
-  ASSERT_EQ(app().shell.focus.focused_field, note);
+  ASSERT_NO_FATAL_FAILURE(press_last_param_note());
   ASSERT_TRUE(w_.window().keystrokes("tab"));
   w_.settle();
   // The row Tab added is there and holds the focus.
@@ -705,12 +709,7 @@ TEST_F(RequestFieldTargets, TabThroughTheLastParamNoteWritesNothing) {
 // Tab through the row Tab added and on: each Tab reaches something new, and the empty row goes
 // once the keys leave it.
 TEST_F(RequestFieldTargets, TabLeavesTheRowTabAddedAndGoesOn) {
-  const std::string &tab = tabs_.at("notes.yml");
-  activate(tab);
-  w_.click("request-tab-params");
-  const FieldId note = field(FieldKind::ParamDesc, 0);
-  ASSERT_NO_FATAL_FAILURE(bring_into_view(element(note)));
-  ASSERT_NO_FATAL_FAILURE(press(element(note)));
+  ASSERT_NO_FATAL_FAILURE(press_last_param_note());
   std::vector<std::string> reached;
   for (int i = 0; i < 7; ++i) {
     ASSERT_TRUE(w_.window().keystrokes("tab"));

@@ -3,6 +3,7 @@
 #include "components/cut_text_tip.h"
 #include "components/icon_button.h"
 #include "components/icon_slot.h"
+#include "components/tooltip_card.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/blank.h"
@@ -116,16 +117,9 @@ struct TipColors {
 
 // A small card with the lines of text, shown while the pointer rests on the element.
 gui::AnyElement tip_card(const TipColors &c, const std::vector<std::string> &lines) {
-  auto card = gui::div()
+  auto card = components::tooltip_card(c.background, c.border)
                   .flex_col()
                   .gap(2)
-                  .px(8)
-                  .py(4)
-                  .rounded(6)
-                  .border(1)
-                  .border_color(c.border)
-                  .bg(c.background)
-                  .text_size(12)
                   .text_color(c.text)
                   .max_w(420);
   for (const auto &line : lines)

@@ -3,6 +3,7 @@
 #include "components/button.h"
 #include "components/click.h"
 #include "components/icon_button.h"
+#include "components/tooltip_card.h"
 #include "domain/git/branch_rules.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/picker/git_picker.h"
@@ -261,17 +262,10 @@ std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &
     auto first = gui::div().flex_row().items_center().gap(8).child(gui::text(title));
     if (!hint.empty())
       first.child(gui::div().text_color(c.text_muted).child(gui::text(hint)));
-    auto card = gui::div()
+    auto card = components::tooltip_card(c.elevated_surface, c.border_variant)
                     .id("git-tooltip")
                     .flex_col()
                     .gap(2)
-                    .px(8)
-                    .py(4)
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .bg(c.elevated_surface)
-                    .text_size(12)
                     .text_color(c.text)
                     .max_w(420)
                     .child(std::move(first));
